@@ -1,0 +1,21 @@
+// The one program: `--server` runs the world, `--bot` hands a client to a bot script, and with no
+// mode it is the game client.
+#include <cstdio>
+
+#include "core/args.h"
+#include "core/input_actions.h"
+
+int main(int argc, char** argv) {
+  wz::Args args = wz::Args::from_main(argc, argv);
+  (void)wz::input_actions();
+  if (args.has("--server")) {
+    std::fprintf(stderr, "server mode is not built into this program yet\n");
+    return 2;
+  }
+  if (args.has("--bot")) {
+    std::fprintf(stderr, "bot mode is not built into this program yet\n");
+    return 2;
+  }
+  std::fprintf(stderr, "the game client is not built into this program yet\n");
+  return 2;
+}
