@@ -1,0 +1,71 @@
+#include "core/auth.h"
+
+#include <gtest/gtest.h>
+
+using wz::json;
+namespace Auth = wz::Auth;
+
+TEST(Auth, Sha256AndThePasswordHashScheme) {
+  EXPECT_EQ(Auth::sha256(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(Auth::sha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  // One digest of salt + password, then 4000 of h + salt.
+  std::string h = Auth::sha256(std::string("00ff") + "geheim");
+  for (int i = 0; i < 4000; ++i) h = Auth::sha256(h + "00ff");
+  EXPECT_EQ(Auth::hash_password("geheim", "00ff"), h);
+  EXPECT_NE(Auth::hash_password("geheim", "00fe"), h);
+  std::string r = Auth::random_hex(16);
+  EXPECT_EQ(r.size(), 32u);
+  EXPECT_EQ(r.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(r, Auth::random_hex(16));
+}
+
+TEST(Auth, FirstLoginSetsThePasswordWhenLongEnough) {
+  const std::string too_short = "Lege ein Passwort mit mindestens 4 Zeichen fest.";
+  struct Case {
+    const char* secret;
+    const char* answer;
+  } cases[] = {
+      {"abc", too_short.c_str()},
+      {"", too_short.c_str()},
+      {"tok:0123456789abcdef", too_short.c_str()},  // a token never sets a password
+      {"äöüß", ""},                                 // four characters, eight bytes
+      {"abcd", ""},
+  };
+  for (const auto& c : cases) {
+    json auth = json::object();
+    EXPECT_EQ(Auth::verify(auth, c.secret), c.answer) << c.secret;
+    if (*c.answer) {
+      EXPECT_EQ(auth, json::object()) << "nothing stored for " << c.secret;
+    } else {
+      EXPECT_EQ(auth["salt"].get<std::string>().size(), 32u);
+      EXPECT_EQ(auth["pw_hash"], Auth::hash_password(c.secret, auth["salt"].get<std::string>()));
+      EXPECT_EQ(Auth::verify(auth, c.secret), "");
+      EXPECT_EQ(Auth::verify(auth, "falsch!"), "Falsches Passwort für diesen Helden.");
+    }
+  }
+}
+
+TEST(Auth, OnlyTheThreeNewestTokensAreAccepted) {
+  json auth = json::object();
+  ASSERT_EQ(Auth::verify(auth, "geheim"), "");
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 4; ++i) tokens.push_back(Auth::issue_token(auth));
+  for (const auto& t : tokens) EXPECT_EQ(t.size(), 48u);
+  EXPECT_EQ(auth["tokens"].size(), 3u);
+  EXPECT_EQ(auth["tokens"][0], Auth::sha256(tokens[1]));
+  EXPECT_EQ(Auth::verify(auth, "tok:" + tokens[0]), "Login abgelaufen, bitte Passwort eingeben.");
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(Auth::verify(auth, "tok:" + tokens[i]), "") << i;
+  EXPECT_EQ(Auth::verify(auth, "tok:"), "Login abgelaufen, bitte Passwort eingeben.");
+  EXPECT_EQ(Auth::verify(auth, "geheim"), "");
+}
+
+TEST(Auth, OddCredentialRecordsNeverCrash) {
+  json records[] = {json::object(), json{{"pw_hash", 5}}, json{{"pw_hash", ""}, {"tokens", 3}},
+                    json{{"pw_hash", "x"}, {"tokens", {1, nullptr, "y"}}}, json::array()};
+  for (auto auth : records) {
+    (void)Auth::verify(auth, "tok:abc");
+    (void)Auth::verify(auth, "geheim");
+    std::string t = Auth::issue_token(auth);
+    EXPECT_EQ(Auth::verify(auth, "tok:" + t), "") << auth.dump();
+  }
+}
