@@ -23,15 +23,19 @@ void to_hex(const unsigned char* bytes, size_t n, char* out) {
 // One digest context for the whole thread, reset between uses: 4001 digests per password
 // check would otherwise allocate and free a context each time.
 struct Digest {
+  // An explicitly fetched digest skips OpenSSL's per-call implementation lookup.
+  EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  const EVP_MD* md = EVP_sha256();
-  ~Digest() { EVP_MD_CTX_free(ctx); }
+  ~Digest() {
+    EVP_MD_CTX_free(ctx);
+    EVP_MD_free(md);
+  }
 
   // SHA-256 of a + b into 64 hex digits at out.
   void hex(std::string_view a, std::string_view b, char* out) {
     unsigned char d[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    if (!ctx || EVP_DigestInit_ex(ctx, md, nullptr) != 1 ||
+    if (!ctx || !md || EVP_DigestInit_ex2(ctx, md, nullptr) != 1 ||
         EVP_DigestUpdate(ctx, a.data(), a.size()) != 1 ||
         EVP_DigestUpdate(ctx, b.data(), b.size()) != 1 ||
         EVP_DigestFinal_ex(ctx, d, &len) != 1 || len != 32) {
