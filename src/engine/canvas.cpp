@@ -1,0 +1,523 @@
+#include "engine/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+namespace wz {
+
+using glm::vec2;
+
+static constexpr float TAU = 6.28318530717958647692f;
+static constexpr float FEATHER = 0.5f;  // half of the one-pixel soft edge
+
+static float cross(vec2 a, vec2 b) {
+  return a.x * b.y - a.y * b.x;
+}
+
+Canvas::Canvas() {
+  begin(0, 0);
+}
+
+void Canvas::begin(int width, int height) {
+  width_ = width;
+  height_ = height;
+  vertices_.clear();
+  indices_.clear();
+  commands_.clear();
+  transforms_.assign(1, {{0, 0}, 1.0f});
+  clips_.assign(1, Rect(0, 0, float(width), float(height)));
+  opacity_.assign(1, 1.0f);
+  if (font_) white_uv_ = {font_->white_u(), font_->white_v()};
+}
+
+void Canvas::set_font(Font* font) {
+  font_ = font;
+  if (font_) white_uv_ = {font_->white_u(), font_->white_v()};
+}
+
+void Canvas::push_transform(vec2 offset, float scale) {
+  const Transform& t = transforms_.back();
+  transforms_.push_back({t.offset + offset * t.scale, t.scale * scale});
+}
+
+void Canvas::pop_transform() {
+  if (transforms_.size() > 1) transforms_.pop_back();
+}
+
+vec2 Canvas::to_target(vec2 p) const {
+  const Transform& t = transforms_.back();
+  return t.offset + p * t.scale;
+}
+
+void Canvas::push_clip(const Rect& r) {
+  vec2 a = to_target(r.pos()), b = to_target(r.pos() + r.size());
+  clips_.push_back(Rect(a, b - a).intersect(clips_.back()));
+}
+
+void Canvas::pop_clip() {
+  if (clips_.size() > 1) clips_.pop_back();
+}
+
+void Canvas::push_opacity(float factor) {
+  opacity_.push_back(opacity_.back() * std::clamp(factor, 0.0f, 1.0f));
+}
+
+void Canvas::pop_opacity() {
+  if (opacity_.size() > 1) opacity_.pop_back();
+}
+
+uint32_t Canvas::pack(Color c) const {
+  c.a *= opacity_.back();
+  return c.packed();
+}
+
+void Canvas::use_texture(const CanvasTexture& tex) {
+  const Rect& clip = clips_.back();
+  bool clipped = !(clip == Rect(0, 0, float(width_), float(height_)));
+  if (!commands_.empty()) {
+    CanvasCommand& last = commands_.back();
+    if (last.texture == tex && last.clipped == clipped && (!clipped || last.clip == clip)) return;
+    if (last.index_count == 0) {
+      last.texture = tex;
+      last.clipped = clipped;
+      last.clip = clip;
+      return;
+    }
+  }
+  commands_.push_back({tex, clipped, clip, uint32_t(indices_.size()), 0});
+}
+
+uint32_t Canvas::add_vertex(vec2 p, vec2 uv, uint32_t color) {
+  vertices_.push_back({p.x, p.y, uv.x, uv.y, color});
+  return uint32_t(vertices_.size() - 1);
+}
+
+std::vector<vec2> Canvas::transformed(const std::vector<vec2>& pts) const {
+  std::vector<vec2> out;
+  out.reserve(pts.size());
+  for (vec2 p : pts) out.push_back(to_target(p));
+  return out;
+}
+
+// ---- pure geometry ----
+
+int Canvas::circle_segments(float radius_px) {
+  if (!(radius_px > 1.0f)) return 8;
+  float step = std::acos(std::max(-1.0f, 1.0f - 0.25f / radius_px));
+  return std::clamp(int(std::ceil(3.14159265f / step)), 8, 256);
+}
+
+std::vector<vec2> Canvas::arc_points(vec2 c, float r, float a0, float a1, int segments) {
+  segments = std::max(1, segments);
+  std::vector<vec2> pts;
+  pts.reserve(segments + 1);
+  for (int i = 0; i <= segments; ++i) {
+    float a = a0 + (a1 - a0) * float(i) / float(segments);
+    pts.push_back(c + vec2(std::cos(a), std::sin(a)) * r);
+  }
+  return pts;
+}
+
+float Canvas::signed_area(const std::vector<vec2>& poly) {
+  float a = 0;
+  for (size_t i = 0, n = poly.size(); i < n; ++i) a += cross(poly[i], poly[(i + 1) % n]);
+  return a * 0.5f;
+}
+
+std::vector<vec2> Canvas::clip_to_disc(const std::vector<vec2>& polygon, vec2 c, float r,
+                                       int segments) {
+  std::vector<vec2> out = polygon, in;
+  segments = std::max(3, segments);
+  for (int k = 0; k < segments && !out.empty(); ++k) {
+    float t0 = TAU * float(k) / float(segments), t1 = TAU * float(k + 1) / float(segments);
+    vec2 a = c + vec2(std::cos(t0), std::sin(t0)) * r;
+    vec2 b = c + vec2(std::cos(t1), std::sin(t1)) * r;
+    vec2 e = b - a;
+    in.swap(out);
+    out.clear();
+    for (size_t i = 0, n = in.size(); i < n; ++i) {
+      vec2 p = in[i], q = in[(i + 1) % n];
+      float sp = cross(e, p - a), sq = cross(e, q - a);
+      if (sp >= 0) out.push_back(p);
+      if ((sp >= 0) != (sq >= 0)) out.push_back(p + (q - p) * (sp / (sp - sq)));
+    }
+  }
+  return out;
+}
+
+std::vector<uint32_t> Canvas::triangulate(const std::vector<vec2>& poly) {
+  std::vector<uint32_t> tris;
+  size_t n = poly.size();
+  if (n < 3) return tris;
+  std::vector<uint32_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = uint32_t(i);
+  if (signed_area(poly) < 0) std::reverse(v.begin(), v.end());
+  auto inside = [](vec2 p, vec2 a, vec2 b, vec2 c) {
+    return cross(b - a, p - a) >= 0 && cross(c - b, p - b) >= 0 && cross(a - c, p - c) >= 0;
+  };
+  while (v.size() > 3) {
+    bool clipped = false;
+    for (size_t i = 0; i < v.size() && !clipped; ++i) {
+      size_t m = v.size();
+      uint32_t ia = v[(i + m - 1) % m], ib = v[i], ic = v[(i + 1) % m];
+      vec2 a = poly[ia], b = poly[ib], c = poly[ic];
+      float turn = cross(b - a, c - b);
+      if (std::abs(turn) <= 1e-7f * (glm::dot(b - a, b - a) + glm::dot(c - b, c - b))) {
+        // A straight or doubled vertex adds no area: drop it.
+        v.erase(v.begin() + long(i));
+        clipped = true;
+        continue;
+      }
+      if (turn < 0) continue;  // reflex
+      bool ear = true;
+      for (uint32_t j : v) {
+        if (j == ia || j == ib || j == ic) continue;
+        vec2 p = poly[j];
+        if (p == a || p == b || p == c) continue;
+        if (inside(p, a, b, c)) {
+          ear = false;
+          break;
+        }
+      }
+      if (!ear) continue;
+      tris.insert(tris.end(), {ia, ib, ic});
+      v.erase(v.begin() + long(i));
+      clipped = true;
+    }
+    // A self-touching outline can leave no ear: fan what is left rather than loop forever.
+    if (!clipped) {
+      for (size_t i = 1; i + 1 < v.size(); ++i) tris.insert(tris.end(), {v[0], v[i], v[i + 1]});
+      return tris;
+    }
+  }
+  if (v.size() == 3 && std::abs(cross(poly[v[1]] - poly[v[0]], poly[v[2]] - poly[v[1]])) > 0)
+    tris.insert(tris.end(), {v[0], v[1], v[2]});
+  return tris;
+}
+
+std::vector<vec2> Canvas::rounded_rect_points(const Rect& r, float radius, int corner_segs) {
+  radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
+  if (radius <= 0.0f)
+    return {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
+  std::vector<vec2> pts;
+  const float q = TAU / 4;
+  struct Corner {
+    vec2 c;
+    float a0;
+  };
+  Corner corners[4] = {{{r.x + radius, r.y + radius}, 2 * q},
+                       {{r.right() - radius, r.y + radius}, 3 * q},
+                       {{r.right() - radius, r.bottom() - radius}, 0},
+                       {{r.x + radius, r.bottom() - radius}, q}};
+  for (const Corner& k : corners) {
+    std::vector<vec2> arc = arc_points(k.c, radius, k.a0, k.a0 + q, corner_segs);
+    pts.insert(pts.end(), arc.begin(), arc.end());
+  }
+  return pts;
+}
+
+// ---- tessellation in target pixels ----
+
+// Miter normals of a path, pointing outward for a closed polygon of positive orientation.
+static void path_normals(const std::vector<vec2>& pts, bool closed, float orient,
+                         std::vector<vec2>& out) {
+  size_t n = pts.size();
+  out.assign(n, vec2(0));
+  size_t edges = closed ? n : n - 1;
+  std::vector<vec2> en(edges, vec2(0));
+  vec2 last(0);
+  for (size_t i = 0; i < edges; ++i) {
+    vec2 d = pts[(i + 1) % n] - pts[i];
+    float len = glm::length(d);
+    if (len > 1e-6f) last = vec2(d.y, -d.x) * (orient / len);
+    en[i] = last;
+  }
+  // Zero-length edges at the start borrow the first real normal.
+  for (size_t i = 0; i < edges && en[i] == vec2(0); ++i) en[i] = last;
+  for (size_t i = 0; i < n; ++i) {
+    vec2 n0, n1;
+    if (closed) {
+      n0 = en[(i + edges - 1) % edges];
+      n1 = en[i];
+    } else {
+      n0 = en[i == 0 ? 0 : i - 1];
+      n1 = en[std::min(i, edges - 1)];
+    }
+    vec2 m = (n0 + n1) * 0.5f;
+    float d2 = glm::dot(m, m);
+    if (d2 > 1e-6f) m *= 1.0f / std::max(d2, 1.0f / 16.0f);
+    out[i] = m;
+  }
+}
+
+void Canvas::fill_path(const std::vector<vec2>& pts, const std::vector<uint32_t>& tris, Color c,
+                       float feather_in, float feather_out) {
+  size_t n = pts.size();
+  if (n < 3 || tris.empty()) return;
+  use_texture({});
+  float orient = signed_area(pts) >= 0 ? 1.0f : -1.0f;
+  path_normals(pts, true, orient, normals_);
+  uint32_t col = pack(c), clear = pack(c.with_alpha(0));
+  uint32_t base = uint32_t(vertices_.size());
+  for (size_t i = 0; i < n; ++i) {
+    add_vertex(pts[i] - normals_[i] * feather_in, col);
+    add_vertex(pts[i] + normals_[i] * feather_out, clear);
+  }
+  for (uint32_t t : tris) indices_.push_back(base + 2 * t);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t a = base + 2 * uint32_t(i), b = base + 2 * uint32_t((i + 1) % n);
+    indices_.insert(indices_.end(), {a, b, b + 1, a, b + 1, a + 1});
+  }
+  commands_.back().index_count = uint32_t(indices_.size()) - commands_.back().first_index;
+}
+
+void Canvas::stroke_path(const std::vector<vec2>& pts, bool closed, float off_out, float off_in,
+                         Color c) {
+  size_t n = pts.size();
+  if (n < 2) return;
+  use_texture({});
+  float orient = closed && signed_area(pts) < 0 ? -1.0f : 1.0f;
+  path_normals(pts, closed, orient, normals_);
+  float band = off_out - off_in;
+  uint32_t base = uint32_t(vertices_.size());
+  uint32_t clear = pack(c.with_alpha(0));
+  int rows;
+  if (band >= 2 * FEATHER) {
+    uint32_t col = pack(c);
+    rows = 4;
+    for (size_t i = 0; i < n; ++i) {
+      vec2 p = pts[i], m = normals_[i];
+      add_vertex(p + m * (off_out + FEATHER), clear);
+      add_vertex(p + m * (off_out - FEATHER), col);
+      add_vertex(p + m * (off_in + FEATHER), col);
+      add_vertex(p + m * (off_in - FEATHER), clear);
+    }
+  } else {
+    // Thinner than a pixel: a one-pixel line whose strength is the width.
+    uint32_t col = pack(c.with_alpha(c.a * std::max(band, 0.0f) / (2 * FEATHER)));
+    float mid = (off_out + off_in) * 0.5f;
+    rows = 3;
+    for (size_t i = 0; i < n; ++i) {
+      vec2 p = pts[i], m = normals_[i];
+      add_vertex(p + m * (mid + 2 * FEATHER), clear);
+      add_vertex(p + m * mid, col);
+      add_vertex(p + m * (mid - 2 * FEATHER), clear);
+    }
+  }
+  size_t segs = closed ? n : n - 1;
+  for (size_t i = 0; i < segs; ++i) {
+    uint32_t a = base + uint32_t(rows * i), b = base + uint32_t(rows * ((i + 1) % n));
+    for (int k = 0; k + 1 < rows; ++k)
+      indices_.insert(indices_.end(), {a + k, b + k, b + k + 1, a + k, b + k + 1, a + k + 1});
+  }
+  commands_.back().index_count = uint32_t(indices_.size()) - commands_.back().first_index;
+}
+
+static std::vector<uint32_t> fan(size_t n) {
+  std::vector<uint32_t> t;
+  for (size_t i = 1; i + 1 < n; ++i) t.insert(t.end(), {0u, uint32_t(i), uint32_t(i + 1)});
+  return t;
+}
+
+// ---- shapes ----
+
+void Canvas::fill_rect(const Rect& r, Color c) {
+  fill_rounded_rect(r, 0, c);
+}
+
+void Canvas::fill_rounded_rect(const Rect& r, float radius, Color c) {
+  if (r.empty() || c.a <= 0) return;
+  float s = scale();
+  Rect t(to_target(r.pos()), r.size() * s);
+  auto pts = rounded_rect_points(t, radius * s, std::max(2, circle_segments(radius * s) / 4));
+  fill_path(pts, fan(pts.size()), c, FEATHER, FEATHER);
+}
+
+void Canvas::stroke_rounded_rect(const Rect& r, float radius, float width, Color c) {
+  if (r.empty() || width <= 0 || c.a <= 0) return;
+  float s = scale();
+  Rect t(to_target(r.pos()), r.size() * s);
+  auto pts = rounded_rect_points(t, radius * s, std::max(2, circle_segments(radius * s) / 4));
+  float w = std::min(width * s, std::min(t.w, t.h) * 0.5f);
+  stroke_path(pts, true, 0, -w, c);
+}
+
+void Canvas::fill_rounded_rect_shadow(const Rect& r, float radius, float size, Color c) {
+  if (r.empty() || c.a <= 0) return;
+  float s = scale();
+  Rect t(to_target(r.pos()), r.size() * s);
+  auto pts = rounded_rect_points(t, radius * s, std::max(2, circle_segments(radius * s) / 4));
+  fill_path(pts, fan(pts.size()), c, 0, std::max(size * s, FEATHER * 2));
+}
+
+void Canvas::fill_circle(vec2 centre, float radius, Color c) {
+  if (radius <= 0 || c.a <= 0) return;
+  float r = radius * scale();
+  int n = circle_segments(r);
+  auto pts = arc_points(to_target(centre), r, 0, TAU, n);
+  pts.pop_back();
+  fill_path(pts, fan(pts.size()), c, FEATHER, FEATHER);
+}
+
+void Canvas::stroke_circle(vec2 centre, float radius, float width, Color c) {
+  float r = radius * scale(), w = width * scale();
+  if (r <= 0 || w <= 0 || c.a <= 0) return;
+  int n = circle_segments(r + w * 0.5f);
+  auto pts = arc_points(to_target(centre), r, 0, TAU, n);
+  pts.pop_back();
+  stroke_path(pts, true, w * 0.5f, -std::min(w * 0.5f, r), c);
+}
+
+void Canvas::fill_ring(vec2 centre, float inner_radius, float outer_radius, Color c) {
+  if (outer_radius <= inner_radius) return;
+  if (inner_radius <= 0) return fill_circle(centre, outer_radius, c);
+  float mid = (inner_radius + outer_radius) * 0.5f;
+  stroke_circle(centre, mid, outer_radius - inner_radius, c);
+}
+
+void Canvas::stroke_arc(vec2 centre, float radius, float a0, float a1, float width, Color c,
+                        int segments) {
+  float r = radius * scale(), w = width * scale();
+  if (r <= 0 || w <= 0 || c.a <= 0 || a0 == a1) return;
+  float sweep = std::min(std::abs(a1 - a0), TAU);
+  if (segments <= 0)
+    segments = std::max(2, int(std::ceil(circle_segments(r + w * 0.5f) * sweep / TAU)));
+  if (sweep >= TAU - 1e-4f) return stroke_circle(centre, radius, width, c);
+  auto pts = arc_points(to_target(centre), r, a0, a0 + std::copysign(sweep, a1 - a0), segments);
+  stroke_path(pts, false, w * 0.5f, -w * 0.5f, c);
+}
+
+void Canvas::fill_pie(vec2 centre, float radius, float a0, float a1, Color c) {
+  float r = radius * scale();
+  if (r <= 0 || c.a <= 0 || a0 == a1) return;
+  float sweep = std::min(std::abs(a1 - a0), TAU);
+  if (sweep >= TAU - 1e-4f) return fill_circle(centre, radius, c);
+  int segs = std::max(2, int(std::ceil(circle_segments(r) * sweep / TAU)));
+  vec2 ct = to_target(centre);
+  std::vector<vec2> pts{ct};
+  auto arc = arc_points(ct, r, a0, a0 + std::copysign(sweep, a1 - a0), segs);
+  pts.insert(pts.end(), arc.begin(), arc.end());
+  fill_path(pts, fan(pts.size()), c, FEATHER, FEATHER);
+}
+
+void Canvas::line(vec2 a, vec2 b, float width, Color c) {
+  polyline({a, b}, width, c, false);
+}
+
+void Canvas::polyline(const std::vector<vec2>& points, float width, Color c, bool closed) {
+  if (points.size() < 2 || width <= 0 || c.a <= 0) return;
+  float w = width * scale();
+  stroke_path(transformed(points), closed, w * 0.5f, -w * 0.5f, c);
+}
+
+void Canvas::fill_polygon(const std::vector<vec2>& points, Color c) {
+  if (points.size() < 3 || c.a <= 0) return;
+  auto pts = transformed(points);
+  fill_path(pts, triangulate(pts), c, FEATHER, FEATHER);
+}
+
+void Canvas::fill_polygon_in_disc(const std::vector<vec2>& points, vec2 centre, float radius,
+                                  Color c) {
+  if (points.size() < 3 || radius <= 0 || c.a <= 0) return;
+  auto pts = clip_to_disc(transformed(points), to_target(centre), radius * scale(),
+                          circle_segments(radius * scale()));
+  if (pts.size() >= 3) fill_path(pts, triangulate(pts), c, FEATHER, FEATHER);
+}
+
+void Canvas::textured_rect(const Rect& r, const CanvasTexture& tex, const Rect& uv, Color tint) {
+  if (r.empty()) return;
+  use_texture(tex);
+  vec2 a = to_target(r.pos()), b = to_target(r.pos() + r.size());
+  uint32_t col = pack(tint);
+  uint32_t i0 = add_vertex(a, {uv.x, uv.y}, col);
+  add_vertex({b.x, a.y}, {uv.right(), uv.y}, col);
+  add_vertex(b, {uv.right(), uv.bottom()}, col);
+  add_vertex({a.x, b.y}, {uv.x, uv.bottom()}, col);
+  indices_.insert(indices_.end(), {i0, i0 + 1, i0 + 2, i0, i0 + 2, i0 + 3});
+  commands_.back().index_count = uint32_t(indices_.size()) - commands_.back().first_index;
+}
+
+// ---- text ----
+
+void Canvas::glyph_quads(const TextLayout& layout, vec2 origin, Color c) {
+  uint32_t col = pack(c);
+  for (const GlyphQuad& q : layout.quads) {
+    use_texture({CanvasTexture::Kind::FontPage, unsigned(q.page), false});
+    vec2 a = origin + vec2(q.x0, q.y0), b = origin + vec2(q.x1, q.y1);
+    uint32_t i0 = add_vertex(a, {q.u0, q.v0}, col);
+    add_vertex({b.x, a.y}, {q.u1, q.v0}, col);
+    add_vertex(b, {q.u1, q.v1}, col);
+    add_vertex({a.x, b.y}, {q.u0, q.v1}, col);
+    indices_.insert(indices_.end(), {i0, i0 + 1, i0 + 2, i0, i0 + 2, i0 + 3});
+    commands_.back().index_count = uint32_t(indices_.size()) - commands_.back().first_index;
+  }
+}
+
+float Canvas::text(vec2 pos, std::string_view txt, const TextStyle& style) {
+  if (!font_ || !font_->loaded() || txt.empty()) return 0;
+  float s = scale();
+  float px = float(Font::pixel_size(style.size * s));
+  std::string elided;
+  if (style.max_width > 0) {
+    elided = font_->elide(txt, px, style.max_width * s, style.style);
+    txt = elided;
+  }
+  float w = font_->measure(txt, px, style.style);
+  vec2 p = to_target(pos);
+  if (style.align == TextAlign::Center) p.x -= w * 0.5f;
+  if (style.align == TextAlign::Right) p.x -= w;
+  float ascent = font_->ascent(px, style.style);
+  vec2 origin(std::floor(p.x + 0.5f), std::floor(p.y + 0.5f) - ascent);
+  TextLayoutOptions opt;
+  opt.style = style.style;
+  int outline = int(std::lround(style.outline * s));
+  if (outline > 0 && style.outline_color.a > 0) {
+    opt.outline = outline;
+    glyph_quads(font_->layout(txt, px, opt), origin, style.outline_color);
+    opt.outline = 0;
+  }
+  if (style.color.a > 0) glyph_quads(font_->layout(txt, px, opt), origin, style.color);
+  return w / s;
+}
+
+void Canvas::text_block(const Rect& r, std::string_view txt, const TextStyle& style, float valign) {
+  if (!font_ || !font_->loaded() || txt.empty()) return;
+  float s = scale();
+  float px = float(Font::pixel_size(style.size * s));
+  auto lines = font_->wrap(txt, px, r.w * s, style.style);
+  float line_h = font_->line_height(px, style.style) / s;
+  float top = r.y + (r.h - line_h * float(lines.size())) * valign;
+  float ascent = font_->ascent(px, style.style) / s;
+  TextStyle line_style = style;
+  line_style.max_width = 0;
+  float x = style.align == TextAlign::Left     ? r.x
+            : style.align == TextAlign::Center ? r.x + r.w * 0.5f
+                                               : r.right();
+  for (size_t i = 0; i < lines.size(); ++i)
+    text({x, top + ascent + line_h * float(i)}, lines[i], line_style);
+}
+
+glm::vec2 Canvas::measure_text(std::string_view txt, const TextStyle& style) const {
+  if (!font_ || !font_->loaded()) return {0, 0};
+  float s = scale();
+  float px = float(Font::pixel_size(style.size * s));
+  float w = font_->measure(txt, px, style.style);
+  if (style.max_width > 0 && w > style.max_width * s)
+    w = font_->measure(font_->elide(txt, px, style.max_width * s, style.style), px, style.style);
+  return vec2(w, font_->line_height(px, style.style)) / s;
+}
+
+glm::vec2 Canvas::measure_block(std::string_view txt, const TextStyle& style,
+                                float wrap_width) const {
+  if (!font_ || !font_->loaded()) return {0, 0};
+  float s = scale();
+  float px = float(Font::pixel_size(style.size * s));
+  auto lines = font_->wrap(txt, px, wrap_width * s, style.style);
+  float w = 0;
+  for (const auto& l : lines) w = std::max(w, font_->measure(l, px, style.style));
+  return vec2(w, font_->line_height(px, style.style) * float(lines.size())) / s;
+}
+
+}  // namespace wz
