@@ -116,7 +116,8 @@ bool is_trainer_skill(std::string_view cls, std::string_view key);
 // The first offer whose skill is not in `learned` (a JSON list of skill keys); nullptr when
 // every offer is learned or the class has none.
 const TrainerOffer* next_trainer_skill(std::string_view cls, const json& learned);
-const TrainerOffer* next_trainer_skill(std::string_view cls, std::span<const std::string> learned);
+const TrainerOffer* next_trainer_skill(std::string_view cls,
+                                       const std::vector<std::string>& learned);
 
 // A skill row as a record: key, name, kind and the fields the skill has. Empty for an unknown key.
 json skill_json(std::string_view key);

@@ -157,7 +157,8 @@ const TrainerOffer* next_trainer_skill(std::string_view cls, const json& learned
   return nullptr;
 }
 
-const TrainerOffer* next_trainer_skill(std::string_view cls, std::span<const std::string> learned) {
+const TrainerOffer* next_trainer_skill(std::string_view cls,
+                                       const std::vector<std::string>& learned) {
   for (const TrainerOffer& offer : trainer_offers(cls)) {
     if (std::find(learned.begin(), learned.end(), offer.skill) == learned.end()) return &offer;
   }
