@@ -1,0 +1,76 @@
+// Sun with cascaded shadow, bounded point lights, ambient and distance fog.
+uniform sampler2DShadow u_shadow_map;
+
+float wz_shadow_cascade(int c, vec3 world, float bias) {
+  vec4 p = u_shadow_matrix[c] * vec4(world, 1.0);
+  vec3 s = p.xyz / p.w * 0.5 + 0.5;
+  if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+  // The two cascades sit side by side in one map.
+  float cascades = u_shadow_info.w;
+  s.x = (s.x + float(c)) / cascades;
+  float texel = u_shadow_info.z;
+  float sum = 0.0;
+  // Four bilinear-compared taps: a soft 4x4 footprint.
+  sum += texture(u_shadow_map, vec3(s.xy + vec2(-0.5, -0.5) * texel, s.z - bias));
+  sum += texture(u_shadow_map, vec3(s.xy + vec2(0.5, -0.5) * texel, s.z - bias));
+  sum += texture(u_shadow_map, vec3(s.xy + vec2(-0.5, 0.5) * texel, s.z - bias));
+  sum += texture(u_shadow_map, vec3(s.xy + vec2(0.5, 0.5) * texel, s.z - bias));
+  return sum * 0.25;
+}
+
+float wz_shadow(vec3 world, vec3 n) {
+  if (u_sun_color.w < 0.5) return 1.0;
+  float dist = length(world - u_camera_pos.xyz);
+  if (dist > u_shadow_info.y) return 1.0;
+  float ndl = clamp(dot(n, -u_sun_dir.xyz), 0.0, 1.0);
+  float bias = 0.0008 + 0.0025 * (1.0 - ndl);
+  int c = (u_shadow_info.w > 1.5 && dist > u_shadow_info.x) ? 1 : 0;
+  float s = wz_shadow_cascade(c, world, c == 1 ? bias * 1.6 : bias);
+  // Fade out over the last tenth of the shadow distance instead of a hard edge.
+  float fade = smoothstep(u_shadow_info.y * 0.9, u_shadow_info.y, dist);
+  return mix(s, 1.0, fade);
+}
+
+vec3 wz_light(vec3 albedo, vec3 n, vec3 world, float metallic, float roughness) {
+  vec3 v = normalize(u_camera_pos.xyz - world);
+  float shininess = mix(96.0, 4.0, clamp(roughness, 0.0, 1.0));
+  float spec_strength = mix(0.04, 1.0, metallic) * (1.0 - roughness * 0.85);
+  vec3 spec_color = mix(vec3(1.0), albedo, metallic);
+  vec3 diffuse_color = albedo * (1.0 - metallic * 0.85);
+  // Hemisphere ambient: the sky side a little brighter than the ground side.
+  vec3 color = diffuse_color * u_ambient.rgb * (0.75 + 0.25 * n.y);
+  if (u_sun_dir.w > 0.5) {
+    vec3 l = -u_sun_dir.xyz;
+    float ndl = max(dot(n, l), 0.0);
+    if (ndl > 0.0) {
+      float sh = wz_shadow(world, n);
+      vec3 h = normalize(l + v);
+      float spec = pow(max(dot(n, h), 0.0), shininess) * spec_strength;
+      color += (diffuse_color * ndl + spec_color * spec * ndl) * u_sun_color.rgb * sh;
+    }
+  }
+  int count = int(u_light_count.x);
+  for (int i = 0; i < WZ_MAX_LIGHTS; ++i) {
+    if (i >= count) break;
+    vec3 d = u_light_pos[i].xyz - world;
+    float dist = length(d);
+    float range = u_light_pos[i].w;
+    if (dist >= range) continue;
+    vec3 l = d / max(dist, 1e-4);
+    float ndl = max(dot(n, l), 0.0);
+    float att = 1.0 - dist / range;
+    att *= att;
+    vec3 h = normalize(l + v);
+    float spec = pow(max(dot(n, h), 0.0), shininess) * spec_strength;
+    color += (diffuse_color * ndl + spec_color * spec * ndl) * u_light_color[i].rgb * att;
+  }
+  return color;
+}
+
+float wz_fog_amount(vec3 world) {
+  if (u_fog.w <= 0.0) return 0.0;
+  float d = length(world - u_camera_pos.xyz);
+  return 1.0 - exp(-u_fog.w * d);
+}
+
+vec3 wz_fog(vec3 color, vec3 world) { return mix(color, u_fog.rgb, wz_fog_amount(world)); }

@@ -1,0 +1,63 @@
+// Vertex stage shared by every surface shader: skinning, instancing and camera-facing quads.
+#include "common.glsl"
+
+in vec3 a_position;
+in vec3 a_normal;
+in vec2 a_uv;
+in vec4 a_color;
+in vec4 a_joints;
+in vec4 a_weights;
+in vec4 a_inst_m0;
+in vec4 a_inst_m1;
+in vec4 a_inst_m2;
+in vec4 a_inst_m3;
+in vec4 a_inst_color;
+
+uniform mat4 u_model;
+uniform mat3 u_normal_mat;
+uniform int u_billboard;
+#ifdef WZ_SKINNED
+uniform mat4 u_bones[WZ_MAX_BONES];
+#endif
+
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec3 v_local;
+
+void main() {
+  vec4 pos = vec4(a_position, 1.0);
+  vec3 nrm = a_normal;
+#ifdef WZ_SKINNED
+  mat4 skin = a_weights.x * u_bones[int(a_joints.x)] + a_weights.y * u_bones[int(a_joints.y)] +
+              a_weights.z * u_bones[int(a_joints.z)] + a_weights.w * u_bones[int(a_joints.w)];
+  pos = skin * pos;
+  nrm = mat3(skin) * nrm;
+#endif
+  mat4 model = u_model;
+  vec4 color = a_color;
+  mat3 nmat = u_normal_mat;
+#ifdef WZ_INSTANCED
+  model = u_model * mat4(a_inst_m0, a_inst_m1, a_inst_m2, a_inst_m3);
+  color *= a_inst_color;
+  nmat = mat3(model);
+#endif
+  v_local = pos.xyz;
+  vec4 world;
+  if (u_billboard == 1) {
+    vec3 center = (model * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
+    float sx = length(model[0].xyz), sy = length(model[1].xyz);
+    vec3 right = vec3(u_view[0][0], u_view[1][0], u_view[2][0]);
+    vec3 up = vec3(u_view[0][1], u_view[1][1], u_view[2][1]);
+    world = vec4(center + right * pos.x * sx + up * pos.y * sy, 1.0);
+    v_normal = normalize(u_camera_pos.xyz - center);
+  } else {
+    world = model * pos;
+    v_normal = normalize(nmat * nrm);
+  }
+  v_world = world.xyz;
+  v_uv = a_uv;
+  v_color = color;
+  gl_Position = u_view_proj * world;
+}

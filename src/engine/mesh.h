@@ -1,0 +1,75 @@
+#pragma once
+// Mesh data on the CPU (built at run time or loaded) and its uploaded GPU form.
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/bounds.h"
+
+namespace wz {
+
+struct MeshData {
+  std::vector<glm::vec3> positions;
+  std::vector<glm::vec3> normals;  // empty: computed smooth on upload
+  std::vector<glm::vec2> uvs;
+  std::vector<glm::vec4> colors;   // RGBA per vertex; empty = white
+  std::vector<glm::vec4> joints;   // skin: four bone indices per vertex (as floats)
+  std::vector<glm::vec4> weights;  // skin: four weights per vertex
+  std::vector<uint32_t> indices;   // triangles; empty = positions taken three at a time
+
+  size_t vertex_count() const { return positions.size(); }
+  size_t triangle_count() const {
+    return (indices.empty() ? positions.size() : indices.size()) / 3;
+  }
+  bool skinned() const { return !joints.empty() && joints.size() == positions.size(); }
+  Aabb bounds() const;
+  // Normals averaged over the faces around each vertex (weighted by face area), so shared
+  // vertices of a grid shade smoothly.
+  void compute_smooth_normals();
+  // Appends another mesh moved by `transform` (normals turned by its inverse transpose).
+  void append(const MeshData& other, const glm::mat4& transform);
+  void set_color(const glm::vec4& color);
+  // Checks attribute counts and index range; a bad mesh is refused rather than drawn as garbage.
+  bool validate(std::string* error) const;
+};
+
+// An uploaded mesh: one vertex buffer with the attribute blocks, one index buffer, one vertex
+// array. Needs a current GL context; destroying it frees the GL objects.
+class Mesh {
+ public:
+  static std::shared_ptr<Mesh> create(const MeshData& data, std::string* error = nullptr);
+  ~Mesh();
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
+
+  // Replaces the contents (ribbons and other meshes that change shape).
+  bool upload(const MeshData& data, std::string* error = nullptr);
+  const Aabb& bounds() const { return bounds_; }
+  size_t triangle_count() const { return index_count_ / 3; }
+  bool skinned() const { return skinned_; }
+  bool has_colors() const { return has_colors_; }
+
+  // Binds this mesh's buffers into the currently bound vertex array (used by instanced draws
+  // that add their own per-instance attributes to a vertex array of their own).
+  void bind_attributes() const;
+  void draw(int instances = 1) const;
+  void draw_in_bound_vao(int instances) const;
+  unsigned vao() const { return vao_; }
+
+ private:
+  Mesh() = default;
+  unsigned vao_ = 0;
+  unsigned vbo_ = 0;
+  unsigned ebo_ = 0;
+  int index_count_ = 0;
+  size_t offsets_[6] = {};
+  bool present_[6] = {};
+  bool skinned_ = false;
+  bool has_colors_ = false;
+  Aabb bounds_;
+};
+
+}  // namespace wz

@@ -1,0 +1,609 @@
+#include "engine/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+
+#include "core/paths.h"
+#include "engine/camera.h"
+#include "engine/gl_util.h"
+#include "engine/material.h"
+#include "engine/mesh.h"
+#include "engine/scene.h"
+#include "engine/shader_library.h"
+
+namespace wz {
+
+namespace {
+
+constexpr int BLOOM_LEVELS = 5;
+constexpr int SHADOW_UNIT = 7;
+
+glm::vec3 to_linear(const glm::vec3& c) {
+  return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f));
+}
+
+struct FrameBlock {
+  glm::mat4 view, proj, view_proj, shadow[2];
+  glm::vec4 camera_pos, sun_dir, sun_color, ambient, fog, shadow_info, light_count;
+  glm::vec4 light_pos[Renderer::MAX_POINT_LIGHTS];
+  glm::vec4 light_color[Renderer::MAX_POINT_LIGHTS];
+};
+
+void extract_frustum(const glm::mat4& m, glm::vec4* planes) {
+  glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+  glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+  glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+  glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+  planes[0] = r3 + r0;
+  planes[1] = r3 - r0;
+  planes[2] = r3 + r1;
+  planes[3] = r3 - r1;
+  planes[4] = r3 + r2;
+  planes[5] = r3 - r2;
+  for (int i = 0; i < 6; ++i) planes[i] /= glm::length(glm::vec3(planes[i]));
+}
+
+// Walks the visible part of the tree; hidden nodes hide their subtrees, and so does a node
+// beyond its view distance.
+void collect_tree(Node& node, RenderQueue& queue) {
+  if (!node.visible() || node.queued_for_removal()) return;
+  if (node.view_distance() > 0.0f) {
+    float d = glm::length(node.world_position() - queue.camera_position);
+    if (d > node.view_distance() + node.view_margin()) return;
+  }
+  node.collect(queue);
+  for (const auto& child : node.children()) collect_tree(*child, queue);
+}
+
+}  // namespace
+
+bool RenderQueue::visible(const Aabb& box) const {
+  if (!cull || box.empty()) return true;
+  for (int i = 0; i < 6; ++i) {
+    const glm::vec4& p = frustum[i];
+    glm::vec3 v(p.x >= 0 ? box.max.x : box.min.x, p.y >= 0 ? box.max.y : box.min.y,
+                p.z >= 0 ? box.max.z : box.min.z);
+    if (glm::dot(glm::vec3(p), v) + p.w < 0.0f) return false;
+  }
+  return true;
+}
+
+void RenderQueue::push(const DrawItem& item) {
+  items.push_back(item);
+  items.back().order = int(items.size());
+}
+
+struct Renderer::Impl {
+  struct Targets {
+    gl::Framebuffer hdr;
+    gl::Framebuffer bloom[BLOOM_LEVELS];
+    uint64_t last_used = 0;
+  };
+  std::map<std::pair<int, int>, std::unique_ptr<Targets>> targets;
+  gl::Framebuffer shadow;
+  int shadow_size = 2048;
+  int shadow_cascades_built = 0;
+  GLuint frame_ubo = 0;
+  GLuint shadow_ubo = 0;
+  uint64_t frame_counter = 0;
+  MaterialPtr default_material = std::make_shared<Material>();
+  Material default_sky;
+
+  Targets& targets_for(int w, int h) {
+    auto key = std::make_pair(w, h);
+    auto it = targets.find(key);
+    if (it != targets.end()) {
+      it->second->last_used = frame_counter;
+      return *it->second;
+    }
+    // Views come and go (resizes, preview panels): forget targets unused for a while.
+    std::erase_if(targets,
+                  [&](const auto& kv) { return frame_counter - kv.second->last_used > 120; });
+    auto t = std::make_unique<Targets>();
+    t->hdr.create(w, h, {gl::TextureFormat::kRgba16f}, true);
+    int bw = w, bh = h;
+    for (int i = 0; i < BLOOM_LEVELS; ++i) {
+      bw = std::max(1, bw / 2);
+      bh = std::max(1, bh / 2);
+      t->bloom[i].create(bw, bh, {gl::TextureFormat::kRgba16f}, false);
+    }
+    t->last_used = frame_counter;
+    Targets& ref = *t;
+    targets[key] = std::move(t);
+    return ref;
+  }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+
+Renderer::~Renderer() {
+  if (impl_ && impl_->frame_ubo) glDeleteBuffers(1, &impl_->frame_ubo);
+  if (impl_ && impl_->shadow_ubo) glDeleteBuffers(1, &impl_->shadow_ubo);
+}
+
+bool Renderer::init(std::string* error, const std::string& shader_dir) {
+  shaders_ =
+      std::make_unique<ShaderLibrary>(shader_dir.empty() ? resource_path("shaders") : shader_dir);
+  if (!shaders_->surface("standard", kVariantNone)) {
+    if (error) {
+      *error = "the standard shader does not build";
+      for (const auto& e : shaders_->errors()) *error += "\n" + e;
+    }
+    return false;
+  }
+  glGenBuffers(1, &impl_->frame_ubo);
+  glBindBuffer(GL_UNIFORM_BUFFER, impl_->frame_ubo);
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
+  glGenBuffers(1, &impl_->shadow_ubo);
+  glBindBuffer(GL_UNIFORM_BUFFER, impl_->shadow_ubo);
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
+  impl_->default_sky.shader = "sky";
+  ready_ = true;
+  return true;
+}
+
+void Renderer::set_render_scale(float scale) {
+  render_scale_ = std::clamp(std::isfinite(scale) ? scale : 1.0f, 0.25f, 1.0f);
+}
+
+void Renderer::set_shadow_map_size(int size) {
+  impl_->shadow_size = std::clamp(size, 256, 4096);
+  impl_->shadow_cascades_built = 0;
+}
+
+std::vector<std::string> Renderer::shader_errors() const {
+  if (!shaders_) return {};
+  return {shaders_->errors().begin(), shaders_->errors().end()};
+}
+
+void Renderer::render(Scene& scene, const Camera& camera, int width, int height) {
+  render_internal(scene, camera, 0, width, height);
+}
+
+void Renderer::render_to(Scene& scene, const Camera& camera, gl::Framebuffer& target) {
+  render_internal(scene, camera, target.id(), target.width(), target.height());
+}
+
+namespace {
+
+struct DrawState {
+  const gl::Program* program = nullptr;
+  const Material* material = nullptr;
+  int blend = -1;
+  int cull = -1;
+  int depth_write = -1;
+  int depth_test = -1;
+};
+
+void set_blend(DrawState& st, BlendMode mode) {
+  int b = int(mode);
+  if (st.blend == b) return;
+  st.blend = b;
+  if (mode == BlendMode::kOpaque) {
+    glDisable(GL_BLEND);
+  } else {
+    glEnable(GL_BLEND);
+    if (mode == BlendMode::kAlpha) {
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    }
+  }
+}
+
+void set_flag(int& cached, int value, GLenum cap) {
+  if (cached == value) return;
+  cached = value;
+  if (value) {
+    glEnable(cap);
+  } else {
+    glDisable(cap);
+  }
+}
+
+void set_param(const gl::Program& p, const std::string& name, const MaterialParam& value,
+               int& unit) {
+  GLenum type = p.uniform_type(name);
+  if (!type) return;
+  if (const TexturePtr* tex = std::get_if<TexturePtr>(&value)) {
+    if (!*tex || (type != GL_SAMPLER_2D) || unit >= SHADOW_UNIT) return;
+    (*tex)->bind(unit);
+    p.set(name, unit);
+    ++unit;
+    p.set("has_" + name, 1);
+    return;
+  }
+  glm::vec4 v(0.0f, 0.0f, 0.0f, 1.0f);
+  if (const float* f = std::get_if<float>(&value)) v = glm::vec4(*f, *f, *f, 1.0f);
+  if (const glm::vec2* f = std::get_if<glm::vec2>(&value)) v = glm::vec4(*f, 0.0f, 1.0f);
+  if (const glm::vec3* f = std::get_if<glm::vec3>(&value)) v = glm::vec4(*f, 1.0f);
+  if (const glm::vec4* f = std::get_if<glm::vec4>(&value)) v = *f;
+  // A colour given as three numbers fills a four-number parameter with opaque alpha, and so on.
+  switch (type) {
+    case GL_FLOAT:
+      p.set(name, v.x);
+      break;
+    case GL_FLOAT_VEC2:
+      p.set(name, glm::vec2(v));
+      break;
+    case GL_FLOAT_VEC3:
+      p.set(name, glm::vec3(v));
+      break;
+    case GL_FLOAT_VEC4:
+      p.set(name, v);
+      break;
+    case GL_INT:
+    case GL_BOOL:
+      p.set(name, int(v.x));
+      break;
+    default:
+      return;
+  }
+  p.set("has_" + name, 1);
+}
+
+void apply_material(const gl::Program& p, const Material& m) {
+  p.set("u_albedo", m.albedo);
+  bool has_tex = m.albedo_texture && m.albedo_texture->valid();
+  if (has_tex) m.albedo_texture->bind(0);
+  p.set("u_has_albedo_tex", has_tex ? 1 : 0);
+  p.set("u_vertex_color", m.vertex_color_albedo ? 1 : 0);
+  p.set("u_emission", glm::vec4(to_linear(m.emission) * m.emission_energy, 0.0f));
+  p.set("u_mr", glm::vec2(m.metallic, m.roughness));
+  p.set("u_unshaded", m.unshaded ? 1 : 0);
+  p.set("u_cutout", m.alpha_cutout);
+  p.set("u_triplanar", m.triplanar_scale);
+  p.set("u_fog_on", m.fog ? 1 : 0);
+  p.set("u_additive", m.blend == BlendMode::kAdditive ? 1 : 0);
+  p.set("u_billboard", m.billboard ? 1 : 0);
+  // Parameters not set on this material read as unset ("has_" 0) in the shader.
+  for (const std::string& flag : p.flag_uniforms()) p.set(flag, 0);
+  int unit = 1;
+  for (const auto& [name, value] : m.params) set_param(p, name, value, unit);
+}
+
+}  // namespace
+
+void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_fbo, int width,
+                               int height) {
+  stats_ = RenderStats();
+  if (!ready_ || width <= 0 || height <= 0) return;
+  Impl& im = *impl_;
+  im.frame_counter += 1;
+  const Environment& env = scene.environment;
+  const Sun& sun = scene.sun;
+
+  // The off-screen views keep their own size; only the window picture uses the render scale.
+  float scale = out_fbo == 0 ? render_scale_ : 1.0f;
+  int w = std::max(1, int(std::lround(width * scale)));
+  int h = std::max(1, int(std::lround(height * scale)));
+  Impl::Targets& tg = im.targets_for(w, h);
+
+  float aspect = float(width) / float(height);
+  glm::mat4 view = camera.view_matrix();
+  glm::mat4 proj = camera.projection_matrix(aspect);
+  glm::mat4 view_proj = proj * view;
+
+  RenderQueue queue;
+  queue.camera_position = camera.position();
+  queue.view_proj = view_proj;
+  extract_frustum(view_proj, queue.frustum);
+  queue.cull = false;
+  collect_tree(scene.root(), queue);
+
+  // Point lights nearest to the camera win when there are too many.
+  std::vector<PointLightItem> lights = queue.lights;
+  std::sort(lights.begin(), lights.end(), [&](const PointLightItem& a, const PointLightItem& b) {
+    return glm::length(a.position - camera.position()) - a.range <
+           glm::length(b.position - camera.position()) - b.range;
+  });
+  if (lights.size() > size_t(MAX_POINT_LIGHTS)) lights.resize(MAX_POINT_LIGHTS);
+  stats_.lights = int(lights.size());
+
+  FrameBlock fb{};
+  fb.view = view;
+  fb.proj = proj;
+  fb.view_proj = view_proj;
+  fb.camera_pos = glm::vec4(camera.position(), float(scene.time()));
+  glm::vec3 sun_dir =
+      glm::length(sun.direction) > 1e-6f ? glm::normalize(sun.direction) : glm::vec3(0, -1, 0);
+  bool sun_on = sun.enabled && sun.energy > 0.0f;
+  bool shadows = sun_on && sun.shadows && sun.shadow_distance > 0.0f;
+  int cascades = std::clamp(sun.shadow_cascades, 1, 2);
+  fb.sun_dir = glm::vec4(sun_dir, sun_on ? 1.0f : 0.0f);
+  fb.sun_color = glm::vec4(to_linear(sun.color) * sun.energy, shadows ? 1.0f : 0.0f);
+  fb.ambient = glm::vec4(to_linear(env.ambient_color) * env.ambient_energy, 0.0f);
+  fb.fog = glm::vec4(to_linear(env.fog_color), env.fog ? std::max(env.fog_density, 0.0f) : 0.0f);
+  float split = sun.shadow_distance * 0.3f;
+  fb.shadow_info = glm::vec4(split, sun.shadow_distance, 1.0f / float(im.shadow_size * cascades),
+                             float(cascades));
+  fb.light_count = glm::vec4(float(lights.size()), 0, 0, 0);
+  for (size_t i = 0; i < lights.size(); ++i) {
+    fb.light_pos[i] = glm::vec4(lights[i].position, std::max(lights[i].range, 0.01f));
+    fb.light_color[i] = glm::vec4(to_linear(lights[i].color) * lights[i].energy, 0.0f);
+  }
+
+  // ---- shadow map ----
+  std::vector<const DrawItem*> casters;
+  if (shadows) {
+    for (const DrawItem& it : queue.items) {
+      if (it.cast_shadows && it.material && !it.material->transparent() && !it.material->unshaded) {
+        casters.push_back(&it);
+      }
+    }
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  if (shadows) {
+    if (im.shadow_cascades_built != cascades || !im.shadow.valid()) {
+      im.shadow.create(im.shadow_size * cascades, im.shadow_size, {}, true, nullptr,
+                       gl::TextureFormat::kDepth24);
+      im.shadow.depth().set_compare(true);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      im.shadow_cascades_built = cascades;
+    }
+    im.shadow.bind();
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glm::vec3 fwd = camera.forward();
+    float tan_y = std::tan(glm::radians(camera.fov_y_degrees) * 0.5f);
+    float tan_x = tan_y * aspect;
+    for (int c = 0; c < cascades; ++c) {
+      float near_d = (cascades == 2 && c == 1) ? 0.0f : camera.near_plane;
+      float far_d = (cascades == 2 && c == 0) ? split : sun.shadow_distance;
+      // A sphere around the slice of the view volume: its size does not change as the camera
+      // turns, so shadow edges do not crawl.
+      float mid = (near_d + far_d) * 0.5f;
+      glm::vec3 center = camera.position() + fwd * mid;
+      float far_half = std::sqrt(tan_x * tan_x + tan_y * tan_y) * far_d;
+      float radius = std::sqrt((far_d - mid) * (far_d - mid) + far_half * far_half);
+      radius = std::max(radius, 1.0f);
+      glm::vec3 up = std::abs(sun_dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+      glm::mat4 light_view = glm::lookAt(center - sun_dir * radius * 2.0f, center, up);
+      // Snap the centre to whole texels.
+      float texel = 2.0f * radius / float(im.shadow_size);
+      glm::vec4 origin = light_view * glm::vec4(center, 1.0f);
+      glm::vec2 snapped = glm::floor(glm::vec2(origin) / texel) * texel;
+      glm::mat4 snap = glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(origin), 0));
+      // Casters up to 60 m behind the slice still throw their shadow into it.
+      glm::mat4 light_proj =
+          glm::ortho(-radius, radius, -radius, radius, 0.0f, radius * 4.0f + 60.0f);
+      glm::mat4 light_vp = light_proj * snap * light_view;
+      fb.shadow[c] = light_vp;
+
+      FrameBlock sb = fb;
+      sb.view = snap * light_view;
+      sb.proj = light_proj;
+      sb.view_proj = light_vp;
+      glBindBuffer(GL_UNIFORM_BUFFER, im.shadow_ubo);
+      glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &sb);
+      glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.shadow_ubo);
+      glViewport(c * im.shadow_size, 0, im.shadow_size, im.shadow_size);
+      RenderQueue light_queue;
+      extract_frustum(light_vp, light_queue.frustum);
+      const gl::Program* current = nullptr;
+      for (const DrawItem* it : casters) {
+        if (!light_queue.visible(it->world_bounds)) continue;
+        unsigned variant = kVariantShadow;
+        if (it->bones && it->mesh->skinned()) variant |= kVariantSkinned;
+        if (it->instance_vao) variant |= kVariantInstanced;
+        const gl::Program* p = shaders_->surface(it->material->shader, variant);
+        if (!p) p = shaders_->surface("standard", variant);
+        if (!p) continue;
+        if (p != current) {
+          p->use();
+          current = p;
+        }
+        p->set("u_model", it->model);
+        p->set("u_billboard", it->material->billboard ? 1 : 0);
+        bool cut = it->material->alpha_cutout >= 0.0f && it->material->albedo_texture;
+        p->set("u_cutout", cut ? it->material->alpha_cutout : -1.0f);
+        p->set("u_has_albedo_tex", cut ? 1 : 0);
+        if (cut) it->material->albedo_texture->bind(0);
+        if (it->material->two_sided) {
+          glDisable(GL_CULL_FACE);
+        } else {
+          glEnable(GL_CULL_FACE);
+        }
+        if (it->bones) {
+          int n = std::min<int>(int(it->bones->size()), ShaderLibrary::MAX_BONES);
+          p->set_array("u_bones", it->bones->data(), n);
+        }
+        if (it->instance_vao) {
+          glBindVertexArray(it->instance_vao);
+          it->mesh->draw_in_bound_vao(it->instance_count);
+        } else {
+          it->mesh->draw();
+        }
+        stats_.shadow_draw_calls += 1;
+      }
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+
+  // ---- main pass ----
+  glBindBuffer(GL_UNIFORM_BUFFER, im.frame_ubo);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &fb);
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.frame_ubo);
+  if (shadows) {
+    im.shadow.depth().bind(SHADOW_UNIT);
+  }
+  tg.hdr.bind();
+  glm::vec4 bg = env.background;
+  glm::vec3 bg_lin = to_linear(glm::vec3(bg));
+  glClearColor(bg_lin.r, bg_lin.g, bg_lin.b, env.sky ? 1.0f : bg.a);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Vertex colours and instance colours default to white where a mesh has none.
+  glVertexAttrib4f(1, 0.0f, 1.0f, 0.0f, 0.0f);
+  glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
+  glVertexAttrib4f(10, 1.0f, 1.0f, 1.0f, 1.0f);
+
+  std::vector<DrawItem*> opaque, transparent;
+  queue.cull = true;
+  for (DrawItem& it : queue.items) {
+    if (!it.mesh || !it.material) {
+      if (!it.material && it.mesh) it.material = im.default_material.get();
+      if (!it.mesh) continue;
+    }
+    if (!queue.visible(it.world_bounds)) {
+      stats_.culled += 1;
+      continue;
+    }
+    glm::vec3 c = it.world_bounds.empty() ? glm::vec3(it.model[3]) : it.world_bounds.center();
+    it.sort_distance = glm::length(c - camera.position());
+    (it.material->transparent() ? transparent : opaque).push_back(&it);
+  }
+  std::sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
+    if (a->material->shader != b->material->shader)
+      return a->material->shader < b->material->shader;
+    if (a->material != b->material) return a->material < b->material;
+    return a->sort_distance < b->sort_distance;
+  });
+  std::sort(transparent.begin(), transparent.end(), [](const DrawItem* a, const DrawItem* b) {
+    if (a->sort_distance != b->sort_distance) return a->sort_distance > b->sort_distance;
+    if (a->material->render_priority != b->material->render_priority) {
+      return a->material->render_priority < b->material->render_priority;
+    }
+    return a->order < b->order;
+  });
+
+  DrawState st;
+  auto draw = [&](const DrawItem& it) {
+    const Material& m = *it.material;
+    unsigned variant = 0;
+    if (it.bones && it.mesh->skinned()) variant |= kVariantSkinned;
+    if (it.instance_vao) variant |= kVariantInstanced;
+    const gl::Program* p = shaders_->surface(m.shader, variant);
+    if (!p) p = shaders_->surface("standard", variant);
+    if (!p) return;
+    if (p != st.program) {
+      p->use();
+      st.program = p;
+      st.material = nullptr;
+    }
+    if (&m != st.material) {
+      apply_material(*p, m);
+      st.material = &m;
+    }
+    set_blend(st, m.blend);
+    set_flag(st.cull, m.two_sided ? 0 : 1, GL_CULL_FACE);
+    set_flag(st.depth_test, m.depth_test ? 1 : 0, GL_DEPTH_TEST);
+    int dw = (m.depth_write && !m.transparent()) ? 1 : 0;
+    if (st.depth_write != dw) {
+      glDepthMask(dw ? GL_TRUE : GL_FALSE);
+      st.depth_write = dw;
+    }
+    p->set("u_model", it.model);
+    p->set("u_normal_mat", glm::mat3(glm::transpose(glm::inverse(it.model))));
+    if (variant & kVariantSkinned) {
+      int n = std::min<int>(int(it.bones->size()), ShaderLibrary::MAX_BONES);
+      p->set_array("u_bones", it.bones->data(), n);
+    }
+    if (it.instance_vao) {
+      glBindVertexArray(it.instance_vao);
+      it.mesh->draw_in_bound_vao(it.instance_count);
+    } else {
+      it.mesh->draw();
+    }
+    stats_.draw_calls += 1;
+    stats_.triangles += long(it.mesh->triangle_count()) * std::max(1, it.instance_count);
+  };
+  for (const DrawItem* it : opaque) draw(*it);
+
+  if (env.sky) {
+    const Material& sky = env.sky_material ? *env.sky_material : im.default_sky;
+    const gl::Program* p = shaders_->program(sky.shader + ".vert", sky.shader + ".frag");
+    if (p) {
+      p->use();
+      st.program = p;
+      st.material = nullptr;
+      apply_material(*p, sky);
+      set_blend(st, BlendMode::kOpaque);
+      set_flag(st.cull, 0, GL_CULL_FACE);
+      set_flag(st.depth_test, 1, GL_DEPTH_TEST);
+      glDepthMask(GL_FALSE);
+      st.depth_write = 0;
+      gl::draw_fullscreen_triangle();
+      stats_.draw_calls += 1;
+    }
+  }
+  for (const DrawItem* it : transparent) draw(*it);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+
+  // ---- bloom ----
+  bool bloom = env.bloom && env.bloom_intensity > 0.0f;
+  if (bloom) {
+    const gl::Program* bright = shaders_->program("fullscreen.vert", "bloom_bright.frag");
+    const gl::Program* down = shaders_->program("fullscreen.vert", "bloom_down.frag");
+    const gl::Program* up = shaders_->program("fullscreen.vert", "bloom_up.frag");
+    if (bright && down && up) {
+      tg.bloom[0].bind();
+      bright->use();
+      tg.hdr.color().bind(0);
+      bright->set("u_source", 0);
+      bright->set("u_texel", glm::vec2(1.0f / tg.hdr.width(), 1.0f / tg.hdr.height()));
+      bright->set("u_threshold", std::max(env.bloom_threshold, 0.0f));
+      gl::draw_fullscreen_triangle();
+      down->use();
+      down->set("u_source", 0);
+      for (int i = 1; i < BLOOM_LEVELS; ++i) {
+        tg.bloom[i].bind();
+        tg.bloom[i - 1].color().bind(0);
+        down->set("u_texel",
+                  glm::vec2(1.0f / tg.bloom[i - 1].width(), 1.0f / tg.bloom[i - 1].height()));
+        gl::draw_fullscreen_triangle();
+      }
+      up->use();
+      up->set("u_source", 0);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_ONE, GL_ONE);
+      for (int i = BLOOM_LEVELS - 1; i > 0; --i) {
+        tg.bloom[i - 1].bind();
+        tg.bloom[i].color().bind(0);
+        up->set("u_texel", glm::vec2(1.0f / tg.bloom[i].width(), 1.0f / tg.bloom[i].height()));
+        gl::draw_fullscreen_triangle();
+      }
+      glDisable(GL_BLEND);
+    } else {
+      bloom = false;
+    }
+  }
+
+  // ---- tone mapping into the output ----
+  glBindFramebuffer(GL_FRAMEBUFFER, out_fbo);
+  glViewport(0, 0, width, height);
+  const gl::Program* tone = shaders_->program("fullscreen.vert", "tonemap.frag");
+  if (tone) {
+    tone->use();
+    tg.hdr.color().bind(0);
+    tone->set("u_hdr", 0);
+    if (bloom) tg.bloom[0].color().bind(1);
+    tone->set("u_bloom", 1);
+    tone->set("u_bloom_on", bloom ? 1 : 0);
+    tone->set("u_bloom_intensity", env.bloom_intensity);
+    tone->set("u_exposure", env.exposure);
+    tone->set("u_filmic", env.filmic ? 1 : 0);
+    tone->set("u_saturation", env.saturation);
+    tone->set("u_contrast", env.contrast);
+    gl::draw_fullscreen_triangle();
+  }
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace wz

@@ -1,0 +1,71 @@
+#pragma once
+// Draws a scene: shadow map of the sun, opaque surfaces, sky, transparent surfaces sorted back to
+// front, all into an HDR target at a render scale of the output; then bloom and tone mapping into
+// the output (the window's framebuffer, or an off-screen picture). The 2D layer is drawn after
+// this at full resolution.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render_queue.h"
+
+namespace wz {
+
+class Scene;
+class Camera;
+class ShaderLibrary;
+namespace gl {
+class Framebuffer;
+class Program;
+class Buffer;
+}  // namespace gl
+
+struct RenderStats {
+  int draw_calls = 0;
+  int shadow_draw_calls = 0;
+  long triangles = 0;  // main pass, instances included
+  int lights = 0;
+  int culled = 0;
+};
+
+class Renderer {
+ public:
+  static constexpr int MAX_POINT_LIGHTS = 8;
+
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Needs a current GL context. `shader_dir` defaults to resource_path("shaders").
+  bool init(std::string* error = nullptr, const std::string& shader_dir = "");
+  bool ready() const { return ready_; }
+
+  // Share of the output resolution the 3D picture is drawn at (0.25-1).
+  void set_render_scale(float scale);
+  float render_scale() const { return render_scale_; }
+  // Side of the square shadow map texture per cascade.
+  void set_shadow_map_size(int size);
+
+  // Renders into the bound window framebuffer of that size (0 = default framebuffer).
+  void render(Scene& scene, const Camera& camera, int width, int height);
+  // Renders into a target of its own size (RGBA8 colour); its alpha is the scene's coverage
+  // when the environment's background is transparent.
+  void render_to(Scene& scene, const Camera& camera, gl::Framebuffer& target);
+
+  const RenderStats& stats() const { return stats_; }
+  ShaderLibrary& shaders() { return *shaders_; }
+  // Messages of shaders that failed to build (tests show them).
+  std::vector<std::string> shader_errors() const;
+
+ private:
+  struct Impl;
+  void render_internal(Scene& scene, const Camera& camera, unsigned out_fbo, int width, int height);
+  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<ShaderLibrary> shaders_;
+  bool ready_ = false;
+  float render_scale_ = 1.0f;
+  RenderStats stats_;
+};
+
+}  // namespace wz
