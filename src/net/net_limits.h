@@ -1,0 +1,55 @@
+#pragma once
+// The limits of a public server and of the client's connection. Each has a named default; tests
+// and tools may narrow them per server or client through NetLimits.
+#include <cstddef>
+
+namespace wz {
+
+// Largest call a client may send; the largest honest one (a chat line, a look) is far below.
+// A frame announcing more is refused before its payload is read.
+inline constexpr size_t MAX_CLIENT_MESSAGE = 64 * 1024;
+// Largest message the client accepts from the server (snapshots in a crowd, a full stash).
+inline constexpr size_t MAX_SERVER_MESSAGE = 8 * 1024 * 1024;
+// The WebSocket upgrade (and the closing handshake) must finish within this many seconds.
+inline constexpr double HANDSHAKE_TIMEOUT = 10.0;
+// A connection that receives nothing for this long is dropped; a ping goes out at half of it,
+// so a live but quiet peer answers and stays.
+inline constexpr double IDLE_TIMEOUT = 30.0;
+// Resolving, connecting, TLS and the upgrade together, on the client.
+inline constexpr double CONNECT_TIMEOUT = 15.0;
+// Outgoing bytes queued for one connection; a peer that stops reading is dropped beyond this.
+inline constexpr size_t MAX_QUEUED_BYTES = 4 * 1024 * 1024;
+// One write may take this long before the peer counts as stalled and is dropped.
+inline constexpr double WRITE_TIMEOUT = 20.0;
+// After disconnect(), queued messages may take this long to go out before the socket is cut.
+inline constexpr double CLOSE_TIMEOUT = 3.0;
+// Calls per second a client may send on average (c_move alone is 15), with a burst allowance.
+inline constexpr double MAX_CALLS_PER_SECOND = 60.0;
+inline constexpr double CALL_BURST = 120.0;
+// Malformed, unknown or misdirected calls a connection may send before it is closed.
+inline constexpr int MAX_BAD_CALLS = 16;
+// Open connections the server holds at once; further ones are closed on accept.
+inline constexpr size_t MAX_CONNECTIONS = 4096;
+
+struct NetLimits {
+  size_t max_message = MAX_CLIENT_MESSAGE;
+  double handshake_timeout = HANDSHAKE_TIMEOUT;
+  double idle_timeout = IDLE_TIMEOUT;
+  double connect_timeout = CONNECT_TIMEOUT;
+  size_t max_queued_bytes = MAX_QUEUED_BYTES;
+  double write_timeout = WRITE_TIMEOUT;
+  double close_timeout = CLOSE_TIMEOUT;
+  double max_calls_per_second = MAX_CALLS_PER_SECOND;
+  double call_burst = CALL_BURST;
+  int max_bad_calls = MAX_BAD_CALLS;
+  size_t max_connections = MAX_CONNECTIONS;
+
+  static NetLimits server() { return {}; }
+  static NetLimits client() {
+    NetLimits l;
+    l.max_message = MAX_SERVER_MESSAGE;
+    return l;
+  }
+};
+
+}  // namespace wz

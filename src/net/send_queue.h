@@ -1,0 +1,48 @@
+#pragma once
+// The outgoing messages of one connection. One message is written at a time; the rest wait
+// here. A message that carries complete state (a snapshot, a move) replaces a waiting one of the
+// same kind instead of queueing behind it, and the byte count is capped so that a peer that
+// stops reading cannot make the sender grow without bound.
+#include <cstddef>
+#include <deque>
+
+#include "net/net_types.h"
+
+namespace wz {
+
+class SendQueue {
+ public:
+  // No replacement key: the message is always queued.
+  static constexpr int NO_KEY = -1;
+  enum class Push { queued, replaced, overflow };
+
+  explicit SendQueue(size_t max_bytes) : max_bytes_(max_bytes) {}
+
+  // A message with a key replaces a waiting one with the same key; the newer one goes to the
+  // back, so it still follows everything queued before it. Overflow leaves the queue as it was.
+  // A single message is always taken when nothing else is pending.
+  Push push(SharedBytes bytes, int replace_key = NO_KEY);
+
+  bool writing() const { return in_flight_ != nullptr; }
+  bool has_waiting() const { return !waiting_.empty(); }
+  // Moves the front message into flight and returns it; nullptr when nothing waits.
+  SharedBytes start_next();
+  // The message in flight has been written.
+  void finish_current();
+  // Waiting and in flight.
+  size_t pending_bytes() const { return bytes_; }
+  size_t waiting_count() const { return waiting_.size(); }
+  void clear();
+
+ private:
+  struct Entry {
+    SharedBytes bytes;
+    int key;
+  };
+  size_t max_bytes_;
+  size_t bytes_ = 0;
+  std::deque<Entry> waiting_;
+  SharedBytes in_flight_;
+};
+
+}  // namespace wz
