@@ -46,13 +46,13 @@ TEST(LootRoll, DropChanceFloorAndCaps) {
     int min_r, max_r;   // every dropped rarity lies in here
   };
   const Case cases[] = {
-      {"wolf", 99, 0.22, 0, 3},         // never legendary: MAX_DROP_RARITY caps it
+      {"wolf", 99, 0.22, 0, 3},  // never legendary: MAX_DROP_RARITY caps it
       {"wolf", OPEN_WORLD_TRASH_MAX_RARITY, 0.22, 0, 1},
-      {"troll", 99, 1.0, 2, 3},         // floor 2
-      {"troll", 1, 1.0, 1, 1},          // a cap below the floor wins
+      {"troll", 99, 1.0, 2, 3},  // floor 2
+      {"troll", 1, 1.0, 1, 1},   // a cap below the floor wins
       {"veil_queen", 2, 1.0, 2, 2},
-      {"veil_queen", 3, 1.0, 3, 3},     // inside its own dungeon always epic
-      {"ice_crystal", 99, 0.0, 0, 0},   // no row: nothing ever
+      {"veil_queen", 3, 1.0, 3, 3},    // inside its own dungeon always epic
+      {"ice_crystal", 99, 0.0, 0, 0},  // no row: nothing ever
       {"no_such_mob", 99, 0.0, 0, 0},
   };
   seed_global_rng(5);
@@ -150,8 +150,8 @@ TEST(LootExtras, BudgetBandsPerRarityAndLevel) {
   struct Case {
     int r, lvl, lo, hi;
   };
-  const Case cases[] = {{0, 20, 0, 0}, {1, 1, 2, 4}, {1, 2, 2, 4}, {2, 7, 8, 14}, {3, 20, 28, 47},
-                        {4, 1, 20, 25}};
+  const Case cases[] = {{0, 20, 0, 0}, {1, 1, 2, 4},    {1, 2, 2, 4},
+                        {2, 7, 8, 14}, {3, 20, 28, 47}, {4, 1, 20, 25}};
   seed_global_rng(8);
   for (const Case& c : cases) {
     int lo = 1 << 30, hi = -1;
@@ -208,8 +208,10 @@ TEST(LootExtras, ClassPreferenceShare) {
     const char* cls;
     std::set<std::string> pref;
   };
-  const Case cases[] = {{"warrior", {"str", "sta"}}, {"ranger", {"dex", "sta"}},
-                        {"mage", {"int", "wis"}},    {"nobody", {"str", "sta"}}};
+  const Case cases[] = {{"warrior", {"str", "sta"}},
+                        {"ranger", {"dex", "sta"}},
+                        {"mage", {"int", "wis"}},
+                        {"nobody", {"str", "sta"}}};
   seed_global_rng(23);
   for (const Case& c : cases) {
     int n = 0, preferred = 0;

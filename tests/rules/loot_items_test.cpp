@@ -43,9 +43,9 @@ TEST(LootItems, ColourSlotAndClass) {
     const char* cls;
     bool ok;
   };
-  const Case cases[] = {{"sword", "warrior", true}, {"sword", "mage", false},
-                        {"belt", "ranger", true},   {"talisman", "mage", true},
-                        {"orb", "mage", true},      {"orb", "", false},
+  const Case cases[] = {{"sword", "warrior", true},   {"sword", "mage", false},
+                        {"belt", "ranger", true},     {"talisman", "mage", true},
+                        {"orb", "mage", true},        {"orb", "", false},
                         {"nothing", "warrior", false}};
   for (const Case& c : cases) EXPECT_EQ(Loot::can_equip(gear(c.base, 1), c.cls), c.ok) << c.base;
   EXPECT_FALSE(Loot::can_equip(Loot::make_rune("might", 0, 1), "warrior"));
@@ -62,8 +62,8 @@ TEST(LootItems, EffectiveStatsWithUpgradesAndRunes) {
     StatBonus stats;
   };
   const Case cases[] = {
-      {up3, {25, 0, 0}},              // 20 x 1.24 = 24.8
-      {one_rune, {13, 4, 0}},         // one socket of two filled: no resonance
+      {up3, {25, 0, 0}},                 // 20 x 1.24 = 24.8
+      {one_rune, {13, 4, 0}},            // one socket of two filled: no resonance
       {resonating, {10 + 4 + 9, 0, 0}},  // 3 x 1.25 = 3.75 -> 4, 7 x 1.25 = 8.75 -> 9
       {mixed, {13, 24, 0}},
       {Loot::make_rune("life", 2, 1), {0, 45, 0}},
@@ -147,8 +147,8 @@ TEST(LootRecords, SurviveFileAndWireRoundTrips) {
 }
 
 TEST(LootRecords, JunkFieldsReadWithDefaults) {
-  json junk = {{"id", "x"},      {"base", "sword"}, {"r", 17},       {"lvl", "9"},
-               {"up", -4},       {"atk", 20.9},     {"hp", nullptr}, {"runes", "none"},
+  json junk = {{"id", "x"},       {"base", "sword"}, {"r", 17},       {"lvl", "9"},
+               {"up", -4},        {"atk", 20.9},     {"hp", nullptr}, {"runes", "none"},
                {"ex", {1, 2, 3}}, {"xs", 99.5},      {"set", 5},      {"ember", "hot"}};
   EXPECT_EQ(Loot::item_stats(junk), (StatBonus{20, 0, 0}));  // reals cut toward zero
   EXPECT_EQ(Loot::item_name(junk), "Schwert");

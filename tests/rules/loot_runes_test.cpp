@@ -18,9 +18,8 @@ TEST(LootSockets, CountsPerRarityAndAddedSockets) {
     int r, xs, sockets, cost;  // cost of the next added socket, -1 for none
   };
   const Case cases[] = {
-      {0, 0, 0, 40}, {0, 1, 1, 120}, {0, 2, 2, 300}, {0, 3, 3, -1},
-      {1, 0, 1, 40}, {1, 1, 2, 120}, {1, 2, 3, -1},  {2, 0, 2, 40},
-      {2, 1, 3, -1}, {3, 0, 3, -1},  {4, 0, 3, -1},  {4, 2, 3, -1},
+      {0, 0, 0, 40}, {0, 1, 1, 120}, {0, 2, 2, 300}, {0, 3, 3, -1}, {1, 0, 1, 40}, {1, 1, 2, 120},
+      {1, 2, 3, -1}, {2, 0, 2, 40},  {2, 1, 3, -1},  {3, 0, 3, -1}, {4, 0, 3, -1}, {4, 2, 3, -1},
   };
   for (const Case& c : cases) {
     json item = gear("ring", c.r);
@@ -43,12 +42,12 @@ TEST(LootSockets, SocketingFillsInOrderUntilFull) {
   EXPECT_EQ(ring["runes"].size(), 1u);
 
   json sword = gear("sword", 2);
-  EXPECT_FALSE(Loot::socket(sword, gear("ring", 1)));              // not a rune
+  EXPECT_FALSE(Loot::socket(sword, gear("ring", 1)));  // not a rune
   json as_rune = rune("life", 0, 7);
-  EXPECT_FALSE(Loot::socket(as_rune, rune("life", 0, 8)));         // a rune has no sockets
-  EXPECT_FALSE(Loot::socket(sword, rune("storm", 0, 9)));          // no such kind
+  EXPECT_FALSE(Loot::socket(as_rune, rune("life", 0, 8)));  // a rune has no sockets
+  EXPECT_FALSE(Loot::socket(sword, rune("storm", 0, 9)));   // no such kind
   json common = gear("sword", 0);
-  EXPECT_FALSE(Loot::socket(common, rune("life", 0, 9)));          // no sockets at all
+  EXPECT_FALSE(Loot::socket(common, rune("life", 0, 9)));  // no sockets at all
   EXPECT_EQ(sword["runes"].size(), 0u);
 }
 
@@ -114,9 +113,9 @@ TEST(LootRunes, ShiftCycleAndCost) {
 TEST(LootRunes, FuseTakesTheEqualRunesNearestTheEnd) {
   // Four tier-0 life runes mixed with others; fusing the second one removes it and the two
   // nearest the end, so the first stays.
-  json bag = json::array({rune("life", 0, 1), rune("life", 0, 2), gear("ring", 0),
-                          rune("life", 1, 3), rune("life", 0, 4), rune("might", 0, 5),
-                          rune("life", 0, 6)});
+  json bag =
+      json::array({rune("life", 0, 1), rune("life", 0, 2), gear("ring", 0), rune("life", 1, 3),
+                   rune("life", 0, 4), rune("might", 0, 5), rune("life", 0, 6)});
   bag[2]["id"] = 9;
   EXPECT_EQ(Loot::fuse_count(bag, bag[0]), 4);
   json made = Loot::fuse(bag, 2, 77);

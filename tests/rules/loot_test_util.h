@@ -8,8 +8,9 @@
 namespace wz::loot_test {
 
 inline json gear(std::string_view base, int r, int lvl = 5, int atk = 0, int hp = 0, int mp = 0) {
-  return {{"id", 1}, {"base", base}, {"r", r},   {"lvl", lvl}, {"suffix", ""},
-          {"runes", json::array()}, {"atk", atk}, {"hp", hp},  {"mp", mp}};
+  return {{"id", 1},    {"base", base}, {"r", r},
+          {"lvl", lvl}, {"suffix", ""}, {"runes", json::array()},
+          {"atk", atk}, {"hp", hp},     {"mp", mp}};
 }
 
 inline json socketed(std::string_view kind, int tier) {
