@@ -1,0 +1,104 @@
+#pragma once
+// The hero record: one per hero in the world, keyed by its peer id. Members carry the names of the
+// hero file's keys (persisted) and of the runtime fields the game adds while the hero plays.
+// Items, task records and the credential record stay dynamic JSON because they travel unchanged
+// between files, bag, ground and messages.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/record.h"
+#include "core/vec2.h"
+
+namespace wz {
+
+inline constexpr int CAPE_MAX = 7;  // index of the last cape colour
+inline constexpr int QUEST_FILE_VERSION_DEFAULT = 1;
+
+struct Look {
+  int cape = 0;
+  bool helm = true;
+  bool operator==(const Look&) const = default;
+};
+
+// `cape` limited to 0..7 (0 when absent), `helm` true when absent; values of the wrong kind
+// (lists, dictionaries, texts) count as absent.
+Look clean_look(const json& look);
+json look_json(const Look& look);
+
+struct Hero {
+  // ---- persisted (the hero file) ----
+  std::string name;
+  std::string cls;
+  std::string sec;
+  int level = 1;
+  int64_t xp = 0;
+  int quest = 0;
+  int qcount = 0;
+  std::string qstate = "none";
+  Vec2 pos{0.0, 9.0};
+  json bag = json::array();
+  json equip = json::object();
+  int64_t gold = 0;
+  int64_t next_item = 1;
+  std::vector<std::string> cards;
+  std::map<std::string, int64_t> mats;
+  int64_t potions = 0;
+  int64_t gskill = 0;
+  int64_t pk = 0;
+  bool mount = false;
+  bool home = false;
+  json stash = json::array();
+  std::vector<std::string> learned;
+  std::map<std::string, std::string> swaps;
+  std::string shrine_day;
+  json daily = json::object();
+  json weekly = json::object();
+  json auth = json::object();
+  std::string account;
+  Look look;
+
+  // ---- runtime ----
+  int64_t id = 0;
+  double yaw = 0.0;
+  int64_t seq = 1;
+  double last_move = 0.0;
+  // Unused part of the movement allowance's 0.6 slack, carried from move to move.
+  double move_slack = 0.6;
+  std::map<std::string, double> cds;
+  std::map<std::string, double> buffs;
+  bool dead = false;
+  double last_hit = -100.0;
+  int64_t party = 0;
+  int64_t dungeon = 0;
+  int64_t invite_from = 0;
+  double invite_until = 0.0;
+  double pot_at = 0.0;
+  double hp = 0.0;
+  double mp = 0.0;
+  double maxhp = 0.0;
+  double maxmp = 0.0;
+  double atk_mult = 1.0;
+  std::array<int, 5> ex{};  // str, dex, int, sta, wis from the equipment
+  Vec2 move_dir;
+  double moved_at = -100.0;
+  double fight_at = -100.0;
+  double stun_until = 0.0;
+  bool mounted = false;
+  bool flying = false;
+  bool arena_death = false;
+  std::vector<int> shrine_seq;
+
+  bool active_quest() const { return qstate == "active"; }
+  double buff_until(const std::string& key) const;
+  double cooldown_until(const std::string& skill) const;
+};
+
+// Number of items in a bag-like array (non-arrays count as empty).
+inline int item_count(const json& list) {
+  return list.is_array() ? int(list.size()) : 0;
+}
+
+}  // namespace wz

@@ -1,0 +1,20 @@
+#pragma once
+// Account and hero names. A cleaned name holds only ASCII letters, digits, the underscore and the
+// German umlauts and sharp s, so a file name built from it always stays inside its folder.
+#include <string>
+#include <string_view>
+
+namespace wz {
+
+inline constexpr int NAME_MIN_CHARS = 3;
+inline constexpr int NAME_MAX_CHARS = 16;
+
+// Drops every character outside the allowed set wherever it stands and keeps the first 16.
+std::string clean_name(std::string_view raw);
+// The lower-case form used for comparisons and file names (ASCII and the umlauts).
+std::string lower_name(std::string_view name);
+bool same_name(std::string_view a, std::string_view b);
+// Number of characters (code points) of a cleaned name.
+int name_chars(std::string_view name);
+
+}  // namespace wz

@@ -1,0 +1,183 @@
+// Entering the world (the checks, takeover of older sessions, the record, welcome, greeting,
+// inventory, save), the one-step entry, leaving, and the arena table read at start-up.
+#include <filesystem>
+#include <system_error>
+
+#include "core/log.h"
+#include "core/store.h"
+#include "rules/game_data.h"
+#include "rules/game_data_world.h"
+#include "rules/world_layout.h"
+#include "server/events.h"
+#include "server/hero_file.h"
+#include "server/names.h"
+#include "server/server_world.h"
+#include "server/text_format.h"
+#include "server/world_transport.h"
+
+namespace wz {
+
+void ServerWorld::on_join(PeerId id, const std::string& name, const std::string& cls,
+                          const std::string& secondary, const std::string& secret) {
+  if (login(id, name, secret)) on_play(id, name, cls, secondary, json::object());
+}
+
+void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::string& cls,
+                          const std::string& secondary, const json& look) {
+  const std::string name = clean_name(raw_name);
+  if (players.count(id)) return;
+  auto sit = sessions.find(id);
+  if (sit == sessions.end()) return;
+  if (name_chars(name) < NAME_MIN_CHARS || !GameData::find_class(cls)) return;
+
+  // Another connection of the account may have changed the hero list since this login.
+  const std::string account_name = get_text(sit->second.account, "name");
+  json fresh = _load_account(account_name);
+  if (!fresh.empty() && same_name(get_text(fresh, "name"), account_name))
+    sit->second.account = fresh;
+
+  json& heroes = sit->second.account["heroes"];
+  if (!heroes.is_array()) heroes = json::array();
+  bool own = false;
+  for (const auto& entry : heroes)
+    if (entry.is_string() && same_name(entry.get<std::string>(), name)) own = true;
+  if (!own) {
+    json other = _load_account(name);
+    bool other_account = !other.empty() ? !same_name(get_text(other, "name"), account_name) : false;
+    if (_hero_file_exists(name) || other_account) {
+      _tell(id, "Dieser Name ist bereits vergeben.");
+      return;
+    }
+    if (int(heroes.size()) >= GameData::MAX_HEROES) {
+      _tell(id, strf("Mehr als %d Helden pro Konto gehen nicht.", GameData::MAX_HEROES));
+      return;
+    }
+  }
+
+  // One account has at most one hero in the world, and a hero is in the world at most once.
+  std::vector<PeerId> older;
+  for (const auto& [other, p] : players)
+    if (same_name(p.account, account_name) || same_name(p.name, name)) older.push_back(other);
+  for (PeerId old : older) {
+    log_line("[server] %s logs in again: old session %lld taken over", name.c_str(),
+             (long long)old);
+    on_leave(old);
+    if (transport_.online()) transport_.disconnect(old);
+  }
+  Session& session = sit->second;
+
+  Hero p;
+  p.id = id;
+  p.name = name;
+  p.cls = cls;
+  p.sec = (GameData::find_class(secondary) && secondary != cls) ? secondary : std::string();
+  p.pos = GameData::SPAWN_POINT;
+
+  json file = _load(name);
+  const json& stored_auth = get_field(file, "auth");
+  p.auth = stored_auth.is_object() ? stored_auth : json::object();
+  p.account = account_name;
+  p.look = clean_look(file.contains("look") ? file["look"] : look);
+
+  if (!own) {
+    session.account["heroes"].push_back(name);
+    _save_account(session.account);
+  }
+  const bool first_entry = file.empty();
+  if (!first_entry) {
+    load_hero_file(p, file);
+    p.pos = _entry_position(p.pos);
+  }
+
+  _apply_entry_switches(p, first_entry);
+
+  p.last_move = now();
+  _apply_stats(p, true);
+  Hero& placed = players[id] = std::move(p);
+  log_line("[server] join %s (%s/%s) as peer %lld, %d online", placed.name.c_str(),
+           placed.cls.c_str(), placed.sec.c_str(), (long long)id, int(players.size()));
+
+  _welcome(placed, session.token);
+  _broadcast_all(Events::chat("", strf("%s hat Lindquell betreten.", placed.name.c_str())));
+  _send_inv(placed);
+  _save(placed);
+}
+
+Vec2 ServerWorld::_entry_position(Vec2 stored) {
+  Vec2 pos = WorldLayout::resolve(stored, GameData::PLAYER_RADIUS);
+  // A dungeon visit is not kept across a leave.
+  if (WorldLayout::dungeon_slot(pos) >= 0) return _outside_dungeon(pos);
+  return pos;
+}
+
+Vec2 ServerWorld::_outside_dungeon(Vec2 pos) {
+  int slot = WorldLayout::dungeon_slot(pos);
+  if (slot < 0) return pos;
+  return GameData::dungeon_def(slot).portal + Vec2{0.0, -3.0};
+}
+
+void ServerWorld::on_leave(PeerId id) {
+  _fails.erase(id);
+  auto it = players.find(id);
+  if (it == players.end()) {
+    sessions.erase(id);
+    return;
+  }
+  Hero& p = it->second;
+  if (p.dungeon != 0) {
+    auto inst = instances.find(p.dungeon);
+    Vec2 at = p.pos;
+    if (WorldLayout::dungeon_slot(at) < 0 && inst != instances.end())
+      at = WorldLayout::dungeon_origin(inst->second.slot);
+    p.pos = _outside_dungeon(at);
+    p.dungeon = 0;
+  }
+  _save(p);
+  if (p.party != 0) _party_leave(p, false);
+  const std::string name = p.name;
+  players.erase(it);
+  sessions.erase(id);
+  for (auto& [mid, m] : mobs) {
+    m.drop_threat(id);
+    if (m.target == id) m.target = 0;
+  }
+  log_line("[server] leave %s, %d online", name.c_str(), int(players.size()));
+}
+
+void ServerWorld::_load_pk_table() {
+  namespace fs = std::filesystem;
+  pk_table.clear();
+  std::error_code ec;
+  for (fs::directory_iterator it(data_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    if (path.extension() != ".json" || !it->is_regular_file(ec)) continue;
+    json file = Store::read(path.string());
+    int64_t pk = get_int(file, "pk", 0);
+    if (pk <= 0) continue;
+    pk_table[get_text(file, "name", path.stem().string())] = pk;
+  }
+}
+
+// ---- parties (the part that leaving needs) ---------------------------------------------------
+
+void ServerWorld::_party_note(int64_t party_id, const std::string& text) {
+  _party_send(party_id, Events::chat("", text, true));
+}
+
+void ServerWorld::_party_leave(Hero& p, bool tell) {
+  const int64_t pid = p.party;
+  p.party = 0;
+  auto it = parties.find(pid);
+  if (it == parties.end()) return;
+  auto& members = it->second;
+  std::erase(members, p.id);
+  if (tell) _send(p.id, Events::chat("", "Du hast die Gruppe verlassen."));
+  _party_note(pid, strf("%s hat die Gruppe verlassen.", p.name.c_str()));
+  if (members.size() <= 1) {
+    for (PeerId last : members)
+      if (Hero* h = hero(last)) h->party = 0;
+    parties.erase(it);
+  }
+}
+
+}  // namespace wz

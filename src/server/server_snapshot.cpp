@@ -1,0 +1,265 @@
+// The snapshot: ten times a second each hero gets the heroes and monsters within view, its own
+// state, its own ground loot and the exhausted gathering spots nearby, written straight into the
+// wire encoding. Hero and monster rows are the same for every receiver, so each is encoded once
+// per round and copied into every snapshot that lists it.
+#include <cmath>
+
+#include "net/wire_writer.h"
+#include "rules/game_data.h"
+#include "rules/game_data_world.h"
+#include "rules/loot.h"
+#include "rules/world_layout.h"
+#include "server/server_world.h"
+#include "server/world_transport.h"
+
+namespace wz {
+
+namespace {
+
+constexpr double VIEW2 = GameData::VIEW_RADIUS * GameData::VIEW_RADIUS;
+
+int64_t cut(double v) {
+  return std::isfinite(v) ? int64_t(v) : 0;
+}
+
+// Gathering spots by interest-grid cell, built once (the spots never move).
+const std::unordered_map<int64_t, std::vector<int>>& spots_by_cell() {
+  static const auto table = [] {
+    std::unordered_map<int64_t, std::vector<int>> out;
+    for (const auto& s : WorldLayout::gather_spots())
+      out[ServerWorld::_cell_of(s.pos)].push_back(s.id);
+    return out;
+  }();
+  return table;
+}
+
+}  // namespace
+
+void ServerWorld::begin_snapshot_round() {
+  row_buf_.clear();
+  hero_row_at_.clear();
+  mob_row_at_.clear();
+}
+
+ServerWorld::RowRef ServerWorld::hero_row(const Hero& p, double t, WireWriter& w) {
+  auto it = hero_row_at_.find(p.id);
+  if (it != hero_row_at_.end()) return it->second;
+  w.clear();
+  w.begin_array(18);
+  w.integer(p.id);
+  w.text(p.name);
+  w.text(p.cls);
+  w.real(p.pos.x);
+  w.real(p.pos.z);
+  w.real(p.yaw);
+  w.integer(cut(p.hp));
+  w.integer(cut(p.maxhp));
+  w.integer(p.level);
+  w.boolean(p.dead);
+  w.boolean(p.buff_until("shield") > t);
+  Loot::WeaponGlow glow = Loot::weapon_glow(p.equip);
+  w.integer(glow.strength);
+  w.text(glow.kind);
+  w.integer(p.look.cape);
+  w.boolean(p.look.helm);
+  w.value(Loot::gear_look(p.equip));
+  w.boolean(p.mounted);
+  w.boolean(p.flying);
+  RowRef ref{uint32_t(row_buf_.size()), uint32_t(w.size())};
+  row_buf_ += w.bytes();
+  hero_row_at_.emplace(p.id, ref);
+  return ref;
+}
+
+ServerWorld::RowRef ServerWorld::mob_row(const Monster& m, WireWriter& w) {
+  auto it = mob_row_at_.find(m.id);
+  if (it != mob_row_at_.end()) return it->second;
+  w.clear();
+  w.begin_array(9);
+  w.integer(m.id);
+  w.text(m.type);
+  w.real(m.pos.x);
+  w.real(m.pos.z);
+  w.real(m.yaw);
+  w.integer(std::isfinite(m.hp) ? int64_t(std::ceil(m.hp)) : 0);
+  w.integer(cut(m.maxhp));
+  w.boolean(m.target != 0);
+  w.boolean(m.shielded);
+  RowRef ref{uint32_t(row_buf_.size()), uint32_t(w.size())};
+  row_buf_ += w.bytes();
+  mob_row_at_.emplace(m.id, ref);
+  return ref;
+}
+
+void ServerWorld::_send_snapshot(Hero& p, double t) {
+  WireWriter w;
+  std::vector<RowRef> heroes_in_view;
+  for (PeerId id : _near(p.pos, 0)) {
+    const Hero& other = players.find(id)->second;
+    if (other.pos.distance_squared_to(p.pos) <= VIEW2)
+      heroes_in_view.push_back(hero_row(other, t, w));
+  }
+  std::vector<RowRef> mobs_in_view;
+  for (int64_t id : _near(p.pos, 1)) {
+    const Monster& m = mobs.find(id)->second;
+    if (m.pos.distance_squared_to(p.pos) <= VIEW2) mobs_in_view.push_back(mob_row(m, w));
+  }
+
+  std::string& out = snapshot_buf_;
+  out.clear();
+  w.clear();
+  w.begin_call(CallId::s_snapshot);
+  w.begin_map(5);
+  w.text("p");
+  w.begin_array(uint32_t(heroes_in_view.size()));
+  out += w.bytes();
+  for (RowRef r : heroes_in_view) out.append(row_buf_, r.off, r.len);
+  w.clear();
+  w.text("m");
+  w.begin_array(uint32_t(mobs_in_view.size()));
+  out += w.bytes();
+  for (RowRef r : mobs_in_view) out.append(row_buf_, r.off, r.len);
+
+  w.clear();
+  w.text("me");
+  w.begin_map(22);
+  w.text("hp");
+  w.integer(cut(p.hp));
+  w.text("maxhp");
+  w.integer(cut(p.maxhp));
+  w.text("mp");
+  w.integer(cut(p.mp));
+  w.text("maxmp");
+  w.integer(cut(p.maxmp));
+  w.text("level");
+  w.integer(p.level);
+  w.text("xp");
+  w.integer(p.xp);
+  w.text("xpn");
+  w.integer(GameData::xp_needed(p.level));
+  w.text("cds");
+  {
+    json swaps = json::object();
+    for (const auto& [slot, skill] : p.swaps) swaps[slot] = skill;
+    auto bar = GameData::skill_bar(p.cls, p.sec, swaps);
+    w.begin_array(uint32_t(bar.size()));
+    for (std::string_view key : bar) w.real(std::max(0.0, p.cooldown_until(std::string(key)) - t));
+  }
+  w.text("seq");
+  w.integer(p.seq);
+  w.text("x");
+  w.real(p.pos.x);
+  w.text("z");
+  w.real(p.pos.z);
+  w.text("dead");
+  w.boolean(p.dead);
+  w.text("mounted");
+  w.boolean(p.mounted);
+  w.text("flying");
+  w.boolean(p.flying);
+  w.text("dragon");
+  w.boolean(dragon_allowed(p));
+  w.text("qi");
+  w.integer(p.quest);
+  w.text("pot");
+  w.integer(p.potions);
+  w.text("potcd");
+  w.real(std::max(0.0, p.pot_at - t));
+  const GameData::Quest* q = GameData::find_quest(p.quest);
+  w.text("quest");
+  if (q && p.active_quest()) {
+    w.begin_map(4);
+    w.text("title");
+    w.text(q->title);
+    w.text("count");
+    w.integer(p.qcount);
+    w.text("need");
+    w.integer(q->count);
+    w.text("type");
+    w.text(q->type);
+  } else {
+    w.begin_map(0);
+  }
+  w.text("qready");
+  w.boolean(q && !p.active_quest());
+  w.text("party");
+  _party_rows(p, w);
+  w.text("qgiver");
+  const GameData::QuestGiver* giver = q ? GameData::find_quest_giver(q->giver) : nullptr;
+  w.text(giver ? giver->name : std::string_view());
+
+  w.text("g");
+  _ground_rows(p, w);
+  w.text("gs");
+  std::vector<int> gone = _gone_spots(p, t);
+  w.begin_array(uint32_t(gone.size()));
+  for (int id : gone) w.integer(id);
+  out += w.bytes();
+
+  send_bytes(p.id, CallId::s_snapshot, share_bytes(out));
+}
+
+void ServerWorld::_party_rows(const Hero& p, WireWriter& w) const {
+  auto it = p.party ? parties.find(p.party) : parties.end();
+  if (it == parties.end()) {
+    w.begin_array(0);
+    return;
+  }
+  std::vector<const Hero*> mates;
+  for (PeerId member : it->second) {
+    if (member == p.id) continue;
+    auto h = players.find(member);
+    if (h != players.end()) mates.push_back(&h->second);
+  }
+  w.begin_array(uint32_t(mates.size()));
+  for (const Hero* m : mates) {
+    w.begin_array(7);
+    w.text(m->name);
+    w.text(m->cls);
+    w.integer(cut(m->hp));
+    w.integer(cut(m->maxhp));
+    w.integer(m->level);
+    w.boolean(m->dead);
+    w.integer(m->id);
+  }
+}
+
+void ServerWorld::_ground_rows(const Hero& p, WireWriter& w) const {
+  auto it = ground_loot.find(p.name);
+  if (it == ground_loot.end()) {
+    w.begin_array(0);
+    return;
+  }
+  uint32_t n = 0;
+  for (const GroundItem& g : it->second)
+    if (g.pos.distance_squared_to(p.pos) <= VIEW2) ++n;
+  w.begin_array(n);
+  for (const GroundItem& g : it->second) {
+    if (g.pos.distance_squared_to(p.pos) > VIEW2) continue;
+    w.begin_array(4);
+    w.integer(g.gid);
+    w.real(g.pos.x);
+    w.real(g.pos.z);
+    w.value(g.item);
+  }
+}
+
+std::vector<int> ServerWorld::_gone_spots(const Hero& p, double t) const {
+  std::vector<int> out;
+  const auto& spots = WorldLayout::gather_spots();
+  const auto& by_cell = spots_by_cell();
+  const int64_t cx = int64_t(std::floor(p.pos.x / GameData::VIEW_RADIUS));
+  const int64_t cz = int64_t(std::floor(p.pos.z / GameData::VIEW_RADIUS));
+  for (int64_t dx = -1; dx <= 1; ++dx)
+    for (int64_t dz = -1; dz <= 1; ++dz) {
+      auto it = by_cell.find(cell_key(cx + dx, cz + dz));
+      if (it == by_cell.end()) continue;
+      for (int id : it->second)
+        if (size_t(id) < gather_ready.size() && gather_ready[size_t(id)] > t &&
+            spots[size_t(id)].pos.distance_squared_to(p.pos) <= VIEW2)
+          out.push_back(id);
+    }
+  return out;
+}
+
+}  // namespace wz

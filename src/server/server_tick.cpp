@@ -1,0 +1,119 @@
+// The fixed tick with its cadences, hero regeneration and the interest grid.
+#include <algorithm>
+#include <cmath>
+
+#include "core/log.h"
+#include "rules/game_data.h"
+#include "rules/game_data_items.h"
+#include "rules/game_data_world.h"
+#include "server/server_world.h"
+
+namespace wz {
+
+void ServerWorld::tick(double dt) {
+  const double t = now();
+  for (auto& [id, p] : players) _update_player(p, dt, t);
+
+  // Ids first: a monster update may summon others or end a fight that removes some.
+  std::vector<int64_t> ids;
+  ids.reserve(mobs.size());
+  for (const auto& [id, m] : mobs) ids.push_back(id);
+  int awake = 0;
+  for (int64_t mid : ids) {
+    Monster* m = mob(mid);
+    if (!m) continue;
+    if (_idle(*m) && !_awake.count(_cell_of(m->pos))) continue;
+    ++awake;
+    _update_mob(*m, dt, t);
+  }
+  awake_last_tick = awake;
+
+  ++_tick;
+  if (_tick % GameData::TICK_RATE == 0) _tick_instances(t);
+  if (_tick % GameData::SNAPSHOT_EVERY == 0) {
+    _tick_ground_loot(t);
+    _rebuild_grid();
+    begin_snapshot_round();
+    for (auto& [id, p] : players) _send_snapshot(p, t);
+  }
+
+  _save_timer += dt;
+  // The tolerance keeps 600 steps of 0.05 (not exact in binary) at one save per 30 seconds.
+  if (_save_timer >= SAVE_EVERY - 1e-9) {
+    _save_timer = 0.0;
+    save_all();
+    if (!players.empty())
+      log_line("[server] %d heroes online, %d of %d monsters awake", int(players.size()), awake,
+               int(mobs.size()));
+  }
+}
+
+void ServerWorld::save_all() {
+  for (const auto& [id, p] : players) _save(p);
+}
+
+void ServerWorld::_update_player(Hero& p, double dt, double t) {
+  if (p.dead) return;
+  const double wis = p.ex[GameData::ATTR_WIS];
+  p.mp = std::min(p.maxmp, p.mp + (0.025 * p.maxmp + wis * GameData::ATTR_MPR_PER_WIS / 5.0) * dt);
+  if (t - p.last_hit > REGEN_DELAY) p.hp = std::min(p.maxhp, p.hp + 0.04 * p.maxhp * dt);
+}
+
+// ---- interest grid ----------------------------------------------------------------------------
+
+ServerWorld::CellKey ServerWorld::_cell_of(Vec2 pos) {
+  return cell_key(int64_t(std::floor(pos.x / GameData::VIEW_RADIUS)),
+                  int64_t(std::floor(pos.z / GameData::VIEW_RADIUS)));
+}
+
+ServerWorld::Bucket& ServerWorld::_bucket(Vec2 pos) {
+  return _cells[_cell_of(pos)];
+}
+
+bool ServerWorld::_idle(const Monster& m) const {
+  return !m.dead && m.target == 0 && !m.returning && m.dots.empty() && m.embers.empty() &&
+         !m.shielded && m.stomp_at == 0.0;
+}
+
+void ServerWorld::_rebuild_grid() {
+  for (auto& [key, b] : _cells) {
+    b.heroes.clear();
+    b.mobs.clear();
+  }
+  _awake.clear();
+  for (const auto& [id, p] : players) _bucket(p.pos).heroes.push_back(id);
+  for (const auto& [id, m] : mobs)
+    if (!m.dead) _bucket(m.pos).mobs.push_back(id);
+  // Buckets left empty keep no memory of cells nobody stands in any more.
+  std::erase_if(_cells,
+                [](const auto& kv) { return kv.second.heroes.empty() && kv.second.mobs.empty(); });
+  for (const auto& [id, p] : players) {
+    const int64_t cx = int64_t(std::floor(p.pos.x / GameData::VIEW_RADIUS));
+    const int64_t cz = int64_t(std::floor(p.pos.z / GameData::VIEW_RADIUS));
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dz = -1; dz <= 1; ++dz) _awake.insert(cell_key(cx + dx, cz + dz));
+  }
+}
+
+std::vector<int64_t> ServerWorld::_near(Vec2 pos, int kind) const {
+  std::vector<int64_t> out;
+  const int64_t cx = int64_t(std::floor(pos.x / GameData::VIEW_RADIUS));
+  const int64_t cz = int64_t(std::floor(pos.z / GameData::VIEW_RADIUS));
+  for (int64_t dx = -1; dx <= 1; ++dx)
+    for (int64_t dz = -1; dz <= 1; ++dz) {
+      auto it = _cells.find(cell_key(cx + dx, cz + dz));
+      if (it == _cells.end()) continue;
+      if (kind == 0) {
+        for (PeerId id : it->second.heroes)
+          if (players.count(id)) out.push_back(id);
+      } else {
+        for (int64_t id : it->second.mobs) {
+          auto m = mobs.find(id);
+          if (m != mobs.end() && !m->second.dead) out.push_back(id);
+        }
+      }
+    }
+  return out;
+}
+
+}  // namespace wz

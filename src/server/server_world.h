@@ -1,0 +1,264 @@
+#pragma once
+// The authoritative world of the server. It owns every live record (heroes in the world by peer
+// id, monsters by id, ground loot by hero name, parties, dungeon instances, login sessions),
+// answers the client calls that the network layer forwards to it, and runs the fixed 20 Hz tick.
+// Everything happens on one thread: a call handler or a tick runs to completion before the next.
+//
+// The implementation is spread over files by concern: server_world.cpp (start-up, audiences,
+// helpers), server_accounts.cpp (login, hero list, deleting, files), server_enter.cpp (entering,
+// leaving, developer switches), server_tick.cpp (tick, regeneration, interest grid),
+// server_snapshot.cpp, server_move.cpp, server_npc.cpp (interaction, gates, quest chain),
+// server_progress.cpp (stats, experience, inventory message, ground loot), server_handoffs.cpp
+// (the operations the later services fill in).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/record.h"
+#include "core/vec2.h"
+#include "net/calls.h"
+#include "net/net_world.h"
+#include "server/ground_item.h"
+#include "server/hero.h"
+#include "server/instance.h"
+#include "server/monster.h"
+
+namespace wz {
+
+class WorldTransport;
+class WireWriter;
+
+inline constexpr double SAVE_EVERY = 30.0;
+// Hero life returns only this long after the last hit.
+inline constexpr double REGEN_DELAY = 6.0;
+
+// What the world takes from its surroundings; every field has a working default, tests replace
+// the clocks and the environment.
+struct WorldOptions {
+  // Empty: WZ_DATA when set and not empty, else "players" in the per-user data folder.
+  std::string data_dir;
+  // Server time in seconds (only grows); default: seconds since the process started.
+  std::function<double()> clock;
+  // Unix seconds, for the suffix of deleted hero files; default: the system clock.
+  std::function<int64_t()> unix_clock;
+  // Environment lookup for the developer switches; default: the process environment.
+  std::function<std::string(const char*)> env;
+  // False leaves the world without monsters (tests that place their own).
+  bool spawn_camps = true;
+};
+
+// The developer switches read once when the world is created (the others are read on entry or
+// during play, see server_enter.cpp).
+struct WorldSwitches {
+  bool group_scaling = false;
+  bool mob_scaling = false;
+  bool frost = false;      // no level limit at the frost and dusk gates
+  bool dragon = false;     // every hero may fly
+  bool mount_any = false;  // no level limit for the horse
+  bool home_any = false;   // no level limit for the home
+  bool boss_test = false;  // set by WZ_TEST_BOSS on every entry
+};
+
+// A connection's login: the account record as loaded at login and the token issued then.
+struct Session {
+  json account;
+  std::string token;
+};
+
+class ServerWorld : public NetWorld {
+ public:
+  ServerWorld(WorldTransport& transport, WorldOptions options = {});
+  ~ServerWorld() override;
+  ServerWorld(const ServerWorld&) = delete;
+  ServerWorld& operator=(const ServerWorld&) = delete;
+
+  // ---- client calls (the network layer's world side) ----
+  void on_join(PeerId id, const std::string& name, const std::string& cls,
+               const std::string& secondary, const std::string& secret) override;
+  void on_login(PeerId id, const std::string& account, const std::string& secret) override;
+  void on_play(PeerId id, const std::string& name, const std::string& cls,
+               const std::string& secondary, const json& look) override;
+  void on_delete_hero(PeerId id, const std::string& name) override;
+  void on_move(PeerId id, GroundPos pos, double yaw, int64_t seq) override;
+  void on_skill(PeerId id, int64_t slot, int64_t target) override;
+  void on_interact(PeerId id) override;
+  void on_respawn(PeerId id) override;
+  void on_equip(PeerId id, int64_t item_id) override;
+  void on_unequip(PeerId id, const std::string& slot) override;
+  void on_sell(PeerId id, int64_t item_id) override;
+  void on_socket(PeerId id, int64_t item_id, int64_t rune_id) override;
+  void on_fuse(PeerId id, int64_t rune_id) override;
+  void on_unsocket(PeerId id, int64_t item_id) override;
+  void on_add_socket(PeerId id, int64_t item_id) override;
+  void on_upgrade(PeerId id, int64_t item_id) override;
+  void on_buy(PeerId id, int64_t index) override;
+  void on_party(PeerId id, const std::string& cmd, const std::string& arg) override;
+  void on_chat(PeerId id, const std::string& text) override;
+  void on_craft(PeerId id, int64_t index) override;
+  void on_potion(PeerId id) override;
+  void on_leave(PeerId id) override;
+
+  // The login of on_join and c_login; true when accepted.
+  bool login(PeerId id, const std::string& account, const std::string& secret);
+
+  // ---- the tick ----
+  // One fixed step of dt seconds (normally 1 / TICK_RATE).
+  void tick(double dt);
+  // Saves every hero in the world (every 30 s, and when the server stops).
+  void save_all();
+  double now() const { return clock_(); }
+
+  // ---- state (names as the game's records name them) ----
+  std::string data_dir;
+  std::map<PeerId, Hero> players;
+  std::map<int64_t, Monster> mobs;
+  int64_t _next_mob = 1;
+  std::map<PeerId, Session> sessions;
+  std::map<PeerId, int> _fails;
+  std::map<std::string, std::vector<GroundItem>> ground_loot;
+  int64_t _next_gid = 1;
+  std::vector<double> gather_ready;  // by gather spot id: server time it is ready again
+  std::map<int64_t, std::vector<PeerId>> parties;
+  std::map<int64_t, Instance> instances;
+  int64_t _next_instance = 1;
+  std::map<std::string, int64_t> pk_table;
+  int64_t _tick = 0;
+  double _save_timer = 0.0;
+  WorldSwitches switches;
+  // Monsters updated in the last tick (the 30-second log line reports it).
+  int awake_last_tick = 0;
+
+  // ---- interest grid ----
+  using CellKey = int64_t;
+  struct Bucket {
+    std::vector<PeerId> heroes;
+    std::vector<int64_t> mobs;
+  };
+  std::unordered_map<CellKey, Bucket> _cells;
+  std::unordered_set<CellKey> _awake;
+
+  static CellKey cell_key(int64_t cx, int64_t cz) { return (cx << 32) ^ (cz & 0xffffffffLL); }
+  static CellKey _cell_of(Vec2 pos);
+  Bucket& _bucket(Vec2 pos);
+  // Heroes (kind 0) or living monsters (kind 1) listed in the 3x3 cells around pos; callers
+  // check the exact distance.
+  std::vector<int64_t> _near(Vec2 pos, int kind) const;
+  bool _idle(const Monster& m) const;
+  void _rebuild_grid();
+
+  // ---- audiences ----
+  // The hero (or a peer at the login screen, for `heroes` and `error`).
+  void _send(PeerId id, const json& event);
+  // Every hero in the world within VIEW_RADIUS of pos.
+  void _broadcast(Vec2 pos, const json& event);
+  void _broadcast_all(const json& event);
+  // Each member of the party, one by one.
+  void _party_send(int64_t party_id, const json& event);
+  void _tell(PeerId id, const std::string& text);
+  static double _yaw_to(Vec2 from, Vec2 to);
+  void _welcome(const Hero& hero, const std::string& token);
+
+  // ---- lookups ----
+  Hero* hero(PeerId id);
+  Monster* mob(int64_t id);
+  Hero* _player_by_name(const std::string& name);
+
+  // ---- accounts and files ----
+  std::string _account_path(const std::string& name) const;
+  std::string _hero_path(const std::string& name) const;
+  json _load(const std::string& hero_name) const;
+  bool _hero_file_exists(const std::string& hero_name) const;
+  json _load_account(const std::string& name) const;
+  void _save_account(const json& account);
+  void _save(const Hero& p);
+  json _hero_rows(const json& account) const;
+  void _send_heroes(PeerId id);
+
+  // ---- entering ----
+  void _apply_entry_switches(Hero& p, bool first_entry);
+  // Where a hero stored at pos stands after entering (push-out, dungeon rescue).
+  static Vec2 _entry_position(Vec2 stored);
+  // The portal of the dungeon kind of the slot at pos, plus (0, -3).
+  static Vec2 _outside_dungeon(Vec2 pos);
+  void _load_pk_table();
+
+  // ---- tick parts ----
+  void _update_player(Hero& p, double dt, double t);
+  void _send_snapshot(Hero& p, double t);
+  // Forgets the rows encoded for the last snapshot round (the tick starts each round with it).
+  void begin_snapshot_round();
+  void _party_rows(const Hero& p, WireWriter& w) const;
+  void _ground_rows(const Hero& p, WireWriter& w) const;
+  std::vector<int> _gone_spots(const Hero& p, double t) const;
+
+  // ---- monsters ----
+  Monster& _spawn_mob(const std::string& type, Vec2 center, double radius);
+  void _reset_mob(Monster& m);
+
+  // ---- progress and items ----
+  void _apply_stats(Hero& p, bool refill);
+  void _give_xp(Hero& p, int64_t amount);
+  void _send_inv(Hero& p);
+  json _daily_row(Hero& p);
+  json _weekly_row(Hero& p);
+  void _drop_item(Hero& p, json item, Vec2 at, bool scatter = true);
+  void _tick_ground_loot(double t);
+  bool dragon_allowed(const Hero& p) const;
+
+  // ---- parties ----
+  // `tell` sends the leaving hero his own line (not when his connection is going away).
+  void _party_leave(Hero& p, bool tell = true);
+  void _party_note(int64_t party_id, const std::string& text);
+
+  // ---- NPCs, gates and the quest chain ----
+  void _travel(Hero& p, Vec2 to, int zone);
+  void _talk(Hero& p, const std::string& npc);
+  void _quest_dialog(Hero& p, const std::string& giver);
+
+  // ---- hand-offs to the combat, monster, dungeon and service code ----
+  void _update_mob(Monster& m, double dt, double t);
+  void _tick_instances(double t);
+  void _enter_dungeon(Hero& p, const std::string& kind);
+  void _leave_dungeon(Hero& p);
+  void _open_chest(Hero& p, Instance& inst);
+  void _send_stash(Hero& p);
+  void _offer_home(Hero& p);
+  void _show_board(Hero& p);
+  void _show_arena_board(Hero& p);
+  void _trainer_offer(Hero& p);
+  void _shrine_read(Hero& p);
+  void _shrine_touch(Hero& p, int stone);
+  void _gather(Hero& p, double t);
+
+  std::string env(const char* name) const { return env_(name); }
+  WorldTransport& transport() { return transport_; }
+
+ private:
+  void spawn_camps();
+  void send_bytes(PeerId id, CallId call, const SharedBytes& bytes);
+
+  WorldTransport& transport_;
+  std::function<double()> clock_;
+  std::function<int64_t()> unix_clock_;
+  std::function<std::string(const char*)> env_;
+
+  // Rows of the current snapshot round, encoded once into one buffer and copied into every
+  // receiver's message.
+  struct RowRef {
+    uint32_t off = 0;
+    uint32_t len = 0;
+  };
+  std::string row_buf_;
+  std::unordered_map<PeerId, RowRef> hero_row_at_;
+  std::unordered_map<int64_t, RowRef> mob_row_at_;
+  std::string snapshot_buf_;
+  RowRef hero_row(const Hero& p, double t, WireWriter& w);
+  RowRef mob_row(const Monster& m, WireWriter& w);
+};
+
+}  // namespace wz
