@@ -20,14 +20,26 @@ TEST(WorldLayoutZones, ZoneOfWithItsMargins) {
     int zone;
   };
   const Case cases[] = {
-      {{0, 0}, 0},           {{-260, 300}, 1},  // west of the highland's margin, whatever z
-      {{-260, -450}, 1},     {{0, -300}, 2},       {{0, 300}, 3},     {{0, -270}, 0},
+      {{0, 0}, 0},
+      {{-260, 300}, 1},  // west of the highland's margin, whatever z
+      {{-260, -450}, 1},
+      {{0, -300}, 2},
+      {{0, 300}, 3},
+      {{0, -270}, 0},
       {{700, 0}, 0},  // the dungeon strip
-      {{-255, 0}, 0},        {{-255.001, 0}, 1},   {{0, -275}, 0},    {{0, -275.001}, 2},
-      {{0, 275}, 0},         {{0, 275.001}, 3},    {{-200, -400}, 0},  // west end of the frost
-                                                                       // half-plane, still east of
-                                                                       // the highland's
-      {{-199.999, -400}, 2}, {{539.999, -400}, 2}, {{540, -400}, 0},  {{540, 400}, 0},
+      {{-255, 0}, 0},
+      {{-255.001, 0}, 1},
+      {{0, -275}, 0},
+      {{0, -275.001}, 2},
+      {{0, 275}, 0},
+      {{0, 275.001}, 3},
+      {{-200, -400}, 0},  // west end of the frost
+                          // half-plane, still east of
+                          // the highland's
+      {{-199.999, -400}, 2},
+      {{539.999, -400}, 2},
+      {{540, -400}, 0},
+      {{540, 400}, 0},
       {{-300, -400}, 1},  // the highland test comes first
   };
   for (const Case& c : cases) {
