@@ -237,7 +237,11 @@ Texture::~Texture() {
 }
 
 Texture::Texture(Texture&& other) noexcept
-    : id_(other.id_), width_(other.width_), height_(other.height_), format_(other.format_) {
+    : id_(other.id_),
+      width_(other.width_),
+      height_(other.height_),
+      format_(other.format_),
+      owned_(other.owned_) {
   other.id_ = 0;
 }
 
@@ -248,6 +252,7 @@ Texture& Texture::operator=(Texture&& other) noexcept {
     width_ = other.width_;
     height_ = other.height_;
     format_ = other.format_;
+    owned_ = other.owned_;
     other.id_ = 0;
   }
   return *this;
@@ -284,6 +289,7 @@ void Texture::create(int width, int height, TextureFormat format, const void* pi
   width_ = width;
   height_ = height;
   format_ = format;
+  owned_ = true;
   glGenTextures(1, &id_);
   glBindTexture(GL_TEXTURE_2D, id_);
   FormatInfo info = format_info(format);
@@ -311,9 +317,19 @@ void Texture::update(const void* pixels) {
   if (min_filter != GL_LINEAR && min_filter != GL_NEAREST) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
+void Texture::adopt(GLuint id, int width, int height, TextureFormat format, bool owned) {
+  destroy();
+  id_ = id;
+  width_ = width;
+  height_ = height;
+  format_ = format;
+  owned_ = owned;
+}
+
 void Texture::destroy() {
-  if (id_) glDeleteTextures(1, &id_);
+  if (id_ && owned_) glDeleteTextures(1, &id_);
   id_ = 0;
+  owned_ = true;
 }
 
 void Texture::bind(int unit) const {

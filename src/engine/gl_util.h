@@ -81,6 +81,8 @@ class Texture {
   void create(int width, int height, TextureFormat format, const void* pixels,
               const TextureOptions& options = {});
   void update(const void* pixels);
+  // Wraps a texture made elsewhere (the font atlas); an unowned one is never deleted here.
+  void adopt(GLuint id, int width, int height, TextureFormat format, bool owned);
   void destroy();
   bool valid() const { return id_ != 0; }
   GLuint id() const { return id_; }
@@ -96,6 +98,7 @@ class Texture {
   int width_ = 0;
   int height_ = 0;
   TextureFormat format_ = TextureFormat::kRgba8;
+  bool owned_ = true;
 };
 
 // A framebuffer with colour textures and an optional depth texture of one size.
@@ -119,6 +122,7 @@ class Framebuffer {
   int width() const { return width_; }
   int height() const { return height_; }
   Texture& color(int i = 0) { return colors_[i]; }
+  const Texture& color(int i = 0) const { return colors_[i]; }
   Texture& depth() { return depth_; }
 
  private:
