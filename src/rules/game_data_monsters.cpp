@@ -1,6 +1,7 @@
 // Monster types, open-world camps, boss hit looks, monster level scaling and the look-ups that
 // walk these tables.
 #include "rules/game_data.h"
+#include "rules/game_data_world.h"
 
 namespace wz::GameData {
 
@@ -74,20 +75,6 @@ constexpr BossHitFx HIT_FX_ROWS[] = {
     {"veil_queen", HitStyle::slash, {0.86, 0.76, 1.0}},
 };
 
-// The dungeons' bosses and world portals, in the dungeon table's order (crypt, cave, ember,
-// reif, home, veil; the home has no boss).
-struct BossPortal {
-  std::string_view boss;
-  Vec2 portal;
-};
-constexpr BossPortal BOSS_PORTALS[] = {
-    {"crypt_lord", DUNGEON_PORTAL},  // Moderkrypta
-    {"troll", CAVE_PORTAL},          // Knochenhöhle
-    {"ember_mother", EMBER_PORTAL},  // Glutschlund
-    {"rime_keeper", REIF_PORTAL},    // Reifhort
-    {"veil_queen", VEIL_PORTAL},     // Schleierhallen
-};
-
 }  // namespace
 
 constinit const std::span<const MobType> MOBS{MOB_ROWS};
@@ -148,8 +135,8 @@ std::string_view mob_for_level(int64_t level) {
 }
 
 std::optional<Vec2> quest_target(std::string_view mob_type) {
-  for (const BossPortal& b : BOSS_PORTALS)
-    if (b.boss == mob_type) return b.portal;
+  for (const Dungeon& d : DUNGEONS)
+    if (!d.boss.empty() && d.boss == mob_type) return d.portal;
   for (const Camp& c : CAMPS)
     if (c.type == mob_type) return c.center;
   return std::nullopt;
