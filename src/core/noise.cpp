@@ -23,6 +23,13 @@ inline double fade(double t) {
   return t * t * t * (t * (t * 6.0 - 15.0) + 10.0);
 }
 
+// floor without a library call (the baseline instruction set has no rounding instruction);
+// exact for the |v| < LATTICE_LIMIT that reaches it.
+inline int64_t floor_int(double v) {
+  const int64_t i = int64_t(v);
+  return v < double(i) ? i - 1 : i;
+}
+
 inline int64_t wrap(int64_t i, int64_t period) {
   if (period <= 0) return i & 255;
   int64_t m = i % period;
@@ -57,8 +64,8 @@ NoiseField::NoiseField(uint64_t seed, double frequency, int octaves, double lacu
 
 double NoiseField::lattice(double x, double y, int64_t period_x, int64_t period_y) const {
   if (!(std::fabs(x) < LATTICE_LIMIT && std::fabs(y) < LATTICE_LIMIT)) return 0.0;
-  const double fx = std::floor(x), fy = std::floor(y);
-  const int64_t ix = int64_t(fx), iy = int64_t(fy);
+  const int64_t ix = floor_int(x), iy = floor_int(y);
+  const double fx = double(ix), fy = double(iy);
   const double dx = x - fx, dy = y - fy;
   const int64_t x0 = wrap(ix, period_x), x1 = wrap(ix + 1, period_x);
   const int64_t y0 = wrap(iy, period_y), y1 = wrap(iy + 1, period_y);
