@@ -19,7 +19,7 @@ constexpr std::string_view SUFFIXES_4[] = {" der Ersten Glut", " des Runenkönig
 template <typename Table>
 int linear_index(const Table& table, std::string_view key) {
   for (size_t i = 0; i < table.size(); ++i)
-    if (table[i].key == key) return int(i);
+    if (same_key(table[i].key, key)) return int(i);
   return -1;
 }
 

@@ -35,6 +35,15 @@ using Attributes = std::array<int, 5>;
 
 namespace GameData {
 
+// Key comparison for the small tables: keys are a few letters long and most differ in length or
+// first letter, so a plain loop beats a library compare.
+constexpr bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // ---- Rarities ------------------------------------------------------------------------------
 
 struct Rarity {

@@ -38,7 +38,7 @@ const std::array<GearSet, 5> GEAR_SETS = {{
 
 int gear_set_index(std::string_view key) {
   for (size_t i = 0; i < GEAR_SETS.size(); ++i)
-    if (GEAR_SETS[i].key == key) return int(i);
+    if (same_key(GEAR_SETS[i].key, key)) return int(i);
   return -1;
 }
 

@@ -149,6 +149,35 @@ std::string mats_text(const json& mats);
 
 namespace detail {
 
+// The fields of one item record, read in a single pass over its keys (the hot rules look at every
+// worn item on each kill and gear change). Numbers as stored; the accessors below clamp them.
+struct ItemView {
+  bool item = false;  // a non-empty object
+  std::string_view base, set, kind;
+  int64_t r = 0, up = 0, xs = 0, atk = 0, hp = 0, mp = 0, tier = 0;
+  const json* runes = nullptr;  // an array, or nullptr
+  const json* ex = nullptr;     // an object, or nullptr
+  bool rune() const { return base == "rune"; }
+  bool gear() const { return item && !rune(); }
+};
+ItemView view_of(const json& item);
+int rarity_of(const ItemView& v);
+int upgrade_level(const ItemView& v);
+int sockets_of(const ItemView& v);
+int resonance_of(const ItemView& v);
+int set_index_of(const ItemView& v);
+int slot_of(const ItemView& v);
+StatBonus stats_of(const ItemView& v);
+Attributes attributes_of(const ItemView& v);
+// Everything the equipment totals need of one item, in one pass over its runes.
+struct ItemFacts {
+  StatBonus stats;
+  Attributes attrs{};
+  int resonance = -1;
+  int set = -1;
+};
+ItemFacts facts_of(const ItemView& v);
+
 // The item record's fields, clamped to their ranges.
 int rarity_of(const json& item);
 int tier_of(const json& rune);

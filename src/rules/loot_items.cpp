@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "rules/loot.h"
 
@@ -11,6 +12,190 @@ namespace wz::Loot {
 using namespace GameData;
 
 namespace detail {
+
+namespace {
+
+std::string_view as_text(const json& v) {
+  return v.is_string() ? std::string_view(v.get_ref<const std::string&>()) : std::string_view();
+}
+
+// A key compared against a literal of known length: a fixed-size compare the compiler inlines.
+template <size_t N>
+bool is_key(const std::string& key, const char (&lit)[N]) {
+  return key.size() == N - 1 && std::memcmp(key.data(), lit, N - 1) == 0;
+}
+
+struct SocketedRune {
+  int kind = -1;
+  int tier = 0;
+};
+
+SocketedRune socketed_rune(const json& r) {
+  SocketedRune out;
+  if (!r.is_object()) return out;
+  for (auto it = r.begin(); it != r.end(); ++it) {
+    const std::string& key = it.key();
+    if (is_key(key, "rune"))
+      out.kind = rune_index(as_text(it.value()));
+    else if (is_key(key, "tier"))
+      out.tier = int(std::clamp<int64_t>(to_int(it.value()), 0, RUNE_MAX_TIER));
+  }
+  return out;
+}
+
+// What the socketed runes add, plain and resonating, found in one pass.
+struct RuneSums {
+  StatBonus plain, resonant;
+  int kind = -1;  // the one kind of all runes, -1 when mixed, unknown or none
+  int count = 0;
+};
+
+RuneSums rune_sums(const ItemView& v) {
+  RuneSums out;
+  if (!v.runes) return out;
+  bool same = true;
+  for (const json& r : *v.runes) {
+    ++out.count;
+    SocketedRune sr = socketed_rune(r);
+    if (sr.kind < 0) {
+      same = false;
+      continue;
+    }
+    if (out.kind >= 0 && sr.kind != out.kind) same = false;
+    out.kind = sr.kind;
+    const RuneKind& kind = RUNES[size_t(sr.kind)];
+    const int value = kind.values[size_t(sr.tier)];
+    const int boosted = int(std::llround(value * (1.0 + RESONANCE_BONUS)));
+    if (kind.stat == STAT_ATK) out.plain.atk += value, out.resonant.atk += boosted;
+    if (kind.stat == STAT_HP) out.plain.hp += value, out.resonant.hp += boosted;
+    if (kind.stat == STAT_MP) out.plain.mp += value, out.resonant.mp += boosted;
+  }
+  if (!same) out.kind = -1;
+  return out;
+}
+
+int resonance_from(const ItemView& v, const RuneSums& sums) {
+  if (!v.gear() || sums.kind < 0) return -1;
+  if (sums.count < RESONANCE_MIN || sums.count < sockets_of(v)) return -1;
+  return sums.kind;
+}
+
+}  // namespace
+
+ItemView view_of(const json& item) {
+  ItemView v;
+  if (!item.is_object() || item.empty()) return v;
+  v.item = true;
+  for (auto it = item.begin(); it != item.end(); ++it) {
+    const std::string& key = it.key();
+    const json& value = it.value();
+    switch (key.size()) {
+      case 1:
+        if (key[0] == 'r') v.r = to_int(value);
+        break;
+      case 2:
+        if (is_key(key, "hp"))
+          v.hp = to_int(value);
+        else if (is_key(key, "mp"))
+          v.mp = to_int(value);
+        else if (is_key(key, "up"))
+          v.up = to_int(value);
+        else if (is_key(key, "xs"))
+          v.xs = to_int(value);
+        else if (is_key(key, "ex") && value.is_object())
+          v.ex = &value;
+        break;
+      case 3:
+        if (is_key(key, "atk"))
+          v.atk = to_int(value);
+        else if (is_key(key, "set"))
+          v.set = as_text(value);
+        break;
+      case 4:
+        if (is_key(key, "base"))
+          v.base = as_text(value);
+        else if (is_key(key, "rune"))
+          v.kind = as_text(value);
+        else if (is_key(key, "tier"))
+          v.tier = to_int(value);
+        break;
+      case 5:
+        if (is_key(key, "runes") && value.is_array()) v.runes = &value;
+        break;
+    }
+  }
+  return v;
+}
+
+int rarity_of(const ItemView& v) {
+  return int(std::clamp<int64_t>(v.r, 0, RARITY_COUNT - 1));
+}
+
+int upgrade_level(const ItemView& v) {
+  return int(std::clamp<int64_t>(v.up, 0, UPGRADE_MAX));
+}
+
+int sockets_of(const ItemView& v) {
+  if (!v.gear()) return 0;
+  return std::min<int>(MAX_SOCKETS, RARITIES[size_t(rarity_of(v))].sockets +
+                                        int(std::clamp<int64_t>(v.xs, 0, MAX_SOCKETS)));
+}
+
+int resonance_of(const ItemView& v) {
+  return v.gear() ? resonance_from(v, rune_sums(v)) : -1;
+}
+
+int slot_of(const ItemView& v) {
+  if (!v.gear()) return -1;
+  const ItemBase* base = item_base(v.base);
+  return base ? base->slot : -1;
+}
+
+int set_index_of(const ItemView& v) {
+  if (!v.gear() || v.set.empty()) return -1;
+  int set = gear_set_index(v.set);
+  return set >= 0 && is_set_slot(slot_of(v)) ? set : -1;
+}
+
+ItemFacts facts_of(const ItemView& v) {
+  ItemFacts f;
+  if (!v.item) return f;
+  if (v.rune()) {
+    int k = rune_index(v.kind);
+    if (k < 0) return f;
+    const RuneKind& kind = RUNES[size_t(k)];
+    int value = kind.values[size_t(std::clamp<int64_t>(v.tier, 0, RUNE_MAX_TIER))];
+    (kind.stat == STAT_ATK ? f.stats.atk : kind.stat == STAT_HP ? f.stats.hp : f.stats.mp) = value;
+    return f;
+  }
+  const double m = 1.0 + UPGRADE_STAT * upgrade_level(v);
+  // Stored values are trusted to be small; the clamp only keeps junk from overflowing an int.
+  auto own = [m](int64_t stored) {
+    return int(std::llround(double(std::clamp<int64_t>(stored, -1000000, 1000000)) * m));
+  };
+  f.stats = {own(v.atk), own(v.hp), own(v.mp)};
+  const RuneSums sums = rune_sums(v);
+  f.resonance = resonance_from(v, sums);
+  f.stats += f.resonance >= 0 ? sums.resonant : sums.plain;
+  f.attrs = attributes_of(v);
+  f.set = set_index_of(v);
+  return f;
+}
+
+StatBonus stats_of(const ItemView& v) {
+  return facts_of(v).stats;
+}
+
+Attributes attributes_of(const ItemView& v) {
+  Attributes a{};
+  if (!v.ex) return a;
+  for (auto it = v.ex->begin(); it != v.ex->end(); ++it) {
+    int i = extra_stat_index(it.key());
+    int64_t points = to_int(it.value());
+    if (i >= 0 && points > 0) a[size_t(i)] += int(std::min<int64_t>(points, 1000000));
+  }
+  return a;
+}
 
 int rarity_of(const json& item) {
   return int(std::clamp<int64_t>(get_int(item, "r"), 0, RARITY_COUNT - 1));
@@ -25,8 +210,7 @@ int upgrade_level(const json& item) {
 }
 
 std::string_view text_of(const json& obj, std::string_view key) {
-  const json& v = get_field(obj, key);
-  return v.is_string() ? std::string_view(v.get_ref<const std::string&>()) : std::string_view();
+  return as_text(get_field(obj, key));
 }
 
 int rune_kind_of(const json& rune) {
@@ -34,27 +218,11 @@ int rune_kind_of(const json& rune) {
 }
 
 int resonance_index(const json& item) {
-  if (is_rune(item)) return -1;
-  const json& runes = get_field(item, "runes");
-  if (!runes.is_array()) return -1;
-  const int n = int(runes.size());
-  if (n < RESONANCE_MIN || n < sockets(item)) return -1;
-  const int kind = rune_kind_of(runes[0]);
-  if (kind < 0) return -1;
-  for (const json& r : runes)
-    if (rune_kind_of(r) != kind) return -1;
-  return kind;
+  return resonance_of(view_of(item));
 }
 
 Attributes item_attributes(const json& item) {
-  Attributes a{};
-  const json& ex = get_field(item, "ex");
-  if (!ex.is_object() || ex.empty()) return a;
-  for (int i = 0; i < EXTRA_STAT_COUNT; ++i) {
-    int64_t points = get_int(ex, EXTRA_STATS[size_t(i)].key);
-    if (points > 0) a[size_t(i)] += int(std::min<int64_t>(points, 1000000));
-  }
-  return a;
+  return attributes_of(view_of(item));
 }
 
 std::string bonus_text(const StatBonus& b) {
@@ -141,9 +309,7 @@ Rgb color(const json& item) {
 }
 
 int slot_of(const json& item) {
-  if (is_rune(item)) return -1;
-  const ItemBase* base = item_base(text_of(item, "base"));
-  return base ? base->slot : -1;
+  return detail::slot_of(detail::view_of(item));
 }
 
 std::string_view slot(const json& item) {
@@ -159,29 +325,7 @@ bool can_equip(const json& item, std::string_view cls) {
 }
 
 StatBonus item_stats(const json& item) {
-  if (!is_item(item)) return {};
-  if (is_rune(item)) return rune_stats(item);
-  const double m = 1.0 + UPGRADE_STAT * detail::upgrade_level(item);
-  // Stored values are trusted to be small; the clamp only keeps junk from overflowing an int.
-  auto own = [&](std::string_view key) {
-    double v = double(std::clamp<int64_t>(get_int(item, key), -1000000, 1000000));
-    return int(round_half_away(v * m));
-  };
-  StatBonus s{own("atk"), own("hp"), own("mp")};
-  const json& runes = get_field(item, "runes");
-  if (runes.is_array() && !runes.empty()) {
-    const double rune_mult = detail::resonance_index(item) >= 0 ? 1.0 + RESONANCE_BONUS : 1.0;
-    for (const json& r : runes) {
-      int k = detail::rune_kind_of(r);
-      if (k < 0) continue;
-      const RuneKind& kind = RUNES[size_t(k)];
-      int add = int(round_half_away(kind.values[size_t(tier_of(r))] * rune_mult));
-      if (kind.stat == STAT_ATK) s.atk += add;
-      if (kind.stat == STAT_HP) s.hp += add;
-      if (kind.stat == STAT_MP) s.mp += add;
-    }
-  }
-  return s;
+  return detail::stats_of(detail::view_of(item));
 }
 
 namespace detail {

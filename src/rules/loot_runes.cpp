@@ -21,10 +21,6 @@ int socketed_count(const json& item) {
   return runes.is_array() ? int(runes.size()) : 0;
 }
 
-int added_sockets(const json& item) {
-  return int(std::clamp<int64_t>(get_int(item, "xs"), 0, MAX_SOCKETS));
-}
-
 bool same_rune(const json& a, int kind, std::string_view kind_text, int tier) {
   if (!is_rune(a) || tier_of(a) != tier) return false;
   // Unknown kinds only match the very same text, so junk never fuses with real runes.
@@ -53,9 +49,7 @@ json roll_rune(std::string_view type, int64_t next_id) {
 }
 
 int sockets(const json& item) {
-  if (!is_item(item) || is_rune(item)) return 0;
-  return std::min(MAX_SOCKETS,
-                  RARITIES[size_t(detail::rarity_of(item))].sockets + added_sockets(item));
+  return detail::sockets_of(detail::view_of(item));
 }
 
 int free_sockets(const json& item) {

@@ -25,9 +25,10 @@ namespace detail {
 Worn worn_items(const json& equip) {
   Worn worn{};
   if (!equip.is_object() || equip.empty()) return worn;
-  for (size_t s = 0; s < SLOTS.size(); ++s) {
-    auto it = equip.find(SLOTS[s].key);
-    if (it != equip.end() && is_item(*it)) worn[s] = &*it;
+  // One pass over the equipment's keys instead of nine searches.
+  for (auto it = equip.begin(); it != equip.end(); ++it) {
+    int s = slot_index(it.key());
+    if (s >= 0 && is_item(*it)) worn[size_t(s)] = &*it;
   }
   return worn;
 }
@@ -36,8 +37,7 @@ SetCounts set_counts(const Worn& worn) {
   SetCounts counts{};
   for (int s : SET_SLOTS) {
     const json* item = worn[size_t(s)];
-    if (!item) continue;
-    int set = gear_set_index(set_key(*item));
+    int set = item ? set_index_of(view_of(*item)) : -1;
     if (set >= 0) ++counts[size_t(set)];
   }
   return counts;
@@ -51,30 +51,46 @@ StatBonus set_bonus(const SetCounts& counts) {
   return total;
 }
 
-int bond_index(const Worn& worn) {
+namespace {
+
+int bond_of(const std::array<int, SLOT_COUNT>& resonance) {
   int kind = -1;
   for (int s : BOND_SLOTS) {
-    const json* item = worn[size_t(s)];
-    int k = item ? resonance_index(*item) : -1;
+    int k = resonance[size_t(s)];
     if (k < 0 || (kind >= 0 && k != kind)) return -1;
     kind = k;
   }
   return kind;
 }
 
+}  // namespace
+
+int bond_index(const Worn& worn) {
+  std::array<int, SLOT_COUNT> resonance;
+  resonance.fill(-1);
+  for (int s : BOND_SLOTS)
+    if (worn[size_t(s)]) resonance[size_t(s)] = resonance_of(view_of(*worn[size_t(s)]));
+  return bond_of(resonance);
+}
+
 StatBonus totals(const Worn& worn, std::string_view cls, Attributes* attrs) {
   StatBonus total;
   Attributes sum{};
-  for (const json* item : worn) {
-    if (!item) continue;
-    total += item_stats(*item);
-    Attributes a = item_attributes(*item);
-    for (size_t i = 0; i < sum.size(); ++i) sum[i] += a[i];
+  SetCounts counts{};
+  std::array<int, SLOT_COUNT> resonance;
+  resonance.fill(-1);
+  for (size_t s = 0; s < worn.size(); ++s) {
+    if (!worn[s]) continue;
+    const ItemFacts f = facts_of(view_of(*worn[s]));
+    total += f.stats;
+    for (size_t i = 0; i < sum.size(); ++i) sum[i] += f.attrs[i];
+    resonance[s] = f.resonance;
+    if (f.set >= 0 && is_set_slot(int(s))) ++counts[size_t(f.set)];
   }
   if (!cls.empty()) total += attr_bonus(sum, cls);
-  int bond = bond_index(worn);
+  int bond = bond_of(resonance);
   if (bond >= 0) total += RUNE_BOND[size_t(bond)];
-  total += set_bonus(set_counts(worn));
+  total += set_bonus(counts);
   if (attrs) *attrs = sum;
   return total;
 }
@@ -111,10 +127,8 @@ void maybe_set(json& item, std::string_view dungeon_kind, std::optional<double> 
 }
 
 std::string_view set_key(const json& item) {
-  if (!is_item(item) || is_rune(item)) return {};
-  const GearSet* set = gear_set(text_of(item, "set"));
-  if (!set || !is_set_slot(slot_of(item))) return {};
-  return set->key;
+  int set = detail::set_index_of(detail::view_of(item));
+  return set < 0 ? std::string_view() : GEAR_SETS[size_t(set)].key;
 }
 
 SetCounts set_counts(const json& equip) {
