@@ -147,7 +147,7 @@ const std::array<DropRow, 19> DROPS = {{
 
 const DropRow* drop_row(std::string_view type) {
   for (const DropRow& row : DROPS)
-    if (row.type == type) return &row;
+    if (same_key(row.type, type)) return &row;
   return nullptr;
 }
 
@@ -173,7 +173,7 @@ const std::array<RuneDrop, 19> RUNE_DROP = {{
 
 const RuneDrop* rune_drop(std::string_view type) {
   for (const RuneDrop& row : RUNE_DROP)
-    if (row.type == type) return &row;
+    if (same_key(row.type, type)) return &row;
   return nullptr;
 }
 

@@ -122,7 +122,7 @@ const std::array<Material, 12> MATERIALS = {{
 
 int material_index(std::string_view key) {
   for (size_t i = 0; i < MATERIALS.size(); ++i)
-    if (MATERIALS[i].key == key) return int(i);
+    if (same_key(MATERIALS[i].key, key)) return int(i);
   return -1;
 }
 

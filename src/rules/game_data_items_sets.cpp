@@ -132,7 +132,7 @@ const std::array<Card, 19> CARDS = {{
 
 const Card* card(std::string_view type) {
   for (const Card& c : CARDS)
-    if (c.type == type) return &c;
+    if (same_key(c.type, type)) return &c;
   return nullptr;
 }
 
