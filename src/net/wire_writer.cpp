@@ -1,5 +1,7 @@
 #include "net/wire_writer.h"
 
+#include <cstring>
+
 #include <msgpack.hpp>
 
 namespace wz {
@@ -14,6 +16,24 @@ struct StringSink {
 
 using Packer = msgpack::packer<StringSink>;
 
+// msgpack's packer writes a whole-valued real as an integer (and -0.0 as 0); reals and positions
+// must keep their kind and bits, so those two are written here.
+void put_float32(std::string& out, float v) {
+  uint32_t u;
+  std::memcpy(&u, &v, 4);
+  char b[5] = {char(0xCA), char(u >> 24), char(u >> 16), char(u >> 8), char(u)};
+  out.append(b, 5);
+}
+
+void put_float64(std::string& out, double v) {
+  uint64_t u;
+  std::memcpy(&u, &v, 8);
+  char b[9];
+  b[0] = char(0xCB);
+  for (int i = 0; i < 8; ++i) b[1 + i] = char(u >> (56 - 8 * i));
+  out.append(b, 9);
+}
+
 // The packer only keeps a reference to its sink, so the two live together.
 struct Pack {
   StringSink sink;
@@ -21,7 +41,7 @@ struct Pack {
   explicit Pack(std::string& out) : sink{&out}, pk(sink) {}
 };
 
-void pack_json(Packer& pk, const json& v) {
+void pack_json(Packer& pk, std::string* out, const json& v) {
   switch (v.type()) {
     case json::value_t::null:
     case json::value_t::discarded:
@@ -40,7 +60,7 @@ void pack_json(Packer& pk, const json& v) {
       pk.pack_uint64(v.get<uint64_t>());
       break;
     case json::value_t::number_float:
-      pk.pack_double(v.get<double>());
+      put_float64(*out, v.get<double>());
       break;
     case json::value_t::string: {
       const std::string& s = v.get_ref<const std::string&>();
@@ -56,7 +76,7 @@ void pack_json(Packer& pk, const json& v) {
     }
     case json::value_t::array:
       pk.pack_array(uint32_t(v.size()));
-      for (const json& e : v) pack_json(pk, e);
+      for (const json& e : v) pack_json(pk, out, e);
       break;
     case json::value_t::object:
       pk.pack_map(uint32_t(v.size()));
@@ -64,7 +84,7 @@ void pack_json(Packer& pk, const json& v) {
         const std::string& k = it.key();
         pk.pack_str(uint32_t(k.size()));
         pk.pack_str_body(k.data(), uint32_t(k.size()));
-        pack_json(pk, it.value());
+        pack_json(pk, out, it.value());
       }
       break;
   }
@@ -100,15 +120,11 @@ void WireWriter::integer(int64_t v) {
 }
 
 void WireWriter::real(double v) {
-  Pack pack(buf_);
-  Packer& pk = pack.pk;
-  pk.pack_double(v);
+  put_float64(buf_, v);
 }
 
 void WireWriter::float32(float v) {
-  Pack pack(buf_);
-  Packer& pk = pack.pk;
-  pk.pack_float(v);
+  put_float32(buf_, v);
 }
 
 void WireWriter::boolean(bool v) {
@@ -136,25 +152,25 @@ void WireWriter::nil() {
 void WireWriter::value(const json& v) {
   Pack pack(buf_);
   Packer& pk = pack.pk;
-  pack_json(pk, v);
+  pack_json(pk, &buf_, v);
 }
 
 void WireWriter::position(GroundPos p) {
   Pack pack(buf_);
   Packer& pk = pack.pk;
   pk.pack_array(2);
-  pk.pack_float(p.x);
-  pk.pack_float(p.z);
+  put_float32(buf_, p.x);
+  put_float32(buf_, p.z);
 }
 
 void WireWriter::colour(Colour c) {
   Pack pack(buf_);
   Packer& pk = pack.pk;
   pk.pack_array(4);
-  pk.pack_float(c.r);
-  pk.pack_float(c.g);
-  pk.pack_float(c.b);
-  pk.pack_float(c.a);
+  put_float32(buf_, c.r);
+  put_float32(buf_, c.g);
+  put_float32(buf_, c.b);
+  put_float32(buf_, c.a);
 }
 
 }  // namespace wz

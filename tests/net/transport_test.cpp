@@ -1,0 +1,448 @@
+// Server and client over real loopback connections, on one event loop.
+#include <algorithm>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "net/call_encoder.h"
+#include "net/net_client.h"
+#include "net/net_server.h"
+#include "net/wire_writer.h"
+#include "net_support.h"
+
+namespace wz {
+namespace {
+
+using test::RawSocket;
+using test::RecordingWorld;
+
+class Transport : public ::testing::Test {
+ protected:
+  void SetUp() override { start(); }
+
+  void start(const NetLimits& limits = NetLimits::server()) {
+    server = std::make_unique<NetServer>(loop, &world, limits);
+    NetResult r = server->start_server(0, "127.0.0.1");
+    ASSERT_TRUE(r.ok()) << r.text;
+    ASSERT_EQ(r.text, "OK");
+    url = "ws://127.0.0.1:" + std::to_string(server->port());
+  }
+
+  bool wait(const std::function<bool()>& done, double seconds = 5.0) {
+    return loop.run_until(done, seconds);
+  }
+
+  // Connects and returns the new connection's peer id on the server.
+  PeerId join(NetClient& c) {
+    std::vector<PeerId> before = server->peers();
+    auto fresh = [&] {
+      for (PeerId p : server->peers()) {
+        if (std::find(before.begin(), before.end(), p) == before.end()) return p;
+      }
+      return PeerId(0);
+    };
+    EXPECT_TRUE(c.connect_to(url).ok());
+    EXPECT_TRUE(wait([&] { return c.is_online() && fresh() != 0; })) << c.last_error();
+    return fresh();
+  }
+
+  EventLoop loop;
+  RecordingWorld world;
+  std::unique_ptr<NetServer> server;
+  std::string url;
+};
+
+bool has_call(const RecordingWorld& w, const std::string& line) {
+  return std::find(w.calls.begin(), w.calls.end(), line) != w.calls.end();
+}
+
+TEST_F(Transport, EveryClientCallReachesTheWorldWithTheSendersIdFirst) {
+  NetClient c(loop);
+  PeerId id = join(c);
+  ASSERT_NE(id, 0);
+  std::string p = std::to_string(id);
+  EXPECT_TRUE(c.c_join("Kara", "mage", "ranger", "geheim"));
+  EXPECT_TRUE(c.c_login("kara", "tok:abc"));
+  EXPECT_TRUE(c.c_play("Kara", "mage", "", json{{"cape", 2}, {"helm", true}}));
+  EXPECT_TRUE(c.c_delete_hero("Björn"));
+  EXPECT_TRUE(c.c_move(GroundPos{0.1f, -9.5f}, 1.5, 42));
+  EXPECT_TRUE(c.c_skill(3, 1073741824));
+  EXPECT_TRUE(c.c_interact());
+  EXPECT_TRUE(c.c_respawn());
+  EXPECT_TRUE(c.c_equip(11));
+  EXPECT_TRUE(c.c_unequip("weapon"));
+  EXPECT_TRUE(c.c_sell(12));
+  EXPECT_TRUE(c.c_socket(13, 14));
+  EXPECT_TRUE(c.c_fuse(15));
+  EXPECT_TRUE(c.c_unsocket(16));
+  EXPECT_TRUE(c.c_add_socket(17));
+  EXPECT_TRUE(c.c_upgrade(18));
+  EXPECT_TRUE(c.c_buy(19));
+  EXPECT_TRUE(c.c_party("invite", "Öz"));
+  EXPECT_TRUE(c.c_chat("Grüß euch!"));
+  EXPECT_TRUE(c.x_craft(20));
+  EXPECT_TRUE(c.x_potion());
+  ASSERT_TRUE(wait([&] { return world.calls.size() == 21; }));
+  std::vector<std::string> want = {
+      "on_join " + p + " Kara mage ranger geheim",
+      "on_login " + p + " kara tok:abc",
+      "on_play " + p + " Kara mage  {\"cape\":2,\"helm\":true}",
+      "on_delete_hero " + p + " Björn",
+      "on_move " + p + " 0.100000001 -9.5 1.5 42",
+      "on_skill " + p + " 3 1073741824",
+      "on_interact " + p,
+      "on_respawn " + p,
+      "on_equip " + p + " 11",
+      "on_unequip " + p + " weapon",
+      "on_sell " + p + " 12",
+      "on_socket " + p + " 13 14",
+      "on_fuse " + p + " 15",
+      "on_unsocket " + p + " 16",
+      "on_add_socket " + p + " 17",
+      "on_upgrade " + p + " 18",
+      "on_buy " + p + " 19",
+      "on_party " + p + " invite Öz",
+      "on_chat " + p + " Grüß euch!",
+      "on_craft " + p + " 20",
+      "on_potion " + p,
+  };
+  EXPECT_EQ(world.calls, want);
+  EXPECT_EQ(server->stats().calls_delivered, 21u);
+}
+
+TEST_F(Transport, AServerCallSentByAClientAchievesNothing) {
+  NetClient sender(loop), other(loop);
+  join(sender);
+  join(other);
+  int events = 0, welcomes = 0, snapshots = 0;
+  other.event_received.connect([&](const json&) { ++events; });
+  other.welcomed.connect([&](int64_t, const json&) { ++welcomes; });
+  other.snapshot_received.connect([&](const json&) { ++snapshots; });
+  EXPECT_TRUE(sender.send(encode_event({{"t", "chat"}, {"from", ""}, {"text", "falsch"}})));
+  EXPECT_TRUE(sender.send(encode_welcome(1, {{"name", "X"}})));
+  EXPECT_TRUE(sender.send(encode_snapshot({{"p", json::array()}})));
+  sender.c_chat("marker");
+  ASSERT_TRUE(wait([&] { return world.calls.size() == 1; }));
+  loop.run_for(0.05);
+  EXPECT_EQ(world.calls.size(), 1u);  // only the marker
+  EXPECT_EQ(server->stats().wrong_direction, 3u);
+  EXPECT_EQ(events + welcomes + snapshots, 0);
+  EXPECT_TRUE(sender.is_online());  // three strays are not yet a reason to drop it
+}
+
+TEST_F(Transport, AClientTakesOnlyServerCallsAndRaisesEachOncePerMessage) {
+  NetClient c(loop);
+  PeerId id = join(c);
+  std::vector<json> events, snaps;
+  std::vector<std::pair<int64_t, json>> welcomes;
+  size_t raw = 0;
+  c.event_received.connect([&](const json& e) { events.push_back(e); });
+  c.snapshot_received.connect([&](const json& s) { snaps.push_back(s); });
+  c.welcomed.connect([&](int64_t me, const json& d) { welcomes.emplace_back(me, d); });
+  c.snapshot_bytes.connect([&](std::string_view b) { raw += b.size() > 0; });
+  // A client call from the server is ignored by the client.
+  EXPECT_TRUE(server->send(id, encode_call(CallId::c_chat, {"nicht für dich"})));
+  EXPECT_TRUE(server->send_welcome(id, id, {{"name", "Kara"}, {"x", 0.0}, {"z", 9.0}}));
+  json snap = {{"p", json::array({json::array({id, "Kara", "mage", 1.5, 9.0})})},
+               {"m", json::array()},
+               {"me", {{"hp", 90}}},
+               {"g", json::array()},
+               {"gs", {4, 5}}};
+  EXPECT_TRUE(server->send_snapshot(id, snap));
+  EXPECT_TRUE(server->send_event(id, {{"t", "chat"}, {"from", ""}, {"text", "Hallo"}}));
+  ASSERT_TRUE(wait([&] { return !events.empty(); }));
+  loop.run_for(0.05);
+  ASSERT_EQ(welcomes.size(), 1u);
+  EXPECT_EQ(welcomes[0].first, id);
+  EXPECT_EQ(welcomes[0].second["name"], "Kara");
+  ASSERT_EQ(snaps.size(), 1u);
+  EXPECT_EQ(snaps[0], snap);
+  EXPECT_EQ(raw, 1u);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["text"], "Hallo");
+  EXPECT_EQ(c.stats().wrong_direction, 1u);
+}
+
+TEST_F(Transport, AQueuedSnapshotIsReplacedByTheNewerOne) {
+  NetClient c(loop);
+  PeerId id = join(c);
+  std::vector<int64_t> seen;
+  c.snapshot_received.connect(
+      [&](const json& s) { seen.push_back(s["me"]["seq"].get<int64_t>()); });
+  // The first one goes into flight at once; each later one replaces the one still waiting.
+  for (int i = 0; i < 50; ++i) {
+    WireWriter w;
+    w.begin_call(CallId::s_snapshot);
+    w.begin_map(1);
+    w.text("me");
+    w.begin_map(1);
+    w.text("seq");
+    w.integer(i);
+    server->send_snapshot(id, w.take());
+  }
+  server->send_event(id, {{"t", "done"}});
+  bool done = false;
+  c.event_received.connect([&](const json&) { done = true; });
+  ASSERT_TRUE(wait([&] { return done; }));
+  EXPECT_EQ(seen, (std::vector<int64_t>{0, 49}));
+  EXPECT_EQ(server->stats().replaced, 48u);
+}
+
+TEST_F(Transport, ConnectionSignalsComeOncePerEventHoweverOftenWeConnect) {
+  // A port that nobody listens on.
+  int closed_port;
+  {
+    NetServer probe(loop);
+    ASSERT_TRUE(probe.start_server(0, "127.0.0.1").ok());
+    closed_port = probe.port();
+  }
+  NetClient c(loop);
+  int ok = 0, failed = 0, lost = 0;
+  c.connected_ok.connect([&] { ++ok; });
+  c.connection_failed.connect([&] { ++failed; });
+  c.disconnected.connect([&] { ++lost; });
+  std::string closed_url = "ws://127.0.0.1:" + std::to_string(closed_port);
+  ASSERT_TRUE(c.connect_to(closed_url).ok());
+  ASSERT_TRUE(wait([&] { return failed == 1; }));
+  ASSERT_TRUE(c.connect_to(closed_url).ok());
+  ASSERT_TRUE(wait([&] { return failed == 2; }));
+  loop.run_for(0.05);
+  EXPECT_EQ(failed, 2);
+  EXPECT_FALSE(c.last_error().empty());
+  EXPECT_FALSE(c.is_online());
+
+  PeerId id = join(c);
+  EXPECT_EQ(ok, 1);
+  server->disconnect(id);
+  ASSERT_TRUE(wait([&] { return lost == 1; }));
+  EXPECT_FALSE(c.is_online());
+  join(c);
+  EXPECT_EQ(ok, 2);
+  c.close();  // our own close is not a lost connection
+  EXPECT_FALSE(c.is_online());
+  ASSERT_TRUE(wait([&] { return world.leave_order.size() == 2; }));
+  loop.run_for(0.05);
+  EXPECT_EQ(ok, 2);
+  EXPECT_EQ(failed, 2);
+  EXPECT_EQ(lost, 1);
+  // Nothing is sent while offline, and a bad address is refused at once, without a signal.
+  EXPECT_FALSE(c.c_chat("offline"));
+  NetResult bad = c.connect_to("http://127.0.0.1/");
+  EXPECT_FALSE(bad.ok());
+  loop.run_for(0.02);
+  EXPECT_EQ(failed, 2);
+}
+
+TEST_F(Transport, ASlotMayReconnectFromInsideConnectionFailed) {
+  NetClient c(loop);
+  int failed = 0, ok = 0;
+  int closed_port;
+  {
+    NetServer probe(loop);
+    ASSERT_TRUE(probe.start_server(0, "127.0.0.1").ok());
+    closed_port = probe.port();
+  }
+  c.connection_failed.connect([&] {
+    ++failed;
+    c.connect_to(url);  // the login screen's retry
+  });
+  c.connected_ok.connect([&] { ++ok; });
+  c.connect_to("ws://127.0.0.1:" + std::to_string(closed_port));
+  ASSERT_TRUE(wait([&] { return ok == 1; }));
+  EXPECT_EQ(failed, 1);
+}
+
+TEST_F(Transport, DisconnectSendsWhatIsQueuedFirstAndEndsInOneLeave) {
+  NetClient c(loop);
+  PeerId id = join(c);
+  std::vector<std::string> got;
+  bool lost = false;
+  c.event_received.connect([&](const json& e) { got.push_back(e["text"]); });
+  c.disconnected.connect([&] { lost = true; });
+  server->send_event(id, {{"t", "error"}, {"text", "Falsches Passwort für diesen Helden."}});
+  server->disconnect(id);
+  EXPECT_FALSE(server->send_event(id, {{"t", "error"}, {"text", "zu spät"}}));
+  EXPECT_FALSE(server->has_peer(id));
+  ASSERT_TRUE(wait([&] { return lost && world.leaves[id] == 1; }));
+  EXPECT_EQ(got, (std::vector<std::string>{"Falsches Passwort für diesen Helden."}));
+  server->disconnect(id);  // again: nothing
+  loop.run_for(0.05);
+  EXPECT_EQ(world.leaves[id], 1);
+  EXPECT_EQ(server->connection_count(), 0u);
+}
+
+TEST_F(Transport, MisbehavingClientsAreDroppedWhileAGoodOneKeepsWorking) {
+  NetClient good(loop);
+  PeerId good_id = join(good);
+
+  // Junk: more refused calls than allowed.
+  NetClient junk(loop);
+  PeerId junk_id = join(junk);
+  for (int i = 0; i <= MAX_BAD_CALLS; ++i) junk.send(std::string("\x92\xa6zzzzzz\x01", 9));
+  ASSERT_TRUE(wait([&] { return world.leaves[junk_id] == 1; }));
+  EXPECT_EQ(server->stats().dropped_bad_calls, 1u);
+  EXPECT_EQ(server->stats().refused[size_t(DecodeError::unknown_call)], size_t(MAX_BAD_CALLS + 1));
+
+  // Oversized: a frame header announcing more than the limit is refused before any payload.
+  RawSocket big(server->port());
+  ASSERT_TRUE(big.ok());
+  big.send_upgrade();
+  ASSERT_TRUE(wait([&] { return server->connection_count() == 2; }));
+  big.send_frame_header(2, MAX_CLIENT_MESSAGE + 1);
+  int code = -1;
+  ASSERT_TRUE(wait([&] { return (code = big.close_code()) != -1; }));
+  EXPECT_EQ(code, 1009);  // "message too big", answered to the header alone
+  big.shutdown_write();
+  ASSERT_TRUE(wait([&] { return server->stats().dropped_oversized == 1; }));
+  ASSERT_TRUE(wait([&] { return big.peer_closed(); }));
+
+  // A whole oversized message from a real client goes the same way.
+  NetClient huge(loop);
+  PeerId huge_id = join(huge);
+  huge.c_chat(std::string(MAX_CLIENT_MESSAGE, 'a'));
+  ASSERT_TRUE(wait([&] { return world.leaves[huge_id] == 1; }));
+  EXPECT_EQ(server->stats().dropped_oversized, 2u);
+
+  // Text frames instead of binary ones count as refused calls.
+  RawSocket text(server->port());
+  text.send_upgrade();
+  ASSERT_TRUE(wait([&] { return server->connection_count() == 2; }));
+  for (int i = 0; i <= MAX_BAD_CALLS; ++i) text.send_frame(1, "[\"c_interact\"]");
+  ASSERT_TRUE(wait([&] { return server->stats().dropped_bad_calls == 2; }));
+  EXPECT_EQ(server->stats().text_frames, size_t(MAX_BAD_CALLS + 1));
+
+  // Flood: far more calls at once than the burst allows.
+  NetClient flood(loop);
+  PeerId flood_id = join(flood);
+  for (int i = 0; i < 400; ++i) flood.c_interact();
+  ASSERT_TRUE(wait([&] { return world.leaves[flood_id] == 1; }));
+  EXPECT_EQ(server->stats().dropped_flood, 1u);
+  EXPECT_LE(world.calls_from(flood_id), size_t(CALL_BURST) + 10);  // the burst, plus refill
+
+  bool flood_lost = false;
+  flood.disconnected.connect([&] { flood_lost = true; });
+  ASSERT_TRUE(wait([&] { return flood_lost || !flood.is_online(); }));
+
+  EXPECT_TRUE(good.is_online());
+  good.c_chat("noch da");
+  ASSERT_TRUE(
+      wait([&] { return has_call(world, "on_chat " + std::to_string(good_id) + " noch da"); }));
+  EXPECT_EQ(world.leaves.count(good_id), 0u);
+}
+
+TEST_F(Transport, AClientThatStopsReadingIsDropped) {
+  RawSocket slow(server->port(), 4096);
+  ASSERT_TRUE(slow.ok());
+  slow.send_upgrade();
+  ASSERT_TRUE(wait([&] { return server->connection_count() == 1; }));
+  PeerId id = server->peers()[0];
+  json big = {{"t", "stash"}, {"items", std::string(64 * 1024, 'x')}};
+  SharedBytes bytes = share_bytes(encode_event(big));
+  int sent = 0;
+  // Enough to fill the socket buffers and then the queue; the peer reads none of it.
+  while (world.leaves[id] == 0 && sent < 2000) {
+    server->send(id, bytes);
+    ++sent;
+    loop.poll();
+  }
+  ASSERT_TRUE(wait([&] { return world.leaves[id] == 1; }));
+  EXPECT_EQ(server->stats().dropped_slow, 1u);
+  EXPECT_LT(sent, 2000);
+}
+
+TEST_F(Transport, TwoHundredClientsComeAndGoEachEndingInOneLeave) {
+  const int N = 200;
+  std::vector<std::unique_ptr<NetClient>> clients;
+  int online = 0;
+  for (int i = 0; i < N; ++i) {
+    clients.push_back(std::make_unique<NetClient>(loop));
+    clients.back()->connected_ok.connect([&] { ++online; });
+    ASSERT_TRUE(clients.back()->connect_to(url).ok());
+  }
+  ASSERT_TRUE(wait([&] { return online == N && server->connection_count() == size_t(N); }, 20));
+  std::vector<PeerId> ids = server->peers();
+  std::set<PeerId> unique(ids.begin(), ids.end());
+  EXPECT_EQ(unique.size(), size_t(N));
+  for (PeerId p : ids) {
+    EXPECT_GE(p, PEER_ID_MIN);
+    EXPECT_LE(p, PEER_ID_MAX);
+  }
+  // Half close themselves, a quarter are dropped by the server, a quarter just vanish.
+  for (int i = 0; i < N / 2; ++i) clients[size_t(i)]->close();
+  for (int i = 0; i < N / 4; ++i) server->disconnect(ids[size_t(i)]);
+  for (int i = N / 2; i < N; ++i) clients[size_t(i)].reset();
+  ASSERT_TRUE(wait([&] { return world.leave_order.size() >= size_t(N); }, 20));
+  loop.run_for(0.1);
+  EXPECT_EQ(world.leave_order.size(), size_t(N));
+  for (PeerId p : ids) EXPECT_EQ(world.leaves[p], 1) << p;
+  EXPECT_EQ(server->connection_count(), 0u);
+  EXPECT_EQ(server->stats().left, size_t(N));
+}
+
+TEST_F(Transport, StoppingTheServerEndsEveryConnectionWithOneLeave) {
+  NetClient a(loop), b(loop);
+  PeerId ia = join(a), ib = join(b);
+  int lost = 0;
+  a.disconnected.connect([&] { ++lost; });
+  b.disconnected.connect([&] { ++lost; });
+  server->stop();
+  EXPECT_EQ(world.leaves[ia], 1);  // before stop() returns
+  EXPECT_EQ(world.leaves[ib], 1);
+  EXPECT_FALSE(server->listening());
+  ASSERT_TRUE(wait([&] { return lost == 2; }));
+  loop.run_for(0.05);
+  EXPECT_EQ(world.leave_order.size(), 2u);
+}
+
+TEST_F(Transport, StartingOnABusyPortFailsAndChangesNothing) {
+  NetServer second(loop, &world);
+  NetResult r = second.start_server(server->port(), "127.0.0.1");
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.text, "OK");
+  EXPECT_FALSE(second.listening());
+  EXPECT_EQ(second.port(), 0);
+  EXPECT_FALSE(second.start_server(0, "not-an-address").ok());
+  EXPECT_TRUE(second.start_server(0, "127.0.0.1").ok());
+  EXPECT_FALSE(second.start_server(0, "127.0.0.1").ok());  // already listening
+  // The first server is untouched.
+  NetClient c(loop);
+  EXPECT_NE(join(c), 0);
+}
+
+TEST_F(Transport, AWorldOperationThatThrowsIsLoggedAndTheServerGoesOn) {
+  world.on_chat_hook = [](PeerId, const std::string& t) {
+    if (t == "boom") throw std::runtime_error("kaputt");
+  };
+  NetClient c(loop);
+  PeerId id = join(c);
+  c.c_chat("boom");
+  c.c_chat("weiter");
+  ASSERT_TRUE(wait([&] { return has_call(world, "on_chat " + std::to_string(id) + " weiter"); }));
+  EXPECT_EQ(server->stats().handler_errors, 1u);
+  EXPECT_TRUE(c.is_online());
+}
+
+TEST(TransportIdle, AQuietLiveClientStaysAndADeadOneIsDropped) {
+  EventLoop loop;
+  RecordingWorld world;
+  NetLimits limits;
+  limits.idle_timeout = 0.4;
+  NetServer server(loop, &world, limits);
+  ASSERT_TRUE(server.start_server(0, "127.0.0.1").ok());
+  NetLimits client_limits = NetLimits::client();
+  NetClient quiet(loop, client_limits);
+  quiet.connect_to("ws://127.0.0.1:" + std::to_string(server.port()));
+  RawSocket dead(server.port());
+  dead.send_upgrade();
+  ASSERT_TRUE(
+      loop.run_until([&] { return quiet.is_online() && server.connection_count() == 2; }, 5));
+  // Several idle periods: the quiet client answers the pings, the raw socket never does.
+  loop.run_for(1.5);
+  EXPECT_TRUE(quiet.is_online());
+  EXPECT_EQ(server.connection_count(), 1u);
+  EXPECT_EQ(server.stats().dropped_idle, 1u);
+  EXPECT_EQ(world.leave_order.size(), 1u);
+}
+
+}  // namespace
+}  // namespace wz
