@@ -1,6 +1,7 @@
 // The dungeon strip's slots and rooms, and the limits of flight.
 #include <algorithm>
 
+#include "rules/game_data_world.h"
 #include "rules/world_layout.h"
 #include "rules/world_layout_grid.h"
 
@@ -12,17 +13,15 @@ namespace {
 
 constexpr int SLOT_COUNT = GD::DUNGEON_SLOTS * int(GD::DUNGEON_KINDS.size());  // 96
 
-// Hall and boss room of each kind, local (x, z, width, length), in DUNGEON_KINDS order.
-// TODO(merge): read from GameData::DUNGEONS (hall, boss_room) once the dungeon table exists.
-constexpr DungeonRooms ROOMS[] = {
-    {{{-7, -3}, {14, 72}}, {{-14, 66}, {28, 30}}},    // crypt
-    {{{-5, -3}, {10, 34}}, {{-13, 28}, {26, 24}}},    // cave
-    {{{-5, -3}, {10, 40}}, {{-15, 34}, {30, 26}}},    // ember
-    {{{-5, -3}, {10, 40}}, {{-15, 34}, {30, 26}}},    // reif
-    {{{-6, -3}, {12, 14.5}}, {{-6, 11}, {12, 0.5}}},  // home
-    {{{-5, -3}, {10, 40}}, {{-15, 34}, {30, 26}}},    // veil
-};
-static_assert(std::size(ROOMS) == GD::DUNGEON_KINDS.size());
+// Hall and boss room of each kind, in DUNGEON_KINDS order, from the dungeon table.
+constexpr DungeonRooms rooms_of(size_t k) {
+  return {GD::DUNGEONS[k].hall, GD::DUNGEONS[k].boss_room};
+}
+constexpr DungeonRooms ROOMS[] = {rooms_of(0), rooms_of(1), rooms_of(2),
+                                  rooms_of(3), rooms_of(4), rooms_of(5)};
+static_assert(std::size(ROOMS) == GD::DUNGEON_KINDS.size() &&
+              GD::DUNGEONS.size() == GD::DUNGEON_KINDS.size());
+static_assert(GD::DUNGEONS[0].key == GD::DUNGEON_KINDS[0] && GD::DUNGEONS[4].key == "home");
 
 // Never undefined when lo > hi (a body wider than the room): lo wins.
 inline double limit(double v, double lo, double hi) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/game_data.h"
+#include "rules/game_data_items.h"
 #include "rules/world_layout.h"
 
 namespace {
@@ -107,6 +108,24 @@ TEST(WorldLayoutGather, NumberedSpotsPerZoneAndKind) {
           EXPECT_GE(s.pos.distance_to(c), 0.6 * half_width[zone]);
         }
       }
+}
+
+// Every spot names a material whose look is its base kind and whose level grows with the region.
+TEST(WorldLayoutGather, SpotKindsAreMaterials) {
+  for (const WL::GatherSpot& s : WL::gather_spots()) {
+    SCOPED_TRACE(s.kind);
+    const GD::Material* m = nullptr;
+    for (const GD::Material& x : GD::MATERIALS)
+      if (x.key == s.kind) m = &x;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->skill, WL::zone_of(s.pos) + 1);
+  }
+  for (size_t k = 0; k < 3; ++k)
+    for (const auto* table : {&GD::GATHER_HIGH_KIND, &GD::GATHER_FROST_KIND, &GD::GATHER_DUSK_KIND})
+      for (const GD::Material& x : GD::MATERIALS)
+        if (x.key == (*table)[k]) {
+          EXPECT_EQ(x.base, GD::GATHER_BASE_KINDS[k]);
+        }
 }
 
 TEST(WorldLayoutGather, SpotsAreGoodGatheringPlaces) {
