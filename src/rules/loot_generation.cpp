@@ -26,28 +26,29 @@ int mob_level(std::string_view type) {
   return mob ? mob->level : 1;
 }
 
-// The bases a piece may take: own class (and the open bases), or every base.
+// The bases a piece may take: own class (and the open bases), or every base. Pools are built
+// once: one per class in CLASSES order, then the open bases alone for an unknown class.
 const std::vector<int>& candidates(std::string_view cls, bool own_class) {
   static const std::vector<int> all = [] {
     std::vector<int> v;
     for (int i = 0; i < ITEM_BASE_COUNT; ++i) v.push_back(i);
     return v;
   }();
-  static const std::array<std::vector<int>, 4> per_class = [] {
-    std::array<std::vector<int>, 4> pools;
-    for (size_t c = 0; c <= CLASSES.size() && c < pools.size(); ++c) {
+  static const std::vector<std::vector<int>> pools = [] {
+    std::vector<std::vector<int>> p(CLASSES.size() + 1);
+    for (size_t c = 0; c < p.size(); ++c) {
       std::string_view key = c < CLASSES.size() ? CLASSES[c].key : std::string_view();
       for (int i = 0; i < ITEM_BASE_COUNT; ++i) {
         const ItemBase& b = ITEM_BASES[size_t(i)];
-        if (b.cls.empty() || b.cls == key) pools[c].push_back(i);
+        if (b.cls.empty() || b.cls == key) p[c].push_back(i);
       }
     }
-    return pools;
+    return p;
   }();
   if (!own_class) return all;
-  for (size_t c = 0; c < CLASSES.size() && c + 1 < per_class.size(); ++c)
-    if (CLASSES[c].key == cls) return per_class[c];
-  return per_class[std::min(CLASSES.size(), per_class.size() - 1)];
+  for (size_t c = 0; c < CLASSES.size(); ++c)
+    if (CLASSES[c].key == cls) return pools[c];
+  return pools.back();
 }
 
 }  // namespace

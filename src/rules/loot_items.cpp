@@ -262,10 +262,6 @@ using detail::tier_of;
 
 namespace {
 
-int64_t round_half_away(double v) {
-  return std::llround(v);
-}
-
 void join_into(std::string& out, std::string_view part, std::string_view sep = ", ") {
   if (part.empty()) return;
   if (!out.empty()) out += sep;
@@ -381,7 +377,7 @@ Attributes extras(const json& equip) {
 StatBonus attr_bonus(const Attributes& attrs, std::string_view cls) {
   StatBonus b;
   int main = extra_stat_index(main_attr(cls));
-  if (main >= 0) b.atk = int(round_half_away(attrs[size_t(main)] * ATTR_DMG_PER_MAIN));
+  if (main >= 0) b.atk = int(std::llround(attrs[size_t(main)] * ATTR_DMG_PER_MAIN));
   b.hp = attrs[ATTR_STA] * ATTR_HP_PER_STA;
   b.mp = attrs[ATTR_WIS] * ATTR_MP_PER_WIS;
   return b;
