@@ -1,0 +1,96 @@
+#pragma once
+// A server world for tests: a temporary data folder, a clock the test moves, an environment the
+// test fills, and a transport that records every message decoded back from its wire bytes.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/record.h"
+#include "server/server_world.h"
+#include "server/world_transport.h"
+
+namespace wz::test {
+
+struct Sent {
+  PeerId peer;
+  CallId call;
+  json data;          // the event, the snapshot, or the welcome's data
+  int64_t my_id = 0;  // s_welcome only
+};
+
+class RecordingTransport : public WorldTransport {
+ public:
+  void send(PeerId peer, CallId call, const SharedBytes& bytes) override;
+  void disconnect(PeerId peer) override { disconnected.push_back(peer); }
+  bool online() const override { return up; }
+
+  std::vector<Sent> sent;
+  std::vector<PeerId> disconnected;
+  bool up = true;
+
+  // Events (s_event) to one peer, optionally of one type, in order.
+  std::vector<json> events(PeerId peer, const std::string& type = "") const;
+  // The last snapshot of a peer; null when none.
+  json last_snapshot(PeerId peer) const;
+  int count(PeerId peer, CallId call) const;
+  void clear() {
+    sent.clear();
+    disconnected.clear();
+  }
+};
+
+// Captures the log lines while it lives.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  const std::vector<std::string>& lines() const;
+  bool has(const std::string& line) const;
+  bool contains(const std::string& part) const;
+  void clear();
+};
+
+class WorldFixture {
+ public:
+  explicit WorldFixture(bool spawn_camps = false, std::map<std::string, std::string> env = {});
+  ~WorldFixture();
+
+  // Makes a new world over the same data folder (a server restart).
+  void restart();
+  void advance(double seconds) { clock += seconds; }
+  // Ticks n times at 20 per second, moving the clock along.
+  void ticks(int n);
+
+  // Logs in (creating the account on first use) and enters a hero; returns the hero record.
+  Hero& enter(PeerId peer, const std::string& name, const std::string& cls = "warrior",
+              const std::string& secret = "geheim1");
+  json read_file(const std::string& relative) const;
+  void write_file(const std::string& relative, const json& data) const;
+  bool exists(const std::string& relative) const;
+
+  std::string dir;
+  double clock = 100.0;
+  int64_t unix_time = 1700000000;
+  std::map<std::string, std::string> env;
+  RecordingTransport transport;
+  std::unique_ptr<ServerWorld> world;
+  LogCapture log;
+
+ private:
+  bool spawn_camps_;
+  WorldOptions options();
+};
+
+}  // namespace wz::test
+
+namespace wz::test {
+inline Instance make_instance(int64_t id, int slot, int64_t key, const std::string& kind) {
+  Instance inst;
+  inst.id = id;
+  inst.slot = slot;
+  inst.key = key;
+  inst.kind = kind;
+  return inst;
+}
+}  // namespace wz::test
