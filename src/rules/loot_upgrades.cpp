@@ -142,14 +142,21 @@ std::string compare_base_text(const json& item, const json& equip) {
   return head + ": " + parts;
 }
 
-json look_slots(const json& equip) {
-  const detail::Worn worn = detail::worn_items(equip);
+namespace {
+
+json look_slots_of(const detail::Worn& worn) {
   json out = json::array();
   for (int s : LOOK_SLOTS) {
     const json* item = worn[size_t(s)];
     out.push_back(item ? detail::rarity_of(*item) : -1);
   }
   return out;
+}
+
+}  // namespace
+
+json look_slots(const json& equip) {
+  return look_slots_of(detail::worn_items(equip));
 }
 
 json gear_look(const json& equip) {
@@ -162,8 +169,12 @@ json gear_look(const json& equip) {
   look.push_back(armor ? detail::rarity_of(*armor) : -1);
   int bond = detail::bond_index(worn);
   look.push_back(bond < 0 ? std::string_view() : RUNES[size_t(bond)].key);
-  look.push_back(look_slots(equip));
-  look.push_back(full_set(equip));
+  look.push_back(look_slots_of(worn));
+  const SetCounts counts = detail::set_counts(worn);
+  std::string_view full;
+  for (size_t i = 0; i < GEAR_SETS.size() && full.empty(); ++i)
+    if (counts[i] >= GEAR_SETS[i].steps.back().count) full = GEAR_SETS[i].key;
+  look.push_back(full);
   return look;
 }
 
