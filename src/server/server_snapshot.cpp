@@ -196,7 +196,7 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
   for (int id : gone) w.integer(id);
   out += w.bytes();
 
-  send_bytes(p.id, CallId::s_snapshot, share_bytes(out));
+  transport_.send_snapshot(p.id, out);
 }
 
 void ServerWorld::_party_rows(const Hero& p, WireWriter& w) const {

@@ -1,6 +1,8 @@
 #pragma once
 // How the server world reaches its clients. The real one is the WebSocket server; tests use a
 // recording one, so the world's rules run without sockets.
+#include <string>
+
 #include "net/calls.h"
 #include "net/net_types.h"
 
@@ -9,9 +11,12 @@ namespace wz {
 class WorldTransport {
  public:
   virtual ~WorldTransport() = default;
-  // One encoded server call (`s_welcome`, `s_event` or `s_snapshot`, named by `call`) to one
-  // peer. A peer whose connection has gone loses it without notice.
+  // One encoded server call (`s_welcome` or `s_event`, named by `call`) to one peer; the same
+  // bytes may go to many peers. A peer whose connection has gone loses it without notice.
   virtual void send(PeerId peer, CallId call, const SharedBytes& bytes) = 0;
+  // A whole encoded `s_snapshot` call; one that is still waiting to go out to this peer may be
+  // replaced by the newer one.
+  virtual void send_snapshot(PeerId peer, std::string bytes) = 0;
   virtual void disconnect(PeerId peer) = 0;
   // False once the network is down (the server is stopping, or it never listened).
   virtual bool online() const = 0;

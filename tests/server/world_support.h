@@ -22,6 +22,9 @@ struct Sent {
 class RecordingTransport : public WorldTransport {
  public:
   void send(PeerId peer, CallId call, const SharedBytes& bytes) override;
+  void send_snapshot(PeerId peer, std::string bytes) override {
+    send(peer, CallId::s_snapshot, share_bytes(std::move(bytes)));
+  }
   void disconnect(PeerId peer) override { disconnected.push_back(peer); }
   bool online() const override { return up; }
 
