@@ -4,14 +4,12 @@
 
 #include "core/args.h"
 #include "core/input_actions.h"
+#include "server/server_main.h"
 
 int main(int argc, char** argv) {
   wz::Args args = wz::Args::from_main(argc, argv);
   (void)wz::input_actions();
-  if (args.has("--server")) {
-    std::fprintf(stderr, "server mode is not built into this program yet\n");
-    return 2;
-  }
+  if (args.has("--server")) return wz::run_server(args);
   if (args.has("--bot")) {
     std::fprintf(stderr, "bot mode is not built into this program yet\n");
     return 2;
