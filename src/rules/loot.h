@@ -61,6 +61,10 @@ std::string extras_text(const json& ex);
 // Attribute totals of the worn pieces.
 Attributes extras(const json& equip);
 StatBonus attr_bonus(const Attributes& attrs, std::string_view cls);
+// The record forms that files and messages carry: {"str": .., ..., "wis": ..} and
+// {"atk": .., "hp": .., "mp": ..}.
+json attributes_record(const Attributes& attrs);
+json stats_record(const StatBonus& stats);
 
 // ---- Runes and sockets ------------------------------------------------------------------------
 

@@ -383,4 +383,14 @@ StatBonus attr_bonus(const Attributes& attrs, std::string_view cls) {
   return b;
 }
 
+json attributes_record(const Attributes& attrs) {
+  json out = json::object();
+  for (size_t i = 0; i < EXTRA_STATS.size(); ++i) out[std::string(EXTRA_STATS[i].key)] = attrs[i];
+  return out;
+}
+
+json stats_record(const StatBonus& stats) {
+  return {{"atk", stats.atk}, {"hp", stats.hp}, {"mp", stats.mp}};
+}
+
 }  // namespace wz::Loot

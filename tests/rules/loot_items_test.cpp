@@ -113,6 +113,9 @@ TEST(LootItems, AttributeTotalsAndWhatTheyGive) {
   const Case cases[] = {{"warrior", {3, 10, 20}}, {"mage", {0, 10, 20}}, {"", {0, 10, 20}}};
   for (const Case& c : cases) EXPECT_EQ(Loot::attr_bonus(totals, c.cls), c.bonus) << c.cls;
   EXPECT_EQ(Loot::attr_bonus({0, 0, 3, 0, 0}, "mage").atk, 2);  // 1.5 -> 2
+  EXPECT_EQ(Loot::attributes_record(totals),
+            (json{{"str", 5}, {"dex", 0}, {"int", 0}, {"sta", 2}, {"wis", 5}}));
+  EXPECT_EQ(Loot::stats_record({3, 10, 20}), (json{{"atk", 3}, {"hp", 10}, {"mp", 20}}));
 }
 
 // Records come back from files and the wire with reals where integers were written, or with
