@@ -1,0 +1,158 @@
+#include "engine/ui_button.h"
+
+#include <algorithm>
+
+#include "engine/canvas.h"
+#include "engine/input.h"
+#include "engine/ui.h"
+
+namespace wz::ui {
+
+Button::Button(std::string text, std::string name)
+    : Widget(std::move(name)), text_(std::move(text)) {
+  mouse_filter = MouseFilter::Stop;
+  focusable = true;
+}
+
+float Button::text_size() const {
+  if (font_size > 0) return font_size;
+  Ui* u = ui();
+  return u ? u->theme().font_size : 16.0f;
+}
+
+const StyleBox& Button::style_for(const Theme& t) const {
+  if (disabled()) return style_disabled ? *style_disabled : t.button_disabled;
+  if (armed_) return style_pressed ? *style_pressed : t.button_pressed;
+  if (toggle_mode && pressed) return style_toggled ? *style_toggled : t.button_toggled;
+  if (hovered()) return style_hover ? *style_hover : t.button_hover;
+  return style_normal ? *style_normal : t.button;
+}
+
+glm::vec2 Button::content_min_size() const {
+  Ui* u = ui();
+  if (!u) return {0, 0};
+  const StyleBox& s = style_for(u->theme());
+  float px = text_size();
+  float line = u->line_height(px, font_style);
+  float w = 0;
+  int lines = 0;
+  std::string_view all = text_;
+  for (size_t start = 0;;) {
+    size_t nl = all.find('\n', start);
+    if (!wrap)
+      w = std::max(
+          w, u->text_size(all.substr(start, nl == all.npos ? all.npos : nl - start), px, font_style)
+                 .x);
+    ++lines;
+    if (nl == all.npos) break;
+    start = nl + 1;
+  }
+  glm::vec2 m(std::ceil(w) + s.margin_h(), line * float(lines) + s.margin_v());
+  m.y = std::max(m.y, u->theme().button_min_height);
+  return m;
+}
+
+float Button::height_for_width(float width) const {
+  Ui* u = ui();
+  if (!u || !wrap) return min_size().y;
+  const StyleBox& s = style_for(u->theme());
+  auto lines = u->wrap(text_, text_size(), std::max(1.0f, width - s.margin_h()), font_style);
+  float h = u->line_height(text_size(), font_style) * float(lines.size()) + s.margin_v();
+  return std::max({h, min_size().y});
+}
+
+void Button::press() {
+  if (disabled()) return;
+  if (toggle_mode) {
+    pressed = !pressed;
+    bool state = pressed;
+    auto toggled = on_toggled;
+    auto fn = on_pressed;
+    // Either callback may destroy this button: only locals from here on.
+    if (toggled) toggled(state);
+    if (fn) fn();
+  } else {
+    fire(on_pressed);
+  }
+}
+
+bool Button::on_pointer(const PointerEvent& e) {
+  using T = PointerEvent::Type;
+  if (e.type == T::Press) {
+    if (e.button != 1 || disabled()) return disabled();
+    armed_ = true;
+    return true;
+  }
+  if (e.type == T::Release) {
+    bool was = armed_;
+    armed_ = false;
+    if (was && e.inside) press();
+    return true;
+  }
+  if (e.type == T::Cancel) {
+    armed_ = false;
+    return true;
+  }
+  return false;
+}
+
+bool Button::on_action(const InputEvent& e) {
+  if (e.pressed("ui_accept")) {
+    press();
+    return true;
+  }
+  return false;
+}
+
+void Button::set_disabled(bool d) {
+  Widget::set_disabled(d);
+  if (d) armed_ = false;
+}
+
+void Button::draw_label(Canvas& canvas, const Theme& t, const Rect& r) {
+  if (text_.empty()) return;
+  Ui* u = ui();
+  if (!u) return;
+  TextStyle st;
+  st.size = text_size();
+  st.style = font_style;
+  st.align = align;
+  if (disabled())
+    st.color = t.text_disabled;
+  else if ((hovered() || armed_) && text_hover_color)
+    st.color = *text_hover_color;
+  else
+    st.color = text_color.value_or(t.text);
+  std::vector<std::string> lines;
+  if (wrap) {
+    lines = u->wrap(text_, st.size, r.w, font_style);
+  } else {
+    std::string_view all = text_;
+    for (size_t start = 0;;) {
+      size_t nl = all.find('\n', start);
+      lines.emplace_back(all.substr(start, nl == all.npos ? all.npos : nl - start));
+      if (nl == all.npos) break;
+      start = nl + 1;
+    }
+  }
+  float line_h = u->line_height(st.size, font_style);
+  float top = r.y + (r.h - line_h * float(lines.size())) * 0.5f;
+  float ascent = u->ascent(st.size, font_style);
+  float x = align == TextAlign::Left ? r.x : align == TextAlign::Center ? r.center().x : r.right();
+  st.max_width = r.w;
+  for (size_t i = 0; i < lines.size(); ++i)
+    canvas.text({x, top + ascent + line_h * float(i)}, lines[i], st);
+}
+
+void Button::draw(Canvas& canvas, const Theme& t) {
+  const StyleBox& s = style_for(t);
+  Rect r({0, 0}, size());
+  s.draw(canvas, r);
+  draw_label(canvas, t, s.content(r));
+}
+
+void Button::draw_over(Canvas& canvas, const Theme& t) {
+  if (has_focus()) t.focus.draw(canvas, Rect({0, 0}, size()).grown(2));
+}
+
+}  // namespace wz::ui

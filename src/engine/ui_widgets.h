@@ -1,0 +1,17 @@
+#pragma once
+// Every widget class at once, for the files that build screens.
+#include "engine/ui.h"
+#include "engine/ui_box.h"
+#include "engine/ui_button.h"
+#include "engine/ui_draw_area.h"
+#include "engine/ui_grid.h"
+#include "engine/ui_label.h"
+#include "engine/ui_panel.h"
+#include "engine/ui_progress_bar.h"
+#include "engine/ui_rich_text.h"
+#include "engine/ui_scroll.h"
+#include "engine/ui_slider.h"
+#include "engine/ui_style.h"
+#include "engine/ui_text_field.h"
+#include "engine/ui_texture_view.h"
+#include "engine/ui_toggle.h"
