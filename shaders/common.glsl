@@ -42,3 +42,12 @@ float wz_fbm(vec2 p) {
   }
   return v;
 }
+
+// Distance fog: the share of the colour that the fog replaces.
+float wz_fog_amount(vec3 world) {
+  if (u_fog.w <= 0.0) return 0.0;
+  float d = length(world - u_camera_pos.xyz);
+  return 1.0 - exp(-u_fog.w * d);
+}
+
+vec3 wz_fog(vec3 color, vec3 world) { return mix(color, u_fog.rgb, wz_fog_amount(world)); }

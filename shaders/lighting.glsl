@@ -1,4 +1,4 @@
-// Sun with cascaded shadow, bounded point lights, ambient and distance fog.
+// Sun with cascaded shadow, bounded point lights and ambient light.
 uniform sampler2DShadow u_shadow_map;
 
 float wz_shadow_cascade(int c, vec3 world, float bias) {
@@ -66,11 +66,3 @@ vec3 wz_light(vec3 albedo, vec3 n, vec3 world, float metallic, float roughness) 
   }
   return color;
 }
-
-float wz_fog_amount(vec3 world) {
-  if (u_fog.w <= 0.0) return 0.0;
-  float d = length(world - u_camera_pos.xyz);
-  return 1.0 - exp(-u_fog.w * d);
-}
-
-vec3 wz_fog(vec3 color, vec3 world) { return mix(color, u_fog.rgb, wz_fog_amount(world)); }

@@ -211,6 +211,10 @@ void Program::set(const std::string& name, const glm::vec4& v) const {
   GLint loc = location(name);
   if (loc >= 0) glUniform4fv(loc, 1, glm::value_ptr(v));
 }
+void Program::set(const std::string& name, const glm::mat3& v) const {
+  GLint loc = location(name);
+  if (loc >= 0) glUniformMatrix3fv(loc, 1, GL_FALSE, glm::value_ptr(v));
+}
 void Program::set(const std::string& name, const glm::mat4& v) const {
   GLint loc = location(name);
   if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(v));

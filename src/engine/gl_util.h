@@ -3,6 +3,7 @@
 // client sees meshes, materials and textures through their own headers.
 #include <epoxy/gl.h>
 
+#include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -46,6 +47,7 @@ class Program {
   void set(const std::string& name, const glm::vec2& v) const;
   void set(const std::string& name, const glm::vec3& v) const;
   void set(const std::string& name, const glm::vec4& v) const;
+  void set(const std::string& name, const glm::mat3& v) const;
   void set(const std::string& name, const glm::mat4& v) const;
   void set_array(const std::string& name, const glm::mat4* v, int count) const;
   void set_array(const std::string& name, const glm::vec4* v, int count) const;

@@ -177,6 +177,12 @@ struct GltfReader {
         parent_of[size_t(c)] = int(i);
       }
     }
+    for (size_t i = 0; i < m.nodes.size(); ++i) {
+      size_t steps = 0;
+      for (int p = parent_of[i]; p != -1; p = parent_of[size_t(p)]) {
+        if (++steps > m.nodes.size()) return fail("node cycle");
+      }
+    }
     std::vector<int> roots;
     int scene = m.defaultScene >= 0 ? m.defaultScene : 0;
     if (scene < int(m.scenes.size())) {

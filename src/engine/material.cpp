@@ -49,6 +49,16 @@ std::shared_ptr<Material> Material::make_unshaded(const glm::vec4& color, bool a
 std::shared_ptr<Material> Material::make_shader(const std::string& shader_name) {
   auto m = std::make_shared<Material>();
   m->shader = shader_name;
+  // The glowing effect shaders add light and never hide what lies behind them.
+  if (shader_name == "rune_circle" || shader_name == "light_column" || shader_name == "armor_rim") {
+    m->blend = BlendMode::kAdditive;
+    m->unshaded = true;
+    m->depth_write = false;
+    m->two_sided = shader_name != "armor_rim";
+  } else if (shader_name == "water" || shader_name == "text3d") {
+    m->blend = BlendMode::kAlpha;
+    m->depth_write = false;
+  }
   return m;
 }
 

@@ -60,6 +60,8 @@ class Material {
   static std::shared_ptr<Material> make_color(const glm::vec4& color, float emission_energy = 0.0f,
                                               float roughness = 0.9f);
   static std::shared_ptr<Material> make_unshaded(const glm::vec4& color, bool additive = false);
+  // A named shader with the blending it is made for ("rune_circle", "light_column" and
+  // "armor_rim" add light; "water" and "text3d" blend by alpha; the rest are opaque).
   static std::shared_ptr<Material> make_shader(const std::string& shader_name);
 };
 
