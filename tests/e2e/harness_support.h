@@ -1,0 +1,87 @@
+#pragma once
+// The end-to-end harness: boots the real program (WZ_BINARY) with --server on a free loopback
+// port and a temporary data folder, and drives it with real WebSocket clients speaking the real
+// protocol. Every e2e test builds on these two classes.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/record.h"
+#include "net/event_loop.h"
+#include "net/net_client.h"
+
+namespace wz::e2e {
+
+// The server program as a child process; stopped with SIGTERM when the object goes.
+class ServerProcess {
+ public:
+  // Starts the server with these extra environment variables and waits until it listens.
+  explicit ServerProcess(std::map<std::string, std::string> env = {});
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  bool running() const { return pid_ > 0; }
+  int port() const { return port_; }
+  std::string url() const { return "ws://127.0.0.1:" + std::to_string(port_) + "/ws"; }
+  const std::string& data_dir() const { return dir_; }
+
+  // The lines the server printed so far.
+  std::vector<std::string> lines() const;
+  bool has_line(const std::string& part) const;
+  // Waits until a printed line contains `part`.
+  bool wait_for_line(const std::string& part, double timeout_seconds) const;
+  // SIGTERM, then waits for the exit; returns the exit status (-1 when it had to be killed).
+  int stop(double timeout_seconds = 10.0);
+
+  // A file of the data folder as JSON (null when missing or unreadable).
+  json read_file(const std::string& relative) const;
+  bool file_exists(const std::string& relative) const;
+
+ private:
+  void read_output(int fd);
+
+  std::string dir_;
+  int pid_ = -1;
+  int port_ = 0;
+  std::thread reader_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// One player's connection, recording what the server sends. Clients of one test share one
+// event loop, so waiting on any of them lets all of them receive.
+class TestClient {
+ public:
+  explicit TestClient(EventLoop& loop);
+  // Connects and waits for the outcome.
+  bool connect(const std::string& url, double timeout_seconds = 5.0);
+
+  NetClient net;
+  std::vector<json> events;
+  std::vector<json> snapshots;
+  json welcome;  // the welcome's data, null until it came
+  int64_t my_id = 0;
+  bool connected = false;
+  bool closed = false;  // the server ended the connection
+
+  // Events of one type received so far.
+  std::vector<json> of_type(const std::string& type) const;
+  // Waits until `count` events of the type have arrived (in all, counting earlier ones).
+  bool wait_events(const std::string& type, size_t count, double timeout_seconds = 5.0);
+  bool wait_snapshots(size_t count, double timeout_seconds = 5.0);
+  bool wait_welcome(double timeout_seconds = 5.0);
+  bool wait_closed(double timeout_seconds = 5.0);
+  // The newest snapshot (null when none came).
+  const json& last_snapshot() const;
+  // Waits for the next snapshot and returns its own state `me`.
+  json next_me(double timeout_seconds = 5.0);
+
+ private:
+  EventLoop& loop_;
+};
+
+}  // namespace wz::e2e
