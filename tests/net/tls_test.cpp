@@ -2,6 +2,7 @@
 // a test authority, handed in through SSL_CERT_FILE as an operator would extend the system
 // store) and against the host name; either failure fails the connection.
 #include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,13 @@ class Tls : public ::testing::Test {
     pki = new test::TestPki(test::make_test_pki());
     // Read once, when the first secure connection loads the trust store.
     if (pki->ok) setenv("SSL_CERT_FILE", pki->ca_file.c_str(), 1);
+  }
+
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    if (!pki->dir.empty()) std::filesystem::remove_all(pki->dir, ec);
+    delete pki;
+    pki = nullptr;
   }
 
   void SetUp() override {
