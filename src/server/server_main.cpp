@@ -43,8 +43,7 @@ int run_server(const Args& args) {
   const std::string bind = args.get("--bind", "0.0.0.0");
   NetResult result = server.start_server(port, bind);
   // With --port 0 the system picks the port; the line names the one in use.
-  log_line("[server] listening on %d: %s", result.ok() ? server.port() : port,
-           result.text.c_str());
+  log_line("[server] listening on %d: %s", result.ok() ? server.port() : port, result.text.c_str());
 
   // The tick runs on absolute deadlines of the steady clock, measured from here.
   const Clock::time_point base = Clock::now();

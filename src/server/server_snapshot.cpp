@@ -37,13 +37,13 @@ const std::unordered_map<int64_t, std::vector<int>>& spots_by_cell() {
 
 void ServerWorld::begin_snapshot_round() {
   row_buf_.clear();
-  hero_row_at_.clear();
-  mob_row_at_.clear();
+  for (auto& [key, b] : _cells) {
+    std::fill(b.hero_rows.begin(), b.hero_rows.end(), RowRef{});
+    std::fill(b.mob_rows.begin(), b.mob_rows.end(), RowRef{});
+  }
 }
 
-ServerWorld::RowRef ServerWorld::hero_row(const Hero& p, double t, WireWriter& w) {
-  auto it = hero_row_at_.find(p.id);
-  if (it != hero_row_at_.end()) return it->second;
+ServerWorld::RowRef ServerWorld::encode_hero_row(const Hero& p, double t, WireWriter& w) {
   w.clear();
   w.begin_array(18);
   w.integer(p.id);
@@ -67,13 +67,10 @@ ServerWorld::RowRef ServerWorld::hero_row(const Hero& p, double t, WireWriter& w
   w.boolean(p.flying);
   RowRef ref{uint32_t(row_buf_.size()), uint32_t(w.size())};
   row_buf_ += w.bytes();
-  hero_row_at_.emplace(p.id, ref);
   return ref;
 }
 
-ServerWorld::RowRef ServerWorld::mob_row(const Monster& m, WireWriter& w) {
-  auto it = mob_row_at_.find(m.id);
-  if (it != mob_row_at_.end()) return it->second;
+ServerWorld::RowRef ServerWorld::encode_mob_row(const Monster& m, WireWriter& w) {
   w.clear();
   w.begin_array(9);
   w.integer(m.id);
@@ -87,23 +84,40 @@ ServerWorld::RowRef ServerWorld::mob_row(const Monster& m, WireWriter& w) {
   w.boolean(m.shielded);
   RowRef ref{uint32_t(row_buf_.size()), uint32_t(w.size())};
   row_buf_ += w.bytes();
-  mob_row_at_.emplace(m.id, ref);
   return ref;
 }
 
+// Called right after the grid was rebuilt (the tick's snapshot round), so the grid's record
+// addresses are valid; each row is encoded the first time any receiver lists it.
 void ServerWorld::_send_snapshot(Hero& p, double t) {
+  const bool own_round = !grid_refs_valid_;
+  if (own_round) {
+    _rebuild_grid();
+    begin_snapshot_round();
+  }
   WireWriter w;
   std::vector<RowRef> heroes_in_view;
-  for (PeerId id : _near(p.pos, 0)) {
-    const Hero& other = players.find(id)->second;
-    if (other.pos.distance_squared_to(p.pos) <= VIEW2)
-      heroes_in_view.push_back(hero_row(other, t, w));
-  }
   std::vector<RowRef> mobs_in_view;
-  for (int64_t id : _near(p.pos, 1)) {
-    const Monster& m = mobs.find(id)->second;
-    if (m.pos.distance_squared_to(p.pos) <= VIEW2) mobs_in_view.push_back(mob_row(m, w));
-  }
+  const int64_t cx = int64_t(std::floor(p.pos.x / GameData::VIEW_RADIUS));
+  const int64_t cz = int64_t(std::floor(p.pos.z / GameData::VIEW_RADIUS));
+  for (int64_t dx = -1; dx <= 1; ++dx)
+    for (int64_t dz = -1; dz <= 1; ++dz) {
+      auto it = _cells.find(cell_key(cx + dx, cz + dz));
+      if (it == _cells.end()) continue;
+      Bucket& b = it->second;
+      for (size_t i = 0; i < b.hero_refs.size(); ++i) {
+        const Hero& other = *b.hero_refs[i];
+        if (other.pos.distance_squared_to(p.pos) > VIEW2) continue;
+        if (b.hero_rows[i].len == 0) b.hero_rows[i] = encode_hero_row(other, t, w);
+        heroes_in_view.push_back(b.hero_rows[i]);
+      }
+      for (size_t i = 0; i < b.mob_refs.size(); ++i) {
+        const Monster& m = *b.mob_refs[i];
+        if (m.dead || m.pos.distance_squared_to(p.pos) > VIEW2) continue;
+        if (b.mob_rows[i].len == 0) b.mob_rows[i] = encode_mob_row(m, w);
+        mobs_in_view.push_back(b.mob_rows[i]);
+      }
+    }
 
   std::string& out = snapshot_buf_;
   out.clear();
@@ -197,6 +211,7 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
   out += w.bytes();
 
   transport_.send_snapshot(p.id, out);
+  if (own_round) grid_refs_valid_ = false;
 }
 
 void ServerWorld::_party_rows(const Hero& p, WireWriter& w) const {

@@ -35,6 +35,7 @@ void ServerWorld::tick(double dt) {
     _rebuild_grid();
     begin_snapshot_round();
     for (auto& [id, p] : players) _send_snapshot(p, t);
+    grid_refs_valid_ = false;
   }
 
   _save_timer += dt;
@@ -79,11 +80,26 @@ void ServerWorld::_rebuild_grid() {
   for (auto& [key, b] : _cells) {
     b.heroes.clear();
     b.mobs.clear();
+    b.hero_refs.clear();
+    b.mob_refs.clear();
   }
   _awake.clear();
-  for (const auto& [id, p] : players) _bucket(p.pos).heroes.push_back(id);
+  for (const auto& [id, p] : players) {
+    Bucket& b = _bucket(p.pos);
+    b.heroes.push_back(id);
+    b.hero_refs.push_back(&p);
+  }
   for (const auto& [id, m] : mobs)
-    if (!m.dead) _bucket(m.pos).mobs.push_back(id);
+    if (!m.dead) {
+      Bucket& b = _bucket(m.pos);
+      b.mobs.push_back(id);
+      b.mob_refs.push_back(&m);
+    }
+  for (auto& [key, b] : _cells) {
+    b.hero_rows.assign(b.hero_refs.size(), RowRef{});
+    b.mob_rows.assign(b.mob_refs.size(), RowRef{});
+  }
+  grid_refs_valid_ = true;
   // Buckets left empty keep no memory of cells nobody stands in any more.
   std::erase_if(_cells,
                 [](const auto& kv) { return kv.second.heroes.empty() && kv.second.mobs.empty(); });

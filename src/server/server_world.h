@@ -135,9 +135,19 @@ class ServerWorld : public NetWorld {
 
   // ---- interest grid ----
   using CellKey = int64_t;
+  struct RowRef {
+    uint32_t off = 0;
+    uint32_t len = 0;  // 0: not encoded in this round yet
+  };
   struct Bucket {
     std::vector<PeerId> heroes;
     std::vector<int64_t> mobs;
+    // The same records by address, and their encoded snapshot rows: valid only during the
+    // snapshot round that follows the rebuild (nothing enters or leaves in between).
+    std::vector<const Hero*> hero_refs;
+    std::vector<const Monster*> mob_refs;
+    std::vector<RowRef> hero_rows;
+    std::vector<RowRef> mob_rows;
   };
   std::unordered_map<CellKey, Bucket> _cells;
   std::unordered_set<CellKey> _awake;
@@ -189,6 +199,8 @@ class ServerWorld : public NetWorld {
 
   // ---- tick parts ----
   void _update_player(Hero& p, double dt, double t);
+  // Builds and sends one snapshot. Within the tick's snapshot round it uses the fresh grid;
+  // called at any other time it rebuilds the grid first.
   void _send_snapshot(Hero& p, double t);
   // Forgets the rows encoded for the last snapshot round (the tick starts each round with it).
   void begin_snapshot_round();
@@ -249,16 +261,13 @@ class ServerWorld : public NetWorld {
 
   // Rows of the current snapshot round, encoded once into one buffer and copied into every
   // receiver's message.
-  struct RowRef {
-    uint32_t off = 0;
-    uint32_t len = 0;
-  };
   std::string row_buf_;
-  std::unordered_map<PeerId, RowRef> hero_row_at_;
-  std::unordered_map<int64_t, RowRef> mob_row_at_;
   std::string snapshot_buf_;
-  RowRef hero_row(const Hero& p, double t, WireWriter& w);
-  RowRef mob_row(const Monster& m, WireWriter& w);
+  // True from a grid rebuild until the tick's snapshot round is over: the grid's record
+  // addresses may be used.
+  bool grid_refs_valid_ = false;
+  RowRef encode_hero_row(const Hero& p, double t, WireWriter& w);
+  RowRef encode_mob_row(const Monster& m, WireWriter& w);
 };
 
 }  // namespace wz
