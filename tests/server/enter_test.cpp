@@ -3,6 +3,7 @@
 // developer switches, and what leaving does.
 #include <gtest/gtest.h>
 
+#include "core/rng.h"
 #include "rules/game_data.h"
 #include "rules/game_data_world.h"
 #include "rules/loot.h"
@@ -284,6 +285,30 @@ TEST(EnterTest, GroundAndGlowSwitches) {
     EXPECT_LE(north, 7.51);
   }
   EXPECT_TRUE(Loot::is_rune(ground[5].item));
+}
+
+TEST(EnterTest, CardSetWeaponAndLootSwitches) {
+  WorldFixture f(false, {{"WZ_TEST_CARDS", "most"},
+                         {"WZ_TEST_GEAR", "1b"},
+                         {"WZ_TEST_SET", "crypt"},
+                         {"WZ_TEST_WEAPON", "mace"},
+                         {"WZ_TEST_LOOT", "40"}});
+  seed_global_rng(7);
+  Hero& h = f.enter(1, "Rudi", "warrior");
+  EXPECT_FALSE(h.cards.empty());
+  for (const auto& c : h.cards) {
+    EXPECT_NE(c, "rime_keeper");
+    EXPECT_NE(c, "frostwolf");
+  }
+  EXPECT_EQ(h.equip.size(), GameData::SLOTS.size());  // "b": every slot
+  for (auto it = h.equip.begin(); it != h.equip.end(); ++it) {
+    EXPECT_EQ(it.value()["set"], "crypt") << it.key();
+    for (const auto& r : it.value()["runes"]) EXPECT_EQ(r["rune"], "might");
+  }
+  EXPECT_EQ(h.equip["weapon"]["base"], "mace");
+  // Forty rolls as from small monsters: some drop, never more than the bag holds.
+  EXPECT_GT(h.bag.size(), 0u);
+  EXPECT_LE(h.bag.size(), 30u);
 }
 
 }  // namespace
