@@ -73,20 +73,32 @@ uint32_t Canvas::pack(Color c) const {
   return c.packed();
 }
 
-void Canvas::use_texture(const CanvasTexture& tex) {
+void Canvas::commit(const CanvasTexture& tex, uint32_t first_vertex, uint32_t first_index) {
+  if (indices_.size() == first_index) return;
+  // A primitive that lies wholly inside the clip needs no clipping, so it can share a batch
+  // with unclipped drawing: only shapes that cross a clip edge split the draw calls.
   const Rect& clip = clips_.back();
-  bool clipped = !(clip == Rect(0, 0, float(width_), float(height_)));
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (size_t i = first_vertex; i < vertices_.size(); ++i) {
+    x0 = std::min(x0, vertices_[i].x), x1 = std::max(x1, vertices_[i].x);
+    y0 = std::min(y0, vertices_[i].y), y1 = std::max(y1, vertices_[i].y);
+  }
+  auto within = [&](const Rect& r) {
+    return x0 >= r.x && y0 >= r.y && x1 <= r.right() && y1 <= r.bottom();
+  };
+  bool needs_clip = !(clip == Rect(0, 0, float(width_), float(height_))) && !within(clip);
   if (!commands_.empty()) {
     CanvasCommand& last = commands_.back();
-    if (last.texture == tex && last.clipped == clipped && (!clipped || last.clip == clip)) return;
-    if (last.index_count == 0) {
-      last.texture = tex;
-      last.clipped = clipped;
-      last.clip = clip;
+    // Joining the last batch is right when the pixels come out the same under its clip.
+    bool same = last.texture == tex &&
+                (last.clipped ? (needs_clip ? last.clip == clip : within(last.clip)) : !needs_clip);
+    if (same) {
+      last.index_count = uint32_t(indices_.size()) - last.first_index;
       return;
     }
   }
-  commands_.push_back({tex, clipped, clip, uint32_t(indices_.size()), 0});
+  commands_.push_back({tex, needs_clip, needs_clip ? clip : Rect(), first_index,
+                       uint32_t(indices_.size()) - first_index});
 }
 
 uint32_t Canvas::add_vertex(vec2 p, vec2 uv, uint32_t color) {
@@ -256,7 +268,7 @@ void Canvas::fill_path(const std::vector<vec2>& pts, const std::vector<uint32_t>
                        float feather_in, float feather_out) {
   size_t n = pts.size();
   if (n < 3 || tris.empty()) return;
-  use_texture({});
+  uint32_t first_vertex = uint32_t(vertices_.size()), first_index = uint32_t(indices_.size());
   float orient = signed_area(pts) >= 0 ? 1.0f : -1.0f;
   path_normals(pts, true, orient, normals_);
   uint32_t col = pack(c), clear = pack(c.with_alpha(0));
@@ -270,14 +282,14 @@ void Canvas::fill_path(const std::vector<vec2>& pts, const std::vector<uint32_t>
     uint32_t a = base + 2 * uint32_t(i), b = base + 2 * uint32_t((i + 1) % n);
     indices_.insert(indices_.end(), {a, b, b + 1, a, b + 1, a + 1});
   }
-  commands_.back().index_count = uint32_t(indices_.size()) - commands_.back().first_index;
+  commit({}, first_vertex, first_index);
 }
 
 void Canvas::stroke_path(const std::vector<vec2>& pts, bool closed, float off_out, float off_in,
                          Color c) {
   size_t n = pts.size();
   if (n < 2) return;
-  use_texture({});
+  uint32_t first_vertex = uint32_t(vertices_.size()), first_index = uint32_t(indices_.size());
   float orient = closed && signed_area(pts) < 0 ? -1.0f : 1.0f;
   path_normals(pts, closed, orient, normals_);
   float band = off_out - off_in;
@@ -312,7 +324,7 @@ void Canvas::stroke_path(const std::vector<vec2>& pts, bool closed, float off_ou
     for (int k = 0; k + 1 < rows; ++k)
       indices_.insert(indices_.end(), {a + k, b + k, b + k + 1, a + k, b + k + 1, a + k + 1});
   }
-  commands_.back().index_count = uint32_t(indices_.size()) - commands_.back().first_index;
+  commit({}, first_vertex, first_index);
 }
 
 static std::vector<uint32_t> fan(size_t n) {
@@ -428,7 +440,7 @@ void Canvas::fill_polygon_in_disc(const std::vector<vec2>& points, vec2 centre, 
 
 void Canvas::textured_rect(const Rect& r, const CanvasTexture& tex, const Rect& uv, Color tint) {
   if (r.empty()) return;
-  use_texture(tex);
+  uint32_t first_vertex = uint32_t(vertices_.size()), first_index = uint32_t(indices_.size());
   vec2 a = to_target(r.pos()), b = to_target(r.pos() + r.size());
   uint32_t col = pack(tint);
   uint32_t i0 = add_vertex(a, {uv.x, uv.y}, col);
@@ -436,7 +448,7 @@ void Canvas::textured_rect(const Rect& r, const CanvasTexture& tex, const Rect& 
   add_vertex(b, {uv.right(), uv.bottom()}, col);
   add_vertex({a.x, b.y}, {uv.x, uv.bottom()}, col);
   indices_.insert(indices_.end(), {i0, i0 + 1, i0 + 2, i0, i0 + 2, i0 + 3});
-  commands_.back().index_count = uint32_t(indices_.size()) - commands_.back().first_index;
+  commit(tex, first_vertex, first_index);
 }
 
 // ---- text ----
@@ -444,14 +456,14 @@ void Canvas::textured_rect(const Rect& r, const CanvasTexture& tex, const Rect& 
 void Canvas::glyph_quads(const TextLayout& layout, vec2 origin, Color c) {
   uint32_t col = pack(c);
   for (const GlyphQuad& q : layout.quads) {
-    use_texture({CanvasTexture::Kind::FontPage, unsigned(q.page), false});
+    uint32_t first_vertex = uint32_t(vertices_.size()), first_index = uint32_t(indices_.size());
     vec2 a = origin + vec2(q.x0, q.y0), b = origin + vec2(q.x1, q.y1);
     uint32_t i0 = add_vertex(a, {q.u0, q.v0}, col);
     add_vertex({b.x, a.y}, {q.u1, q.v0}, col);
     add_vertex(b, {q.u1, q.v1}, col);
     add_vertex({a.x, b.y}, {q.u0, q.v1}, col);
     indices_.insert(indices_.end(), {i0, i0 + 1, i0 + 2, i0, i0 + 2, i0 + 3});
-    commands_.back().index_count = uint32_t(indices_.size()) - commands_.back().first_index;
+    commit({CanvasTexture::Kind::FontPage, unsigned(q.page), false}, first_vertex, first_index);
   }
 }
 

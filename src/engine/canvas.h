@@ -137,7 +137,8 @@ class Canvas {
     glm::vec2 offset;
     float scale;
   };
-  void use_texture(const CanvasTexture& tex);
+  // Files the indices added since first_index under the right draw command.
+  void commit(const CanvasTexture& tex, uint32_t first_vertex, uint32_t first_index);
   uint32_t add_vertex(glm::vec2 p, glm::vec2 uv, uint32_t color);
   uint32_t add_vertex(glm::vec2 p, uint32_t color) { return add_vertex(p, white_uv_, color); }
   uint32_t pack(Color c) const;

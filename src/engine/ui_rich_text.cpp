@@ -142,7 +142,11 @@ const std::vector<RichText::Line>& RichText::layout_lines(float width) const {
     const Span* span;
     float width;
   };
-  for (const Paragraph& p : paragraphs_) {
+  // An empty paragraph at the end (left by a pop or a final newline) adds no blank line.
+  size_t count = paragraphs_.size();
+  if (count > 1 && paragraphs_.back().spans.empty()) --count;
+  for (size_t pi = 0; pi < count; ++pi) {
+    const Paragraph& p = paragraphs_[pi];
     Line line;
     line.align = p.align;
     auto close_line = [&] {
@@ -242,7 +246,7 @@ void RichText::draw(Canvas& canvas, const Theme& theme) {
   float total = 0;
   for (const Line& l : lines) total += l.height;
   float y0 = (!fit_content && total > sz.y) ? sz.y - total : 0;
-  canvas.push_clip(Rect({0, 0}, sz).grown(std::ceil(outline)));
+  canvas.push_clip(Rect({0, 0}, sz).grown(std::ceil(outline) + 2));
   float base = base_size();
   for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
     float y = y0;

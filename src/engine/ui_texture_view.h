@@ -12,7 +12,7 @@ class TextureView : public Widget {
   explicit TextureView(std::string name = "");
 
   void set_texture(CanvasTexture tex, int width, int height);
-  CanvasTexture texture;
+  CanvasTexture texture = CanvasTexture::gl(0);  // none until set
   int texture_w = 0, texture_h = 0;
   Fit fit = Fit::Contain;
   // Render targets are stored bottom row first.
