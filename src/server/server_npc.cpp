@@ -1,6 +1,7 @@
 // The interact action: what a hero means by it is decided from where he stands, in a fixed
 // order (dungeon exit, stash and chest inside an instance; portals; gates; the nearest NPC spot;
 // gathering). Also travel through gates and the quest chain's dialogs.
+#include <algorithm>
 #include <array>
 
 #include "core/log.h"
@@ -141,6 +142,12 @@ void ServerWorld::_quest_dialog(Hero& p, const std::string& giver_key) {
   }
   _send(p.id, Events::dialog(q->title, strf("Noch %d von %d. Ich zähle auf dich.",
                                             q->count - p.qcount, q->count)));
+}
+
+void ServerWorld::_count_quest_kill(Hero& p, std::string_view mob_type) {
+  const GameData::Quest* q = GameData::find_quest(p.quest);
+  if (!q || !p.active_quest() || q->type != mob_type) return;
+  p.qcount = std::min(p.qcount + 1, q->count);
 }
 
 }  // namespace wz

@@ -231,6 +231,9 @@ class ServerWorld : public NetWorld {
   void _travel(Hero& p, Vec2 to, int zone);
   void _talk(Hero& p, const std::string& npc);
   void _quest_dialog(Hero& p, const std::string& giver);
+  // A kill of a monster of this type by the hero (as fighter or party bystander): counts for
+  // his active quest when it hunts that type, up to the quest's count. The kill code calls it.
+  void _count_quest_kill(Hero& p, std::string_view mob_type);
 
   // ---- hand-offs to the combat, monster, dungeon and service code ----
   void _update_mob(Monster& m, double dt, double t);

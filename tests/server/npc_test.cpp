@@ -143,6 +143,16 @@ TEST_F(NpcTest, TheQuestChainIsTakenFollowedAndHandedIn) {
   EXPECT_EQ(f.read_file("greta.json")["quest"], 1);  // saved at the hand-in
 }
 
+TEST_F(NpcTest, KillsCountOnlyForTheActiveQuestsTypeUpToItsCount) {
+  f.world->_count_quest_kill(*h, "wolf");  // before acceptance: nothing
+  EXPECT_EQ(h->qcount, 0);
+  h->qstate = "active";
+  f.world->_count_quest_kill(*h, "boar");
+  EXPECT_EQ(h->qcount, 0);
+  for (int i = 0; i < 7; ++i) f.world->_count_quest_kill(*h, "wolf");
+  EXPECT_EQ(h->qcount, 5);
+}
+
 TEST_F(NpcTest, GiversSendTheHeroToTheGiverOfHisQuest) {
   const auto* captain = GameData::find_quest_giver("captain");
   h->quest = 4;  // the scout's quest
