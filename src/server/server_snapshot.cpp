@@ -98,26 +98,23 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
   WireWriter w;
   std::vector<RowRef> heroes_in_view;
   std::vector<RowRef> mobs_in_view;
-  const int64_t cx = int64_t(std::floor(p.pos.x / GameData::VIEW_RADIUS));
-  const int64_t cz = int64_t(std::floor(p.pos.z / GameData::VIEW_RADIUS));
-  for (int64_t dx = -1; dx <= 1; ++dx)
-    for (int64_t dz = -1; dz <= 1; ++dz) {
-      auto it = _cells.find(cell_key(cx + dx, cz + dz));
-      if (it == _cells.end()) continue;
-      Bucket& b = it->second;
-      for (size_t i = 0; i < b.hero_refs.size(); ++i) {
-        const Hero& other = *b.hero_refs[i];
-        if (other.pos.distance_squared_to(p.pos) > VIEW2) continue;
-        if (b.hero_rows[i].len == 0) b.hero_rows[i] = encode_hero_row(other, t, w);
-        heroes_in_view.push_back(b.hero_rows[i]);
-      }
-      for (size_t i = 0; i < b.mob_refs.size(); ++i) {
-        const Monster& m = *b.mob_refs[i];
-        if (m.dead || m.pos.distance_squared_to(p.pos) > VIEW2) continue;
-        if (b.mob_rows[i].len == 0) b.mob_rows[i] = encode_mob_row(m, w);
-        mobs_in_view.push_back(b.mob_rows[i]);
-      }
+  for (CellKey key : _cells_around(p.pos)) {
+    auto it = _cells.find(key);
+    if (it == _cells.end()) continue;
+    Bucket& b = it->second;
+    for (size_t i = 0; i < b.hero_refs.size(); ++i) {
+      const Hero& other = *b.hero_refs[i];
+      if (other.pos.distance_squared_to(p.pos) > VIEW2) continue;
+      if (b.hero_rows[i].len == 0) b.hero_rows[i] = encode_hero_row(other, t, w);
+      heroes_in_view.push_back(b.hero_rows[i]);
     }
+    for (size_t i = 0; i < b.mob_refs.size(); ++i) {
+      const Monster& m = *b.mob_refs[i];
+      if (m.dead || m.pos.distance_squared_to(p.pos) > VIEW2) continue;
+      if (b.mob_rows[i].len == 0) b.mob_rows[i] = encode_mob_row(m, w);
+      mobs_in_view.push_back(b.mob_rows[i]);
+    }
+  }
 
   std::string& out = snapshot_buf_;
   out.clear();
@@ -263,17 +260,14 @@ std::vector<int> ServerWorld::_gone_spots(const Hero& p, double t) const {
   std::vector<int> out;
   const auto& spots = WorldLayout::gather_spots();
   const auto& by_cell = spots_by_cell();
-  const int64_t cx = int64_t(std::floor(p.pos.x / GameData::VIEW_RADIUS));
-  const int64_t cz = int64_t(std::floor(p.pos.z / GameData::VIEW_RADIUS));
-  for (int64_t dx = -1; dx <= 1; ++dx)
-    for (int64_t dz = -1; dz <= 1; ++dz) {
-      auto it = by_cell.find(cell_key(cx + dx, cz + dz));
-      if (it == by_cell.end()) continue;
-      for (int id : it->second)
-        if (size_t(id) < gather_ready.size() && gather_ready[size_t(id)] > t &&
-            spots[size_t(id)].pos.distance_squared_to(p.pos) <= VIEW2)
-          out.push_back(id);
-    }
+  for (CellKey key : _cells_around(p.pos)) {
+    auto it = by_cell.find(key);
+    if (it == by_cell.end()) continue;
+    for (int id : it->second)
+      if (size_t(id) < gather_ready.size() && gather_ready[size_t(id)] > t &&
+          spots[size_t(id)].pos.distance_squared_to(p.pos) <= VIEW2)
+        out.push_back(id);
+  }
   return out;
 }
 

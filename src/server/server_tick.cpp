@@ -67,6 +67,16 @@ ServerWorld::CellKey ServerWorld::_cell_of(Vec2 pos) {
                   int64_t(std::floor(pos.z / GameData::VIEW_RADIUS)));
 }
 
+std::array<ServerWorld::CellKey, 9> ServerWorld::_cells_around(Vec2 pos) {
+  const int64_t cx = int64_t(std::floor(pos.x / GameData::VIEW_RADIUS));
+  const int64_t cz = int64_t(std::floor(pos.z / GameData::VIEW_RADIUS));
+  std::array<CellKey, 9> out;
+  size_t n = 0;
+  for (int64_t dx = -1; dx <= 1; ++dx)
+    for (int64_t dz = -1; dz <= 1; ++dz) out[n++] = cell_key(cx + dx, cz + dz);
+  return out;
+}
+
 ServerWorld::Bucket& ServerWorld::_bucket(Vec2 pos) {
   return _cells[_cell_of(pos)];
 }
@@ -103,32 +113,25 @@ void ServerWorld::_rebuild_grid() {
   // Buckets left empty keep no memory of cells nobody stands in any more.
   std::erase_if(_cells,
                 [](const auto& kv) { return kv.second.heroes.empty() && kv.second.mobs.empty(); });
-  for (const auto& [id, p] : players) {
-    const int64_t cx = int64_t(std::floor(p.pos.x / GameData::VIEW_RADIUS));
-    const int64_t cz = int64_t(std::floor(p.pos.z / GameData::VIEW_RADIUS));
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dz = -1; dz <= 1; ++dz) _awake.insert(cell_key(cx + dx, cz + dz));
-  }
+  for (const auto& [id, p] : players)
+    for (CellKey key : _cells_around(p.pos)) _awake.insert(key);
 }
 
 std::vector<int64_t> ServerWorld::_near(Vec2 pos, int kind) const {
   std::vector<int64_t> out;
-  const int64_t cx = int64_t(std::floor(pos.x / GameData::VIEW_RADIUS));
-  const int64_t cz = int64_t(std::floor(pos.z / GameData::VIEW_RADIUS));
-  for (int64_t dx = -1; dx <= 1; ++dx)
-    for (int64_t dz = -1; dz <= 1; ++dz) {
-      auto it = _cells.find(cell_key(cx + dx, cz + dz));
-      if (it == _cells.end()) continue;
-      if (kind == 0) {
-        for (PeerId id : it->second.heroes)
-          if (players.count(id)) out.push_back(id);
-      } else {
-        for (int64_t id : it->second.mobs) {
-          auto m = mobs.find(id);
-          if (m != mobs.end() && !m->second.dead) out.push_back(id);
-        }
+  for (CellKey key : _cells_around(pos)) {
+    auto it = _cells.find(key);
+    if (it == _cells.end()) continue;
+    if (kind == 0) {
+      for (PeerId id : it->second.heroes)
+        if (players.count(id)) out.push_back(id);
+    } else {
+      for (int64_t id : it->second.mobs) {
+        auto m = mobs.find(id);
+        if (m != mobs.end() && !m->second.dead) out.push_back(id);
       }
     }
+  }
   return out;
 }
 

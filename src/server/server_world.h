@@ -10,6 +10,7 @@
 // server_snapshot.cpp, server_move.cpp, server_npc.cpp (interaction, gates, quest chain),
 // server_progress.cpp (stats, experience, inventory message, ground loot), server_handoffs.cpp
 // (the operations the later services fill in).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -154,6 +155,8 @@ class ServerWorld : public NetWorld {
 
   static CellKey cell_key(int64_t cx, int64_t cz) { return (cx << 32) ^ (cz & 0xffffffffLL); }
   static CellKey _cell_of(Vec2 pos);
+  // The 3x3 block of cells around the cell of pos: everything within VIEW_RADIUS lies in it.
+  static std::array<CellKey, 9> _cells_around(Vec2 pos);
   Bucket& _bucket(Vec2 pos);
   // Heroes (kind 0) or living monsters (kind 1) listed in the 3x3 cells around pos; callers
   // check the exact distance.
