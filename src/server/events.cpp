@@ -189,7 +189,7 @@ json smith(std::string_view name) {
 }
 
 json shop() {
-  return pos_event("shop");
+  return bare("shop");
 }
 
 json stable(bool owned, int64_t price, int64_t gold, bool level_ok) {
