@@ -6,7 +6,8 @@ namespace wz {
 
 namespace {
 
-json pos_event(const char* type) {
+// An event that carries nothing but its type.
+json bare(const char* type) {
   return json{{"t", type}};
 }
 
