@@ -2,6 +2,7 @@
 // mode it is the game client.
 #include <cstdio>
 
+#include "bot/bot_main.h"
 #include "core/args.h"
 #include "core/input_actions.h"
 #include "server/server_main.h"
@@ -10,10 +11,7 @@ int main(int argc, char** argv) {
   wz::Args args = wz::Args::from_main(argc, argv);
   (void)wz::input_actions();
   if (args.has("--server")) return wz::run_server(args);
-  if (args.has("--bot")) {
-    std::fprintf(stderr, "bot mode is not built into this program yet\n");
-    return 2;
-  }
+  if (args.has("--bot")) return wz::run_bot(args);
   std::fprintf(stderr, "the game client is not built into this program yet\n");
   return 2;
 }

@@ -7,6 +7,7 @@
 #include "net/event_loop.h"
 #include "net/net_server.h"
 #include "rules/game_data_world.h"
+#include "server/server_status.h"
 #include "server/server_world.h"
 #include "server/tick_schedule.h"
 #include "server/world_transport.h"
@@ -20,10 +21,13 @@ class NetTransport : public WorldTransport {
   explicit NetTransport(NetServer& server) : server_(server) {}
   void send(PeerId peer, CallId, const SharedBytes& bytes) override { server_.send(peer, bytes); }
   void send_snapshot(PeerId peer, std::string bytes) override {
+    if (status) status->snapshot_sent(bytes.size());
     server_.send_snapshot(peer, std::move(bytes));
   }
   void disconnect(PeerId peer) override { server_.disconnect(peer); }
   bool online() const override { return server_.listening(); }
+
+  ServerStatus* status = nullptr;
 
  private:
   NetServer& server_;
@@ -38,6 +42,9 @@ int run_server(const Args& args) {
   NetTransport transport(server);
   ServerWorld world(transport);
   server.set_world(&world);
+  // `--status SECONDS` prints tick timing and snapshot figures every so often (off by default).
+  ServerStatus status(args.get_real("--status", 0.0));
+  transport.status = &status;
 
   const int port = int(args.get_int("--port", GameData::PORT));
   const std::string bind = args.get("--bind", "0.0.0.0");
@@ -56,7 +63,12 @@ int run_server(const Args& args) {
   };
   on_timer = [&] {
     if (stopping) return;
-    if (schedule.fire(seconds())) world.tick(schedule.period());
+    if (schedule.fire(seconds())) {
+      const Clock::time_point t0 = Clock::now();
+      world.tick(schedule.period());
+      status.tick_took(std::chrono::duration<double>(Clock::now() - t0).count());
+      status.maybe_report(seconds(), world, server, schedule.skipped());
+    }
     arm();
   };
   arm();

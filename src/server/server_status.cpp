@@ -1,0 +1,99 @@
+#include "server/server_status.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+#include "core/log.h"
+#include "net/net_server.h"
+#include "server/server_world.h"
+
+namespace wz {
+
+void ServerStatus::TickHistogram::add(double seconds) {
+  const size_t bin = std::min(TICK_BINS - 1, size_t(std::max(0.0, seconds) / TICK_STEP));
+  ++bins[bin];
+  ++count;
+  if (seconds > 0.025) ++over_25ms;
+  max = std::max(max, seconds);
+}
+
+double ServerStatus::TickHistogram::quantile(double q) const {
+  if (count == 0) return 0.0;
+  const uint64_t rank = std::max<uint64_t>(1, uint64_t(std::ceil(q * double(count))));
+  uint64_t seen = 0;
+  for (size_t i = 0; i < bins.size(); ++i) {
+    seen += bins[i];
+    if (seen >= rank) return std::min(max, double(i + 1) * TICK_STEP);
+  }
+  return max;
+}
+
+void ServerStatus::TickHistogram::clear() {
+  std::fill(bins.begin(), bins.end(), 0);
+  count = over_25ms = 0;
+  max = 0.0;
+}
+
+ServerStatus::ServerStatus(double period_seconds)
+    : period_(std::isfinite(period_seconds) && period_seconds > 0 ? period_seconds : 0.0),
+      next_report_(period_) {}
+
+void ServerStatus::tick_took(double seconds) {
+  tick_period_.add(seconds);
+  tick_total_.add(seconds);
+}
+
+void ServerStatus::snapshot_sent(size_t bytes) {
+  snap_sizes_.push_back(uint32_t(std::min<size_t>(bytes, UINT32_MAX)));
+  ++snaps_total_;
+  snap_bytes_total_ += bytes;
+  snap_max_total_ = std::max(snap_max_total_, bytes);
+}
+
+void ServerStatus::maybe_report(double now, const ServerWorld& world, const NetServer& net,
+                                int64_t ticks_skipped) {
+  if (period_ <= 0.0 || now < next_report_) return;
+  next_report_ = now + period_;
+  const double span = std::max(1e-9, now - period_start_);
+  period_start_ = now;
+  const size_t snaps = snap_sizes_.size();
+  log_line("%s, %.1f snapshots/s", report(world, net, ticks_skipped).c_str(), double(snaps) / span);
+}
+
+std::string ServerStatus::report(const ServerWorld& world, const NetServer& net,
+                                 int64_t ticks_skipped) {
+  uint32_t snap_median = 0, snap_max = 0;
+  if (!snap_sizes_.empty()) {
+    auto mid = snap_sizes_.begin() + snap_sizes_.size() / 2;
+    std::nth_element(snap_sizes_.begin(), mid, snap_sizes_.end());
+    snap_median = *mid;
+    snap_max = *std::max_element(snap_sizes_.begin(), snap_sizes_.end());
+  }
+  const NetStats& s = net.stats();
+  const uint64_t dropped =
+      s.dropped_oversized + s.dropped_flood + s.dropped_bad_calls + s.dropped_slow + s.dropped_idle;
+  char line[640];
+  std::snprintf(
+      line, sizeof line,
+      "[server] status: %d heroes, %d of %d monsters awake, %zu connections; tick ms median "
+      "%.3f p99 %.3f max %.3f (%" PRIu64 " ticks, %" PRIu64
+      " over 25 ms); run: tick p99 %.3f "
+      "max %.3f (%" PRIu64 " ticks, %" PRIu64 " over 25 ms, %" PRId64
+      " skipped); snapshots %zu, "
+      "bytes median %u max %u; run: %" PRIu64
+      " snapshots, bytes mean %.0f max %zu; refused %" PRIu64 ", dropped %" PRIu64,
+      int(world.players.size()), world.awake_last_tick, int(world.mobs.size()),
+      net.connection_count(), tick_period_.quantile(0.5) * 1e3, tick_period_.quantile(0.99) * 1e3,
+      tick_period_.max * 1e3, tick_period_.count, tick_period_.over_25ms,
+      tick_total_.quantile(0.99) * 1e3, tick_total_.max * 1e3, tick_total_.count,
+      tick_total_.over_25ms, ticks_skipped, snap_sizes_.size(), snap_median, snap_max, snaps_total_,
+      snaps_total_ ? double(snap_bytes_total_) / double(snaps_total_) : 0.0, snap_max_total_,
+      s.refused_full, dropped);
+  tick_period_.clear();
+  snap_sizes_.clear();
+  return line;
+}
+
+}  // namespace wz
