@@ -1,4 +1,5 @@
 // Sun with cascaded shadow, bounded point lights and ambient light.
+// WZ_SHADOWS and WZ_POINT_LIGHTS are defined per program when the frame has them.
 uniform sampler2DShadow u_shadow_map;
 
 float wz_shadow_cascade(int c, vec3 world, float bias) {
@@ -8,18 +9,14 @@ float wz_shadow_cascade(int c, vec3 world, float bias) {
   // The two cascades sit side by side in one map.
   float cascades = u_shadow_info.w;
   s.x = (s.x + float(c)) / cascades;
-  float texel = u_shadow_info.z;
-  float sum = 0.0;
-  // Four bilinear-compared taps: a soft 4x4 footprint.
-  sum += texture(u_shadow_map, vec3(s.xy + vec2(-0.5, -0.5) * texel, s.z - bias));
-  sum += texture(u_shadow_map, vec3(s.xy + vec2(0.5, -0.5) * texel, s.z - bias));
-  sum += texture(u_shadow_map, vec3(s.xy + vec2(-0.5, 0.5) * texel, s.z - bias));
-  sum += texture(u_shadow_map, vec3(s.xy + vec2(0.5, 0.5) * texel, s.z - bias));
-  return sum * 0.25;
+  // One linearly filtered comparison: the driver blends the 2 x 2 texels around the point.
+  return texture(u_shadow_map, vec3(s.xy, s.z - bias));
 }
 
 float wz_shadow(vec3 world, vec3 n) {
-  if (u_sun_color.w < 0.5) return 1.0;
+#ifndef WZ_SHADOWS
+  return 1.0;
+#else
   float dist = length(world - u_camera_pos.xyz);
   if (dist > u_shadow_info.y) return 1.0;
   float ndl = clamp(dot(n, -u_sun_dir.xyz), 0.0, 1.0);
@@ -29,6 +26,7 @@ float wz_shadow(vec3 world, vec3 n) {
   // Fade out over the last tenth of the shadow distance instead of a hard edge.
   float fade = smoothstep(u_shadow_info.y * 0.9, u_shadow_info.y, dist);
   return mix(s, 1.0, fade);
+#endif
 }
 
 vec3 wz_light(vec3 albedo, vec3 n, vec3 world, float metallic, float roughness) {
@@ -49,6 +47,7 @@ vec3 wz_light(vec3 albedo, vec3 n, vec3 world, float metallic, float roughness) 
       color += (diffuse_color * ndl + spec_color * spec * ndl) * u_sun_color.rgb * sh;
     }
   }
+#ifdef WZ_POINT_LIGHTS
   int count = int(u_light_count.x);
   for (int i = 0; i < WZ_MAX_LIGHTS; ++i) {
     if (i >= count) break;
@@ -60,9 +59,9 @@ vec3 wz_light(vec3 albedo, vec3 n, vec3 world, float metallic, float roughness) 
     float ndl = max(dot(n, l), 0.0);
     float att = 1.0 - dist / range;
     att *= att;
-    vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), shininess) * spec_strength;
-    color += (diffuse_color * ndl + spec_color * spec * ndl) * u_light_color[i].rgb * att;
+    // Point lights are fires and lamps close to the ground: diffuse light is enough.
+    color += diffuse_color * ndl * u_light_color[i].rgb * att;
   }
+#endif
   return color;
 }

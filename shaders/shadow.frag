@@ -1,9 +1,11 @@
-// Depth-only pass of the sun's shadow map; cut-out surfaces punch their holes here too.
+// Depth-only pass of the sun's shadow map; cut-out surfaces punch their holes here too. Only
+// the cut-out variant discards: a shader that may discard loses the early depth test.
 in vec2 v_uv;
 uniform sampler2D u_albedo_tex;
-uniform int u_has_albedo_tex;
 uniform float u_cutout;
 
 void main() {
-  if (u_cutout >= 0.0 && u_has_albedo_tex == 1 && texture(u_albedo_tex, v_uv).a < u_cutout) discard;
+#ifdef WZ_CUTOUT
+  if (texture(u_albedo_tex, v_uv).a < u_cutout) discard;
+#endif
 }

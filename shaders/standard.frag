@@ -8,9 +8,15 @@ out vec4 frag_color;
 
 void main() {
   vec4 base = wz_base_color();
-  if (u_cutout >= 0.0 && base.a < u_cutout) discard;
+#ifdef WZ_CUTOUT
+  if (base.a < u_cutout) discard;
+#endif
   vec3 n = wz_normal();
-  vec3 color = u_unshaded == 1 ? base.rgb : wz_light(base.rgb, n, v_world, u_mr.x, u_mr.y);
+#ifdef WZ_UNSHADED
+  vec3 color = base.rgb;
+#else
+  vec3 color = wz_light(base.rgb, n, v_world, u_mr.x, u_mr.y);
+#endif
   color += u_emission.rgb;
   frag_color = wz_finish(color, base.a);
 }

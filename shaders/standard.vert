@@ -15,7 +15,6 @@ in vec4 a_inst_color;
 
 uniform mat4 u_model;
 uniform mat3 u_normal_mat;
-uniform int u_billboard;
 #ifdef WZ_SKINNED
 uniform mat4 u_bones[WZ_MAX_BONES];
 #endif
@@ -24,6 +23,7 @@ out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
+out vec4 v_color_lin;
 out vec3 v_local;
 
 void main() {
@@ -45,19 +45,20 @@ void main() {
 #endif
   v_local = pos.xyz;
   vec4 world;
-  if (u_billboard == 1) {
-    vec3 center = (model * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
-    float sx = length(model[0].xyz), sy = length(model[1].xyz);
-    vec3 right = vec3(u_view[0][0], u_view[1][0], u_view[2][0]);
-    vec3 up = vec3(u_view[0][1], u_view[1][1], u_view[2][1]);
-    world = vec4(center + right * pos.x * sx + up * pos.y * sy, 1.0);
-    v_normal = normalize(u_camera_pos.xyz - center);
-  } else {
-    world = model * pos;
-    v_normal = normalize(nmat * nrm);
-  }
+#ifdef WZ_BILLBOARD
+  vec3 center = (model * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
+  float sx = length(model[0].xyz), sy = length(model[1].xyz);
+  vec3 right = vec3(u_view[0][0], u_view[1][0], u_view[2][0]);
+  vec3 up = vec3(u_view[0][1], u_view[1][1], u_view[2][1]);
+  world = vec4(center + right * pos.x * sx + up * pos.y * sy, 1.0);
+  v_normal = normalize(u_camera_pos.xyz - center);
+#else
+  world = model * pos;
+  v_normal = normalize(nmat * nrm);
+#endif
   v_world = world.xyz;
   v_uv = a_uv;
   v_color = color;
+  v_color_lin = vec4(pow(max(color.rgb, vec3(0.0)), vec3(2.2)), color.a);
   gl_Position = u_view_proj * world;
 }

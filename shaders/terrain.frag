@@ -21,18 +21,20 @@ uniform int has_uv_scale;
 
 out vec4 frag_color;
 
+// Without a texture: the layer's plain tone, varied by one shared blotch pattern.
+float g_blotch = -1.0;
 vec3 layer(sampler2D tex, int has, vec2 uv, vec3 fallback) {
   if (has == 1) return texture(tex, uv).rgb;
-  // Without a texture: the fallback tone with some large and small blotches.
-  float n = wz_fbm(uv * 1.7) * 0.6 + wz_noise(uv * 9.0) * 0.4;
-  return srgb_to_linear(fallback) * (0.78 + 0.44 * n);
+  if (g_blotch < 0.0) g_blotch = wz_noise(uv * 1.3) * 0.6 + wz_noise(uv * 7.0) * 0.4;
+  return srgb_to_linear(fallback) * (0.78 + 0.44 * g_blotch);
 }
 
 void main() {
   vec2 uv = v_world.xz * (has_uv_scale == 1 ? uv_scale : 0.2);
   vec3 w = clamp(v_color.rgb, 0.0, 1.0);
+  // sRGB to linear by squaring: close enough for a tint, and no pow per pixel.
   vec3 tint = has_grass_tint == 1 ? grass_tint : vec3(0.72, 1.0, 0.55);
-  vec3 grass = layer(tex_grass, has_tex_grass, uv, vec3(0.36, 0.52, 0.22)) * srgb_to_linear(tint);
+  vec3 grass = layer(tex_grass, has_tex_grass, uv, vec3(0.36, 0.52, 0.22)) * (tint * tint);
   vec3 forest = layer(tex_forest, has_tex_forest, uv * 1.3, vec3(0.24, 0.3, 0.14));
   vec3 path = layer(tex_path, has_tex_path, uv * 0.9, vec3(0.56, 0.5, 0.42));
   vec3 mud = layer(tex_mud, has_tex_mud, uv * 1.1, vec3(0.36, 0.28, 0.2));

@@ -6,7 +6,7 @@ out vec4 frag_color;
 
 void main() {
   float coverage = texture(u_albedo_tex, v_uv).r;
-  vec4 c = srgb_to_linear(v_color) * srgb_to_linear(u_albedo);
+  vec4 c = v_color_lin * u_albedo;
   if (coverage * c.a < 0.01) discard;
   frag_color = vec4(c.rgb, c.a * coverage);
 }

@@ -20,8 +20,12 @@ void main() {
   base.rgb = mix(vec3(luma), base.rgb, has_sat == 1 ? clamp(sat, 0.0, 1.0) : 1.0);
   vec4 t = has_tint == 1 ? tint : vec4(1.0);
   base *= srgb_to_linear(t);
-  if (u_vertex_color == 1) base *= srgb_to_linear(v_color);
-  if (u_cutout >= 0.0 && base.a < u_cutout) discard;
+#ifdef WZ_VERTEX_COLOR
+  base *= v_color_lin;
+#endif
+#ifdef WZ_CUTOUT
+  if (base.a < u_cutout) discard;
+#endif
   vec3 color = wz_light(base.rgb, wz_normal(), v_world, u_mr.x, u_mr.y) + u_emission.rgb;
   frag_color = wz_finish(color, base.a);
 }

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/rng.h"
+#include "engine/image.h"
 #include "engine/camera.h"
 #include "engine/gltf_model.h"
 #include "engine/mesh_instances.h"
@@ -24,6 +25,37 @@ constexpr float POND_RADIUS = 5.0f;
 float smooth(float a, float b, float v) {
   float t = std::clamp((v - a) / (b - a), 0.0f, 1.0f);
   return t * t * (3.0f - 2.0f * t);
+}
+
+// A seamless cloud pattern: value noise on a lattice that wraps at the picture's edges.
+TexturePtr cloud_texture(int size, int cells, uint64_t seed) {
+  SeededRng rng(seed);
+  Image img;
+  img.width = img.height = size;
+  img.pixels.assign(size_t(size) * size * 4, 255);
+  std::vector<float> sum(size_t(size) * size, 0.0f);
+  float amp = 0.5f, total = 0.0f;
+  for (int octave = 0; octave < 4; ++octave, cells *= 2, amp *= 0.5f) {
+    std::vector<float> lattice(size_t(cells) * cells);
+    for (float& v : lattice) v = float(rng.randf());
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        float fx = float(x) * cells / size, fy = float(y) * cells / size;
+        int x0 = int(fx), y0 = int(fy);
+        float tx = smooth(0, 1, fx - x0), ty = smooth(0, 1, fy - y0);
+        auto at = [&](int i, int j) { return lattice[size_t((j % cells) * cells + (i % cells))]; };
+        float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+        float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+        sum[size_t(y) * size + x] += amp * (a + (b - a) * ty);
+      }
+    }
+    total += amp;
+  }
+  for (size_t i = 0; i < sum.size(); ++i) {
+    uint8_t v = uint8_t(std::clamp(sum[i] / total, 0.0f, 1.0f) * 255.0f);
+    img.pixels[i * 4] = img.pixels[i * 4 + 1] = img.pixels[i * 4 + 2] = v;
+  }
+  return make_texture(img, false, true);
 }
 
 MeshNode* add_mesh(Node& parent, const std::string& name, const MeshData& data, MaterialPtr mat,
@@ -55,6 +87,8 @@ DemoScene build_demo_scene(Scene& scene, Camera& camera, const DemoOptions& opt)
   scene.sun = Sun();
   // Turned so that shadows fall sideways and toward the camera, where they can be seen.
   scene.sun.set_angles(-48.0f, 125.0f);
+  env.sky_material = Material::make_shader("sky");
+  env.sky_material->set_param("clouds", cloud_texture(256, 4, 11));
 
   // Terrain: red = path, green = mud, blue = forest, the rest grass.
   int cells = std::max(opt.terrain_cells, 2);

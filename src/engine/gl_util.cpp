@@ -274,6 +274,8 @@ FormatInfo format_info(TextureFormat f) {
       return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
     case TextureFormat::kSrgba8:
       return {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE};
+    case TextureFormat::kR11G11B10f:
+      return {GL_R11F_G11F_B10F, GL_RGB, GL_HALF_FLOAT};
     case TextureFormat::kRgba16f:
       return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
     case TextureFormat::kR8:

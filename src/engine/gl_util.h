@@ -61,7 +61,7 @@ class Program {
   std::vector<std::string> flags_;
 };
 
-enum class TextureFormat { kRgba8, kSrgba8, kRgba16f, kR8, kDepth24, kDepth32f };
+enum class TextureFormat { kRgba8, kSrgba8, kRgba16f, kR11G11B10f, kR8, kDepth24, kDepth32f };
 
 struct TextureOptions {
   bool mipmaps = true;

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <tuple>
 
 #include "core/paths.h"
 #include "engine/camera.h"
@@ -83,18 +84,23 @@ struct Renderer::Impl {
     gl::Framebuffer bloom[BLOOM_LEVELS];
     uint64_t last_used = 0;
   };
-  std::map<std::pair<int, int>, std::unique_ptr<Targets>> targets;
+  std::map<std::tuple<int, int, bool>, std::unique_ptr<Targets>> targets;
   gl::Framebuffer shadow;
-  int shadow_size = 2048;
+  // Per cascade. Clearing and filling the map is a fixed cost per frame on the software
+  // renderer: 1024 keeps the two cascades at about 4 cm and 12 cm a texel.
+  int shadow_size = 1024;
   int shadow_cascades_built = 0;
   GLuint frame_ubo = 0;
   GLuint shadow_ubo = 0;
+  GLuint queries[5] = {};
   uint64_t frame_counter = 0;
   MaterialPtr default_material = std::make_shared<Material>();
   Material default_sky;
 
-  Targets& targets_for(int w, int h) {
-    auto key = std::make_pair(w, h);
+  // Pictures that need an alpha channel (off-screen views) keep RGBA16F; the window's picture
+  // uses the packed float format, half the memory traffic.
+  Targets& targets_for(int w, int h, bool alpha) {
+    auto key = std::make_tuple(w, h, alpha);
     auto it = targets.find(key);
     if (it != targets.end()) {
       it->second->last_used = frame_counter;
@@ -104,12 +110,13 @@ struct Renderer::Impl {
     std::erase_if(targets,
                   [&](const auto& kv) { return frame_counter - kv.second->last_used > 120; });
     auto t = std::make_unique<Targets>();
-    t->hdr.create(w, h, {gl::TextureFormat::kRgba16f}, true);
+    gl::TextureFormat hdr = alpha ? gl::TextureFormat::kRgba16f : gl::TextureFormat::kR11G11B10f;
+    if (!t->hdr.create(w, h, {hdr}, true)) t->hdr.create(w, h, {gl::TextureFormat::kRgba16f}, true);
     int bw = w, bh = h;
     for (int i = 0; i < BLOOM_LEVELS; ++i) {
       bw = std::max(1, bw / 2);
       bh = std::max(1, bh / 2);
-      t->bloom[i].create(bw, bh, {gl::TextureFormat::kRgba16f}, false);
+      t->bloom[i].create(bw, bh, {gl::TextureFormat::kR11G11B10f}, false);
     }
     t->last_used = frame_counter;
     Targets& ref = *t;
@@ -123,6 +130,7 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() {
   if (impl_ && impl_->frame_ubo) glDeleteBuffers(1, &impl_->frame_ubo);
   if (impl_ && impl_->shadow_ubo) glDeleteBuffers(1, &impl_->shadow_ubo);
+  if (impl_ && impl_->queries[0]) glDeleteQueries(5, impl_->queries);
 }
 
 bool Renderer::init(std::string* error, const std::string& shader_dir) {
@@ -248,7 +256,7 @@ void set_param(const gl::Program& p, const std::string& name, const MaterialPara
 }
 
 void apply_material(const gl::Program& p, const Material& m) {
-  p.set("u_albedo", m.albedo);
+  p.set("u_albedo", glm::vec4(to_linear(glm::vec3(m.albedo)), m.albedo.a));
   bool has_tex = m.albedo_texture && m.albedo_texture->valid();
   if (has_tex) m.albedo_texture->bind(0);
   p.set("u_has_albedo_tex", has_tex ? 1 : 0);
@@ -282,7 +290,7 @@ void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_
   float scale = out_fbo == 0 ? render_scale_ : 1.0f;
   int w = std::max(1, int(std::lround(width * scale)));
   int h = std::max(1, int(std::lround(height * scale)));
-  Impl::Targets& tg = im.targets_for(w, h);
+  Impl::Targets& tg = im.targets_for(w, h, out_fbo != 0);
 
   float aspect = float(width) / float(height);
   glm::mat4 view = camera.view_matrix();
@@ -327,6 +335,13 @@ void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_
     fb.light_pos[i] = glm::vec4(lights[i].position, std::max(lights[i].range, 0.01f));
     fb.light_color[i] = glm::vec4(to_linear(lights[i].color) * lights[i].energy, 0.0f);
   }
+
+  auto stamp = [&](int i) {
+    if (!profiling_) return;
+    if (!im.queries[0]) glGenQueries(5, im.queries);
+    glQueryCounter(im.queries[i], GL_TIMESTAMP);
+  };
+  stamp(0);
 
   // ---- shadow map ----
   std::vector<const DrawItem*> casters;
@@ -393,7 +408,9 @@ void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_
       const gl::Program* current = nullptr;
       for (const DrawItem* it : casters) {
         if (!light_queue.visible(it->world_bounds)) continue;
-        unsigned variant = kVariantShadow;
+        bool cut = it->material->alpha_cutout >= 0.0f && it->material->albedo_texture;
+        unsigned variant = kVariantShadow | (cut ? kVariantCutout | kVariantTexture : 0u);
+        if (it->material->billboard) variant |= kVariantBillboard;
         if (it->bones && it->mesh->skinned()) variant |= kVariantSkinned;
         if (it->instance_vao) variant |= kVariantInstanced;
         const gl::Program* p = shaders_->surface(it->material->shader, variant);
@@ -405,7 +422,6 @@ void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_
         }
         p->set("u_model", it->model);
         p->set("u_billboard", it->material->billboard ? 1 : 0);
-        bool cut = it->material->alpha_cutout >= 0.0f && it->material->albedo_texture;
         p->set("u_cutout", cut ? it->material->alpha_cutout : -1.0f);
         p->set("u_has_albedo_tex", cut ? 1 : 0);
         if (cut) it->material->albedo_texture->bind(0);
@@ -429,6 +445,8 @@ void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
+
+  stamp(1);
 
   // ---- main pass ----
   glBindBuffer(GL_UNIFORM_BUFFER, im.frame_ubo);
@@ -477,10 +495,22 @@ void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_
     return a->order < b->order;
   });
 
+  unsigned frame_features = 0;
+  if (fb.fog.w > 0.0f) frame_features |= kVariantFog;
+  if (shadows) frame_features |= kVariantShadows;
+  if (!lights.empty()) frame_features |= kVariantPointLights;
   DrawState st;
   auto draw = [&](const DrawItem& it) {
     const Material& m = *it.material;
-    unsigned variant = 0;
+    unsigned variant = frame_features;
+    if (m.alpha_cutout >= 0.0f) variant |= kVariantCutout;
+    if (m.albedo_texture && m.albedo_texture->valid()) variant |= kVariantTexture;
+    if (m.triplanar_scale > 0.0f) variant |= kVariantTriplanar;
+    if (m.unshaded) variant |= kVariantUnshaded;
+    if (m.vertex_color_albedo) variant |= kVariantVertexColor;
+    if (!m.fog) variant &= ~unsigned(kVariantFog);
+    if (m.blend == BlendMode::kAdditive) variant |= kVariantAdditive;
+    if (m.billboard) variant |= kVariantBillboard;
     if (it.bones && it.mesh->skinned()) variant |= kVariantSkinned;
     if (it.instance_vao) variant |= kVariantInstanced;
     const gl::Program* p = shaders_->surface(m.shader, variant);
@@ -520,9 +550,10 @@ void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_
   };
   for (const DrawItem* it : opaque) draw(*it);
 
+  stamp(2);
   if (env.sky) {
     const Material& sky = env.sky_material ? *env.sky_material : im.default_sky;
-    const gl::Program* p = shaders_->program(sky.shader + ".vert", sky.shader + ".frag");
+    const gl::Program* p = shaders_->sky(sky.shader, sky.param("clouds") != nullptr);
     if (p) {
       p->use();
       st.program = p;
@@ -543,6 +574,8 @@ void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
+
+  stamp(3);
 
   // ---- bloom ----
   bool bloom = env.bloom && env.bloom_intensity > 0.0f;
@@ -600,6 +633,15 @@ void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_
     tone->set("u_saturation", env.saturation);
     tone->set("u_contrast", env.contrast);
     gl::draw_fullscreen_triangle();
+  }
+  stamp(4);
+  if (profiling_) {
+    GLuint64 t[5] = {};
+    for (int i = 0; i < 5; ++i) glGetQueryObjectui64v(im.queries[i], GL_QUERY_RESULT, &t[i]);
+    stats_.shadow_ms = double(t[1] - t[0]) / 1e6;
+    stats_.opaque_ms = double(t[2] - t[1]) / 1e6;
+    stats_.transparent_ms = double(t[3] - t[2]) / 1e6;
+    stats_.post_ms = double(t[4] - t[3]) / 1e6;
   }
   glBindVertexArray(0);
   glUseProgram(0);

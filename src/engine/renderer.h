@@ -26,6 +26,11 @@ struct RenderStats {
   long triangles = 0;  // main pass, instances included
   int lights = 0;
   int culled = 0;
+  // GPU milliseconds per phase, filled only while profiling is on.
+  double shadow_ms = 0.0;
+  double opaque_ms = 0.0;
+  double transparent_ms = 0.0;
+  double post_ms = 0.0;
 };
 
 class Renderer {
@@ -54,6 +59,8 @@ class Renderer {
   void render_to(Scene& scene, const Camera& camera, gl::Framebuffer& target);
 
   const RenderStats& stats() const { return stats_; }
+  // Measures each phase with GPU timestamps (waits for the GPU at the end of every render).
+  void set_profiling(bool on) { profiling_ = on; }
   ShaderLibrary& shaders() { return *shaders_; }
   // Messages of shaders that failed to build (tests show them).
   std::vector<std::string> shader_errors() const;
@@ -64,6 +71,7 @@ class Renderer {
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<ShaderLibrary> shaders_;
   bool ready_ = false;
+  bool profiling_ = false;
   float render_scale_ = 1.0f;
   RenderStats stats_;
 };

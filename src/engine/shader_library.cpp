@@ -96,11 +96,30 @@ const gl::Program* ShaderLibrary::surface(const std::string& name, unsigned vari
   std::string defines = "#define WZ_MAX_BONES " + std::to_string(MAX_BONES) + "\n";
   if (variant & kVariantSkinned) defines += "#define WZ_SKINNED 1\n";
   if (variant & kVariantInstanced) defines += "#define WZ_INSTANCED 1\n";
+  static const std::pair<unsigned, const char*> FEATURES[] = {
+      {kVariantCutout, "WZ_CUTOUT"},
+      {kVariantTexture, "WZ_TEXTURE"},
+      {kVariantTriplanar, "WZ_TRIPLANAR"},
+      {kVariantUnshaded, "WZ_UNSHADED"},
+      {kVariantVertexColor, "WZ_VERTEX_COLOR"},
+      {kVariantFog, "WZ_FOG"},
+      {kVariantShadows, "WZ_SHADOWS"},
+      {kVariantPointLights, "WZ_POINT_LIGHTS"},
+      {kVariantAdditive, "WZ_ADDITIVE"},
+      {kVariantBillboard, "WZ_BILLBOARD"}};
+  for (const auto& [bit, name] : FEATURES) {
+    if (variant & bit) defines += std::string("#define ") + name + " 1\n";
+  }
   std::string vert =
       std::filesystem::exists(directory_ + "/" + name + ".vert") ? name + ".vert" : "standard.vert";
   std::string frag = (variant & kVariantShadow) ? "shadow.frag" : name + ".frag";
   if (variant & kVariantShadow) defines += "#define WZ_SHADOW_PASS 1\n";
   return build(key, vert, frag, defines);
+}
+
+const gl::Program* ShaderLibrary::sky(const std::string& name, bool textured) {
+  return build(name + (textured ? "#sky-tex" : "#sky"), name + ".vert", name + ".frag",
+               textured ? "#define WZ_TEXTURE 1\n" : "");
 }
 
 const gl::Program* ShaderLibrary::program(const std::string& vertex_file,

@@ -14,11 +14,23 @@ namespace gl {
 class Program;
 }
 
+// Features are compiled in rather than switched by uniforms: the software renderer runs both
+// sides of a branch, so a feature a surface does not use must not be in its program at all.
 enum ShaderVariant : unsigned {
   kVariantNone = 0,
-  kVariantSkinned = 1,
-  kVariantInstanced = 2,
-  kVariantShadow = 4,  // depth-only pass (shadow.frag replaces the surface's fragment stage)
+  kVariantSkinned = 1u << 0,
+  kVariantInstanced = 1u << 1,
+  kVariantShadow = 1u << 2,  // depth-only pass (shadow.frag replaces the fragment stage)
+  kVariantCutout = 1u << 3,  // alpha cut-out: the only variant that discards fragments
+  kVariantTexture = 1u << 4,
+  kVariantTriplanar = 1u << 5,
+  kVariantUnshaded = 1u << 6,
+  kVariantVertexColor = 1u << 7,
+  kVariantFog = 1u << 8,
+  kVariantShadows = 1u << 9,  // receives the sun's shadow
+  kVariantPointLights = 1u << 10,
+  kVariantAdditive = 1u << 11,
+  kVariantBillboard = 1u << 12,
 };
 
 class ShaderLibrary {
@@ -32,7 +44,9 @@ class ShaderLibrary {
   bool exists(const std::string& name) const;
   // A surface program (lit scene geometry).
   const gl::Program* surface(const std::string& name, unsigned variant);
-  // A program from explicit vertex and fragment files (post-processing, sky).
+  // The sky program of a sky shader (<name>.vert and <name>.frag), with or without a texture.
+  const gl::Program* sky(const std::string& name, bool textured);
+  // A program from explicit vertex and fragment files (post-processing).
   const gl::Program* program(const std::string& vertex_file, const std::string& fragment_file);
   // A source file with its includes expanded; false with the reason when a file is missing or
   // an include nests too deep.

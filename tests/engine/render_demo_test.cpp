@@ -166,11 +166,21 @@ TEST(RenderDemo, EveryNamedShaderBuildsInEveryVariant) {
   for (const char* name : {"standard", "terrain", "water", "rune_circle", "light_column", "tint",
                            "armor_rim", "text3d"}) {
     ASSERT_TRUE(lib.exists(name)) << name;
-    for (unsigned v : {0u, 1u, 2u, 3u, 4u, 5u, 6u}) {
+    // Each feature alone, every feature of a lit surface at once, and the shadow pass.
+    std::vector<unsigned> variants = {0};
+    for (unsigned bit = 1; bit <= kVariantBillboard; bit <<= 1) variants.push_back(bit);
+    unsigned all = kVariantSkinned | kVariantTexture | kVariantVertexColor | kVariantFog |
+                   kVariantShadows | kVariantPointLights | kVariantCutout | kVariantTriplanar;
+    variants.insert(variants.end(),
+                    {all, all | kVariantUnshaded | kVariantAdditive,
+                     kVariantInstanced | kVariantBillboard | kVariantFog,
+                     kVariantShadow | kVariantCutout | kVariantTexture | kVariantSkinned});
+    for (unsigned v : variants) {
       EXPECT_NE(lib.surface(name, v), nullptr) << name << " variant " << v;
     }
   }
-  EXPECT_NE(lib.program("sky.vert", "sky.frag"), nullptr);
+  EXPECT_NE(lib.sky("sky", false), nullptr);
+  EXPECT_NE(lib.sky("sky", true), nullptr);
   for (const char* post :
        {"bloom_bright.frag", "bloom_down.frag", "bloom_up.frag", "tonemap.frag"}) {
     EXPECT_NE(lib.program("fullscreen.vert", post), nullptr) << post;
