@@ -145,7 +145,8 @@ bool Tween::advance(float dt) {
     return false;
   }
   group_time_ += std::max(0.0f, dt) * speed_;
-  bool looped_this_call = false;
+  // Time at the start of the current round, to notice a round that takes no time at all.
+  float round_start = group_ == 0 ? group_time_ : -1.0f;
   while (true) {
     float left = run_group(group_time_);
     if (killed_) return false;
@@ -158,13 +159,15 @@ bool Tween::advance(float dt) {
       if (on_finished_) on_finished_();
       return false;
     }
-    // Another round: reset the steps. A round that takes no time runs once per advance, so an
-    // endless tween of zero length cannot hang the frame.
     group_ = 0;
     for (auto& g : groups_)
       for (Step& s : g) s.started = s.done = false;
-    if (looped_this_call && left <= 0) return true;
-    looped_this_call = true;
+    // An endless round of no length runs once per advance rather than hanging the frame.
+    if (round_start >= 0 && left >= round_start) {
+      group_time_ = 0;
+      return true;
+    }
+    round_start = left;
   }
 }
 
