@@ -8,6 +8,8 @@
 
 #include "core/log.h"
 #include "engine/camera.h"
+#include "engine/canvas.h"
+#include "engine/canvas_renderer.h"
 #include "engine/demo_scene.h"
 #include "engine/font.h"
 #include "engine/gl_fixture.h"
@@ -22,6 +24,8 @@
 #include "engine/screenshot.h"
 #include "engine/shader_library.h"
 #include "engine/view3d.h"
+#include "engine/ui_panel_support.h"
+#include "engine/ui_widgets.h"
 #include "engine/window.h"
 
 namespace wz {
@@ -55,13 +59,16 @@ Stats region(const Image& img, int x0, int y0, int x1, int y1) {
   return s;
 }
 
-TEST(RenderDemo, DemoSceneDrawsHeadlessToAPictureWithDistinctParts) {
+// The whole platform in one picture at 1280 x 720: the demo world drawn by the renderer, and
+// over it the 2D layer with a panel holding every widget, whose 3D view shows the test figure
+// from an off-screen view.
+TEST(RenderDemo, DemoSceneAndWidgetPanelDrawHeadlessToAPictureWithDistinctParts) {
   WZ_REQUIRE_GL();
-  Window* window = test::gl_window();
   Renderer* renderer = test::gl_renderer();
   ASSERT_NE(renderer, nullptr);
   Font font;
   ASSERT_TRUE(font.load_default()) << font.error();
+  const int W = 1280, H = 720;
 
   Scene scene;
   Camera camera;
@@ -73,14 +80,39 @@ TEST(RenderDemo, DemoSceneDrawsHeadlessToAPictureWithDistinctParts) {
   DemoScene demo = build_demo_scene(scene, camera, opt);
   ASSERT_NE(demo.figure, nullptr) << "the test figure did not load";
   ASSERT_NE(demo.title, nullptr);
+  // Keep the figure in the left half; the panel takes the right.
+  camera.look_at({3.2f, demo_height(0, 0) + 1.6f, 0.0f});
 
-  int w = window->width(), h = window->height();
+  View3d preview(220, 260);
+  preview.scene().environment.ambient_color = {1.0f, 0.9f, 0.75f};
+  auto model = GltfModel::load_cached(FIGURE);
+  ASSERT_NE(model, nullptr);
+  auto fig = model->instantiate();
+  ASSERT_NE(fig, nullptr);
+  fig->animation().set_loop("walk", true);
+  fig->animation().play("walk");
+  preview.scene().root().add_child(std::move(fig));
+  preview.camera().set_position({0.0f, 1.25f, 7.0f});
+  preview.camera().look_at({0.0f, 0.95f, 0.0f});
+
+  Ui ui(font);
+  ui.set_screen(W, H);
+  ui.set_scale(0.62f);
+  test::WidgetGallery gallery = test::build_gallery(ui);
+  gallery.panel->place(ui::Preset::TopRight, {0, 0}, 10);
+
+  gl::Framebuffer target;
+  std::string err;
+  ASSERT_TRUE(target.create(W, H, {gl::TextureFormat::kRgba8}, false, &err)) << err;
   Node* hand = demo.figure->bone_node("lowerarm.r");
   ASSERT_NE(hand, nullptr);
   glm::vec3 hand_start = hand->world_position();
-  for (int frame = 0; frame < 8; ++frame) {
-    scene.update(1.0 / 20.0);
-    renderer->render(scene, camera, w, h);
+  for (int frame = 0; frame < 6; ++frame) {
+    scene.update(1.0 / 15.0);
+    preview.update(1.0 / 15.0);
+    ui.update(1.0f / 15.0f);
+    ASSERT_TRUE(preview.render(*renderer));
+    renderer->render_to(scene, camera, target);
   }
   EXPECT_EQ(gl::check_error("rendering the demo"), "");
   EXPECT_TRUE(renderer->shader_errors().empty()) << renderer->shader_errors().front();
@@ -90,29 +122,56 @@ TEST(RenderDemo, DemoSceneDrawsHeadlessToAPictureWithDistinctParts) {
   EXPECT_GT(glm::length(hand->world_position() - hand_start), 0.3f);
   EXPECT_GT(demo.fire->alive(), 10u);
 
-  Image img = read_framebuffer(0, w, h);
+  gallery.view->set_texture(CanvasTexture::gl(preview.texture(), true), preview.width(),
+                            preview.height());
+  gallery.view->flip_v = true;
+  target.bind();
+  Canvas canvas;
+  canvas.set_font(&font);
+  canvas.begin(W, H);
+  ui.draw(canvas);
+  CanvasRenderer canvas_renderer;
+  ASSERT_TRUE(canvas_renderer.init(&err)) << err;
+  canvas_renderer.render(canvas, font, W, H);
+  Image img = read_framebuffer(target.id(), W, H);
+  canvas_renderer.release();
+  font.release_gl();
+  gl::Framebuffer::bind_default(W, H);
   std::string path = test::output_dir() + "/render_demo.png";
   ASSERT_TRUE(save_png(path, img));
   std::printf("demo picture: %s\n", path.c_str());
 
   std::set<uint32_t> colors;
-  for (int y = 0; y < h; y += 2) {
-    for (int x = 0; x < w; x += 2) {
+  for (int y = 0; y < H; y += 2) {
+    for (int x = 0; x < W; x += 2) {
       const uint8_t* p = img.at(x, y);
       colors.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
     }
   }
-  EXPECT_GT(colors.size(), 500u) << "the picture is nearly one colour";
+  EXPECT_GT(colors.size(), 1000u) << "the picture is nearly one colour";
 
-  Stats sky = region(img, 0, 0, w, h / 8);
-  Stats ground = region(img, 0, h * 7 / 8, w, h);
-  Stats middle = region(img, w * 2 / 5, h / 4, w * 3 / 5, h * 3 / 4);
+  Rect panel = gallery.panel->global_rect();
+  int left = int(panel.x) - 4;  // the 3D world shows left of the panel
+  ASSERT_GT(left, W / 3);
+  Stats sky = region(img, 0, 0, left, H / 10);
+  Stats ground = region(img, 0, H * 9 / 10, left, H);
+  Stats middle = region(img, left / 4, H / 4, left * 3 / 4, H * 3 / 4);
+  Stats plate =
+      region(img, int(panel.x) + 8, int(panel.y) + 8, int(panel.x) + 40, int(panel.y) + 40);
   // The sky is bluer than the ground below, and brighter.
   EXPECT_GT(sky.mean.b - sky.mean.g * 0.5f, ground.mean.b - ground.mean.g * 0.5f);
   EXPECT_GT(glm::length(sky.mean - ground.mean), 40.0f);
   // The figure, text and effects in the middle make it busier than the open ground.
   EXPECT_GT(middle.spread, 8.0f);
   EXPECT_GT(glm::length(middle.mean - sky.mean), 20.0f);
+  // The panel's dark plate stands apart from the bright sky behind it.
+  EXPECT_GT(glm::length(plate.mean - sky.mean), 60.0f);
+  // The 3D view in the panel shows the figure: its middle differs from its clear corners.
+  Rect vr = gallery.view->global_rect();
+  Stats view_mid = region(img, int(vr.center().x) - 6, int(vr.center().y) - 10,
+                          int(vr.center().x) + 6, int(vr.center().y) + 10);
+  Stats view_corner = region(img, int(vr.x) + 1, int(vr.y) + 1, int(vr.x) + 8, int(vr.y) + 8);
+  EXPECT_GT(glm::length(view_mid.mean - view_corner.mean), 30.0f);
 }
 
 // A box on a plane under a sun shining toward +x: the ground on the box's +x side is darker
