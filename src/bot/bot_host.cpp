@@ -2,8 +2,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -11,7 +15,9 @@
 #include <lua.hpp>
 
 #include "bot/lua_json.h"
+#include "core/auth.h"
 #include "core/log.h"
+#include "core/paths.h"
 #include "net/calls.h"
 #include "net/net_client.h"
 #include "rules/game_data.h"
@@ -593,6 +599,11 @@ int api_place(lua_State* L) {
     p = GameData::SPAWN_POINT;
   else if (key == "arena")
     p = GameData::ARENA_CENTER;
+  // Also by the name the snapshot shows (`qgiver` carries the giver's name).
+  for (const GameData::QuestGiver& g : GameData::QUEST_GIVERS)
+    if (!p && g.name == key) p = g.pos;
+  for (const GameData::NpcSpot& n : GameData::NPC_SPOTS)
+    if (!p && n.name == key) p = n.pos;
   if (!p) {
     lua_pushnil(L);
     return 1;
@@ -635,6 +646,50 @@ int api_mob_info(lua_State* L) {
                     {"boss", m->boss},
                     {"scale", m->scale},
                     {"static", m->is_static}});
+  return 1;
+}
+
+// The account's secret for a bot: WZ_BOT_SECRET when set, else a random one made on first use
+// and kept, readable by the owner only, in the per-user data folder, so no password is built in
+// and the same bot can log in again later.
+int api_secret(lua_State* L) {
+  const std::string account = str_arg(L, 1, "wz.secret: the account");
+  const std::string env = getenv_or("WZ_BOT_SECRET", "");
+  if (!env.empty()) {
+    lua_pushstring(L, env.c_str());
+    return 1;
+  }
+  // The file name keeps letters, digits and '_' (lower case) and spells other bytes in hex, so
+  // no account text can reach outside the folder.
+  std::string file;
+  for (unsigned char c : account) {
+    if (std::isalnum(c) || c == '_') {
+      file += char(std::tolower(c));
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02x", c);
+      file += hex;
+    }
+  }
+  if (file.empty()) throw ApiError("wz.secret: the account name is empty");
+  const std::string dir = user_data_dir() + "/bot_secrets";
+  if (!make_dirs(dir)) throw ApiError("wz.secret: cannot create " + dir);
+  const std::string path = dir + "/" + file + ".txt";
+  std::string secret;
+  {
+    std::ifstream in(path);
+    std::getline(in, secret);
+  }
+  if (secret.size() < size_t(Auth::MIN_PASSWORD)) {
+    secret = Auth::random_hex(16);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) throw ApiError("wz.secret: cannot write " + path);
+    const std::string line = secret + "\n";
+    const bool ok = ::write(fd, line.data(), line.size()) == ssize_t(line.size());
+    ::close(fd);
+    if (!ok) throw ApiError("wz.secret: cannot write " + path);
+  }
+  lua_pushstring(L, secret.c_str());
   return 1;
 }
 
@@ -689,6 +744,7 @@ constexpr ApiEntry API[] = {
     {"hunt_place", guarded<api_hunt_place>},
     {"mob_for_level", guarded<api_mob_for_level>},
     {"mob_info", guarded<api_mob_info>},
+    {"secret", guarded<api_secret>},
 };
 
 // Helpers that are plain Lua: formatting through tostring may run any metamethod, which is
