@@ -282,7 +282,11 @@ bool Ui::pointer_press(int pointer, glm::vec2 p, int button) {
       if (w->ui() == this && was->visible_in_tree()) captures_[pointer] = {w, p, false};
       return true;
     }
-    if (stop) return true;
+    if (stop) {
+      // Swallowed: the release goes here too, so the game never sees half a click.
+      captures_[pointer] = {w, p, false};
+      return true;
+    }
   }
   return false;
 }
@@ -338,17 +342,18 @@ bool Ui::pointer_release(int pointer, glm::vec2 p, int button) {
 }
 
 bool Ui::pointer_wheel(glm::vec2 p, float steps) {
+  bool stopped = false;
   for (Widget* w = widget_at(p); w; w = w->parent_) {
     if (w->mouse_filter == ui::MouseFilter::Ignore) continue;
     PointerEvent ev;
     ev.type = PointerEvent::Type::Wheel;
     ev.global = p;
     ev.wheel = steps;
-    bool stop = w->mouse_filter == ui::MouseFilter::Stop;
+    // Buttons let the wheel through to the list that holds them; it is still not the game's.
+    stopped |= w->mouse_filter == ui::MouseFilter::Stop;
     if (send(w, ev)) return true;
-    if (stop) return true;
   }
-  return false;
+  return stopped;
 }
 
 // ---- focus ----
