@@ -8,7 +8,12 @@
 #include "engine/canvas_renderer.h"
 #include "engine/gl_fixture.h"
 #include "engine/gl_util.h"
+#include "engine/frame_loop.h"
 #include "engine/input.h"
+#include "engine/layer2d.h"
+#include "engine/timers.h"
+#include "engine/tween.h"
+#include "engine/window.h"
 #include "engine/screenshot.h"
 #include "engine/ui_panel_support.h"
 #include "engine/ui_widgets.h"
@@ -453,6 +458,53 @@ TEST(UiScale, ScaledInterfaceMapsWindowPixelsToItsUnits) {
   EXPECT_EQ(b->global_rect(), Rect(130, 110, 60, 20));
   EXPECT_TRUE(h.click(glm::vec2(2 * 135, 2 * 115)));
   EXPECT_EQ(n, 2);
+}
+
+TEST(UiLayer, FrameLoopFeedsTheInterfaceFirstAndTheGameWhatIsLeft) {
+  WZ_REQUIRE_GL();
+  Window* win = test::gl_window();
+  FrameLoop loop(*win);
+  loop.set_fixed_dt(0.016);
+  Layer2d layer;
+  std::string err;
+  ASSERT_TRUE(layer.init("", &err)) << err;
+  std::vector<std::string> game;
+  layer.attach(loop, [&](const SDL_Event& e, const InputEvent& ev) {
+    if (ev.pressed("interact")) game.push_back("interact");
+    if (e.type == SDL_TEXTINPUT) game.push_back("text");
+  });
+  auto* field = layer.ui().root().add<TextField>();
+  field->set_rect(Rect(20, 20, 200, 34));
+  float faded = 0;
+  layer.tweens().create()->to(&faded, 1.0f, 0.032f);
+  bool fired = false;
+  layer.timers().after(0.02, [&] { fired = true; });
+  auto push_key = [](SDL_Scancode sc) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = sc;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+  };
+  push_key(SDL_SCANCODE_F);
+  loop.step();
+  EXPECT_EQ(game, std::vector<std::string>{"interact"});
+  EXPECT_GT(layer.last_draw_calls(), 0);
+  // While a field has the focus the same key is typing, not interacting.
+  field->grab_focus();
+  push_key(SDL_SCANCODE_F);
+  SDL_Event t{};
+  t.type = SDL_TEXTINPUT;
+  std::snprintf(t.text.text, sizeof t.text.text, "f");
+  SDL_PushEvent(&t);
+  loop.step();
+  EXPECT_EQ(game.size(), 1u);
+  EXPECT_EQ(field->text(), "f");
+  EXPECT_FLOAT_EQ(faded, 1.0f);
+  EXPECT_TRUE(fired);
+  layer.detach();
+  layer.release_gl();
 }
 
 TEST(UiPicture, PanelWithEveryWidget) {
