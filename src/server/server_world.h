@@ -253,6 +253,61 @@ class ServerWorld : public NetWorld {
   void _shrine_touch(Hero& p, int stone);
   void _gather(Hero& p, double t);
 
+  // ---- services between fights (tasks, items, party and chat, arena, home, trainer,
+  // shrine): server_tasks.cpp, server_inventory.cpp, server_party.cpp, server_chat.cpp,
+  // server_arena.cpp, server_home.cpp, server_trainer.cpp, server_shrine.cpp ----
+  // Unix seconds from the world's calendar clock (days and weeks are UTC).
+  int64_t unix_time() const { return unix_clock_(); }
+  std::string _today() const;
+  // The hero's task records, renewed first when the day or week has changed.
+  json& _daily(Hero& p);
+  json& _weekly(Hero& p);
+  // Task progress: kind "kill" with the monster type (the kill code calls it once per
+  // rewarded fighter, amount 1), "gather" with the material key; the daily progress passes it on
+  // to the weekly one. Kind "days" (weekly only) counts a day with every daily task done.
+  void _daily_progress(Hero& p, std::string_view kind, std::string_view what, int64_t amount);
+  void _weekly_progress(Hero& p, std::string_view kind, std::string_view what, int64_t amount);
+
+  int _bag_index(const Hero& p, int64_t item_id) const;
+  // The worn item with the id, else the bag item with it unless that is a rune; never the
+  // stash. The pointer lives until the bag or equipment changes.
+  json* _find_gear(Hero& p, int64_t item_id);
+  bool _at_smith(const Hero& p) const;
+  bool _at_trader(const Hero& p) const;
+  void _sell_junk(Hero& p);
+  void _shift_rune(Hero& p, int64_t rune_id);
+
+  // Members of p's party other than p who are in the world, alive and within PARTY_RANGE of
+  // pos (the kill code's bystanders).
+  std::vector<Hero*> _party_near(const Hero& p, Vec2 pos);
+  void _party_invite(Hero& p, const std::string& name);
+  void _party_accept(Hero& p);
+  void _party_decline(Hero& p);
+
+  // Whether two heroes may fight: both alive, two heroes, not one party, both in the arena.
+  bool _pvp_ok(const Hero& a, const Hero& b) const;
+  // Hero src hits hero q with a rolled skill damage; returns [q's peer id, damage dealt,
+  // rounded]. The skill code calls it only for pairs that _pvp_ok allows.
+  std::pair<int64_t, int64_t> _hit_hero(Hero& q, double amount, Hero& src);
+  // Every monster chasing the hero forgets him and turns to its next target.
+  void _release_monsters(const Hero& p);
+
+  void _buy_home(Hero& p);
+  bool _at_stash(const Hero& p) const;
+  // `into` true: bag to stash ("rein"), false: stash to bag ("raus").
+  void _stash_move(Hero& p, bool into, int64_t item_id);
+  void _buy_mount(Hero& p);
+  void _toggle_mount(Hero& p);
+  // Off the horse (skills, damage, entering an instance); a flying hero stays in the air.
+  void _dismount(Hero& p);
+  void _toggle_fly(Hero& p);
+  void _tailor(Hero& p, int64_t cape, bool helm);
+
+  bool _at_trainer(const Hero& p) const;
+  void _learn_skill(Hero& p);
+  // An empty skill gives the bar index back its base skill.
+  void _swap_skill(Hero& p, const std::string& skill, int64_t slot);
+
   std::string env(const char* name) const { return env_(name); }
   WorldTransport& transport() { return transport_; }
 
