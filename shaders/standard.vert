@@ -1,4 +1,5 @@
 // Vertex stage shared by every surface shader: skinning, instancing and camera-facing quads.
+// The software renderer shades vertices on one thread: keep this stage lean.
 #include "common.glsl"
 
 in vec3 a_position;
@@ -59,6 +60,10 @@ void main() {
   v_world = world.xyz;
   v_uv = a_uv;
   v_color = color;
+#ifdef WZ_VERTEX_COLOR
   v_color_lin = vec4(pow(max(color.rgb, vec3(0.0)), vec3(2.2)), color.a);
+#else
+  v_color_lin = color;
+#endif
   gl_Position = u_view_proj * world;
 }

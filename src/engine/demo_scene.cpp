@@ -1,6 +1,7 @@
 #include "engine/demo_scene.h"
 
 #include <cmath>
+#include <map>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/rng.h"
@@ -146,10 +147,37 @@ DemoScene build_demo_scene(Scene& scene, Camera& camera, const DemoOptions& opt)
   }
   auto bark = Material::make_color(glm::vec4(0.42f, 0.3f, 0.2f, 1.0f));
   auto leaves = Material::make_color(glm::vec4(0.3f, 0.52f, 0.24f, 1.0f), 0.0f, 0.85f);
-  auto* trunks = root.add<MeshInstances>("tree_trunks", Mesh::create(trunk), bark);
-  trunks->set_instances(trunk_xf);
-  demo.crowns = root.add<MeshInstances>("tree_crowns", Mesh::create(crown), leaves);
-  demo.crowns->set_instances(crown_xf, crown_colors);
+  // As the world does it: one instanced draw per part and 16 m square, so squares out of view
+  // cost nothing, and each square is hidden beyond its view distance.
+  auto trunk_mesh = Mesh::create(trunk), crown_mesh = Mesh::create(crown);
+  std::map<std::pair<int, int>, std::vector<size_t>> chunks;
+  for (size_t i = 0; i < trunk_xf.size(); ++i) {
+    glm::vec3 at(trunk_xf[i][3]);
+    chunks[{int(std::floor(at.x / 16.0f)), int(std::floor(at.z / 16.0f))}].push_back(i);
+  }
+  Node* trees = root.add<Node>("trees");
+  for (const auto& [key, ids] : chunks) {
+    // Instances are kept relative to the square's middle, where its nodes stand.
+    glm::vec3 mid((float(key.first) + 0.5f) * 16.0f, 0.0f, (float(key.second) + 0.5f) * 16.0f);
+    glm::mat4 to_local = glm::translate(glm::mat4(1.0f), -mid);
+    std::vector<glm::mat4> t, c;
+    std::vector<glm::vec4> col;
+    for (size_t i : ids) {
+      t.push_back(to_local * trunk_xf[i]);
+      c.push_back(to_local * crown_xf[i]);
+      col.push_back(crown_colors[i]);
+    }
+    std::string name = std::to_string(key.first) + "_" + std::to_string(key.second);
+    auto* trunks = trees->add<MeshInstances>("tree_trunks_" + name, trunk_mesh, bark);
+    trunks->set_instances(t);
+    auto* crowns = trees->add<MeshInstances>("tree_crowns_" + name, crown_mesh, leaves);
+    crowns->set_instances(c, col);
+    for (MeshInstances* part : {static_cast<MeshInstances*>(trunks), crowns}) {
+      part->set_position(mid);
+      part->set_view_distance(95.0f, 10.0f);
+    }
+    if (!demo.crowns) demo.crowns = crowns;
+  }
   demo.triangles +=
       long(trunk.triangle_count() * trunk_xf.size() + crown.triangle_count() * crown_xf.size());
 

@@ -19,7 +19,7 @@ struct DemoOptions {
   std::string model_path;   // the skinned test figure (assets/test/figure.gltf)
   Font* font = nullptr;     // 3D text is left out without one
   int terrain_cells = 128;  // per side; 128 gives 32768 triangles
-  int trees = 220;
+  int trees = 280;
 };
 
 struct DemoScene {

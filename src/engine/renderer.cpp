@@ -370,6 +370,9 @@ void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glm::vec3 fwd = camera.forward();
+    // Ground distance a shadow runs per metre of caster height.
+    float shadow_length = std::sqrt(std::max(0.0f, 1.0f - sun_dir.y * sun_dir.y)) /
+                          std::max(std::abs(sun_dir.y), 0.1f);
     float tan_y = std::tan(glm::radians(camera.fov_y_degrees) * 0.5f);
     float tan_x = tan_y * aspect;
     for (int c = 0; c < cascades; ++c) {
@@ -408,6 +411,14 @@ void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_
       const gl::Program* current = nullptr;
       for (const DrawItem* it : casters) {
         if (!light_queue.visible(it->world_bounds)) continue;
+        if (cascades == 2 && c == 1 && !it->world_bounds.empty()) {
+          // The far cascade only shades ground beyond the split: a caster whose shadow cannot
+          // reach that far is already in the near cascade.
+          glm::vec3 size = it->world_bounds.size();
+          float reach = glm::length(it->world_bounds.center() - camera.position()) +
+                        glm::length(size) * 0.5f + size.y * shadow_length;
+          if (reach < split) continue;
+        }
         bool cut = it->material->alpha_cutout >= 0.0f && it->material->albedo_texture;
         unsigned variant = kVariantShadow | (cut ? kVariantCutout | kVariantTexture : 0u);
         if (it->material->billboard) variant |= kVariantBillboard;
