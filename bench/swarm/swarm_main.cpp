@@ -1,0 +1,241 @@
+// The load swarm: starts a real server, connects many simulated players to it over loopback
+// from this one process, and reports what the server holds: heroes online, monsters awake, tick
+// time, snapshots, bytes, CPU and memory per hero, and every failed, refused or dropped
+// connection. It stops by itself after --secs.
+//
+//   wz_swarm --bots N --secs S [--circle] [--report R] [--warmup W] [--ramp B] [--chat C]
+//            [--core K] [--binary PATH]
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/args.h"
+#include "net/event_loop.h"
+#include "swarm/swarm_bot.h"
+#include "swarm/swarm_server.h"
+
+using namespace wz;
+using namespace wz::swarm;
+
+namespace {
+
+std::string default_binary() {
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "./wolkenzinn";
+  return (self.parent_path() / "wolkenzinn").string();
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+// What the steady phase (all bots in, warm-up over) adds up to.
+struct Phase {
+  bool started = false;
+  double t0 = 0.0;
+  ProcSample cpu0;
+  std::vector<double> tick_medians, snap_medians, snaps_per_s;
+  double tick_p99_worst = 0.0, tick_max = 0.0;
+  int64_t ticks = 0, ticks_over = 0, snap_max = 0;
+  int heroes_min = 1 << 30, heroes_max = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Args args = Args::from_main(argc, argv);
+  if (args.has("--help") || args.has("-h")) {
+    std::printf(
+        "wz_swarm --bots N --secs S [--circle] [--report R] [--warmup W] [--ramp B] [--chat C]\n"
+        "         [--core K] [--binary PATH]\n"
+        "  --bots    simulated players (default 100)\n"
+        "  --secs    run time in seconds, joining included (default 60)\n"
+        "  --circle  all players within one 70 m view circle (else spread over the regions)\n"
+        "  --report  seconds between reports (default 5)\n"
+        "  --warmup  seconds after the last join before the steady measurement (default 10)\n"
+        "  --ramp    joins per second (default 100)\n"
+        "  --chat    seconds between one player's chat lines (default 0: no chat)\n"
+        "  --core    core the server is pinned to (default the last one; -1: not pinned)\n"
+        "  --binary  the server program (default: wolkenzinn beside this program)\n");
+    return 0;
+  }
+  const int bots_n = std::max(0, int(args.get_int("--bots", 100)));
+  const double secs = std::max(1.0, args.get_real("--secs", 60.0));
+  const double report_every = std::max(1.0, args.get_real("--report", 5.0));
+  const double warmup = std::max(0.0, args.get_real("--warmup", 10.0));
+  const double ramp = std::max(1.0, args.get_real("--ramp", 100.0));
+  const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+  const int core = int(args.get_int("--core", cores > 1 ? cores - 1 : -1));
+  const std::string binary = args.get("--binary", default_binary());
+
+  SwarmOptions opt;
+  opt.circle = args.has("--circle");
+  opt.chat_every = std::max(0.0, args.get_real("--chat", 0.0));
+
+  SwarmServer server;
+  // Every region open to the players (the level limits of the gates lifted), so a crowd can
+  // spread over the world as players of all levels would.
+  if (!server.start(binary, report_every, core, {{"WZ_TEST_FROST", "1"}})) {
+    std::fprintf(stderr, "[swarm] %s\n", server.why().c_str());
+    for (const auto& l : server.lines()) std::fprintf(stderr, "  %s\n", l.c_str());
+    return 1;
+  }
+  const std::string url = "ws://127.0.0.1:" + std::to_string(server.port()) + "/ws";
+  const ProcSample empty = sample_process(server.pid());
+  std::printf("[swarm] server pid %d on %s%s, %.1f MB resident empty; %d bots for %.0f s (%s)\n",
+              server.pid(), url.c_str(),
+              core >= 0 ? (", pinned to core " + std::to_string(core)).c_str() : "",
+              double(empty.rss_bytes) / 1e6, bots_n, secs,
+              opt.circle ? "one view circle" : "spread over the regions");
+  std::fflush(stdout);
+
+  EventLoop loop;
+  SwarmCounters count;
+  std::vector<std::unique_ptr<SwarmBot>> bots;
+  bots.reserve(size_t(bots_n));
+  for (int i = 0; i < bots_n; ++i)
+    bots.push_back(std::make_unique<SwarmBot>(loop, i + 1, opt, count));
+
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  auto now = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+
+  size_t started = 0;
+  double all_joined_at = -1.0;
+  Phase phase;
+  ServerStatusLine last;
+  bool have_status = false;
+  bool server_gone = false;
+  uint64_t last_snaps = 0;
+  double last_report = 0.0;
+  ProcSample last_cpu = empty;
+
+  // Joins spread over time, as a server's players arrive.
+  std::function<void()> ramp_tick = [&] {
+    const size_t due = std::min(bots.size(), size_t(now() * ramp) + 1);
+    while (started < due) bots[started++]->start(url);
+    if (started < bots.size()) loop.schedule_in(0.02, ramp_tick);
+  };
+  loop.post(ramp_tick);
+
+  const double dt = 1.0 / 15.0;
+  std::function<void()> step_tick = [&] {
+    const double t = now();
+    for (auto& b : bots) b->step(t, dt);
+    loop.schedule_in(dt, step_tick);
+  };
+  loop.schedule_in(dt, step_tick);
+
+  auto print_report = [&](const ServerStatusLine& s, double t) {
+    const ProcSample p = sample_process(server.pid());
+    const double span = std::max(1e-6, t - last_report);
+    const double cpu = (p.cpu_seconds - last_cpu.cpu_seconds) / span * 100.0;
+    const double recv_rate = double(count.snapshots - last_snaps) / span;
+    last_snaps = count.snapshots;
+    last_report = t;
+    last_cpu = p;
+    const double per_hero =
+        s.heroes > 0 ? double(p.rss_bytes - empty.rss_bytes) / s.heroes / 1024.0 : 0.0;
+    std::printf(
+        "[swarm] %3.0f s: heroes %d, monsters awake %d of %d; tick ms median %.2f p99 %.2f max "
+        "%.2f; snapshots/s %.0f sent, %.0f received; bytes/snapshot median %" PRId64 " max %" PRId64
+        "; server CPU %.1f %%, RSS %.1f MB (%.1f KB per hero); failed %" PRIu64 ", refused %" PRIu64
+        ", dropped %" PRIu64 "\n",
+        t, s.heroes, s.awake, s.monsters, s.tick_median, s.tick_p99, s.tick_max, s.snaps_per_second,
+        recv_rate, s.snap_median, s.snap_max, cpu, double(p.rss_bytes) / 1e6, per_hero,
+        count.failed, count.refused + uint64_t(s.refused), count.dropped + uint64_t(s.dropped));
+    std::fflush(stdout);
+  };
+
+  std::function<void()> poll_tick = [&] {
+    const double t = now();
+    if (all_joined_at < 0 &&
+        count.joined + count.failed + count.refused + count.dropped >= bots.size())
+      all_joined_at = t;
+    for (const ServerStatusLine& s : server.poll()) {
+      last = s;
+      have_status = true;
+      if (!phase.started && all_joined_at >= 0 && t >= all_joined_at + warmup) {
+        // Periods are counted from the first status line that begins after the warm-up.
+        phase.started = true;
+        phase.t0 = t;
+        phase.cpu0 = sample_process(server.pid());
+      } else if (phase.started) {
+        phase.tick_medians.push_back(s.tick_median);
+        phase.snap_medians.push_back(double(s.snap_median));
+        phase.snaps_per_s.push_back(s.snaps_per_second);
+        phase.tick_p99_worst = std::max(phase.tick_p99_worst, s.tick_p99);
+        phase.tick_max = std::max(phase.tick_max, s.tick_max);
+        phase.ticks += s.ticks;
+        phase.ticks_over += s.ticks_over;
+        phase.snap_max = std::max(phase.snap_max, s.snap_max);
+        phase.heroes_min = std::min(phase.heroes_min, s.heroes);
+        phase.heroes_max = std::max(phase.heroes_max, s.heroes);
+      }
+      print_report(s, t);
+    }
+    if (!server.alive()) {
+      server_gone = true;
+      loop.stop();
+      return;
+    }
+    if (t >= secs) {
+      loop.stop();
+      return;
+    }
+    loop.schedule_in(0.1, poll_tick);
+  };
+  loop.schedule_in(0.1, poll_tick);
+  loop.run();
+
+  const double end = now();
+  const ProcSample at_end = sample_process(server.pid());
+  const int heroes = have_status ? last.heroes : 0;
+  for (auto& b : bots) b->close();
+  loop.run_for(0.2);
+  const int exit_status = server_gone ? -1 : server.stop();
+  for (const auto& l : server.lines())
+    if (l.find("status:") == std::string::npos && l.find("[server]") != std::string::npos &&
+        (l.find("error") != std::string::npos || l.find("warn") != std::string::npos))
+      std::printf("[swarm] server said: %s\n", l.c_str());
+
+  std::printf("[swarm] done after %.0f s: %" PRIu64 " of %d joined, %" PRIu64 " failed, %" PRIu64
+              " refused, %" PRIu64 " dropped; bots sent %" PRIu64 " moves, %" PRIu64
+              " skills, %" PRIu64 " chat lines; received %" PRIu64 " snapshots (%" PRIu64
+              " unreadable), %" PRIu64 " position corrections; server exit %d\n",
+              end, count.joined, bots_n, count.failed, count.refused, count.dropped, count.moves,
+              count.skills, count.chats, count.snapshots, count.bad_snapshots, count.corrections,
+              exit_status);
+  if (phase.started && !phase.tick_medians.empty()) {
+    const double span = std::max(1e-6, end - phase.t0);
+    const double cpu = (at_end.cpu_seconds - phase.cpu0.cpu_seconds) / span * 100.0;
+    const double per_hero =
+        heroes > 0 ? double(at_end.rss_bytes - empty.rss_bytes) / heroes / 1024.0 : 0.0;
+    std::printf(
+        "[swarm] steady %.0f s: heroes %d-%d; tick ms median %.2f, worst period p99 %.2f, max "
+        "%.2f, %" PRId64 " of %" PRId64
+        " ticks over 25 ms; run p99 %.2f (server, joining "
+        "included); snapshots/s %.0f; bytes/snapshot median %.0f max %" PRId64
+        "; server CPU %.1f %% of a core; RSS %.1f MB, %.1f KB per hero beyond the empty server\n",
+        span, phase.heroes_min, phase.heroes_max, median(phase.tick_medians), phase.tick_p99_worst,
+        phase.tick_max, phase.ticks_over, phase.ticks, last.run_tick_p99, median(phase.snaps_per_s),
+        median(phase.snap_medians), phase.snap_max, cpu, double(at_end.rss_bytes) / 1e6, per_hero);
+  } else {
+    std::printf("[swarm] no steady phase was measured (run longer than joining + --warmup)\n");
+  }
+  std::fflush(stdout);
+  const bool clean = !server_gone && exit_status == 0 && count.failed == 0 && count.refused == 0 &&
+                     count.dropped == 0 && count.bad_snapshots == 0 &&
+                     count.joined == uint64_t(bots_n) && (!have_status || last.dropped == 0);
+  return clean ? 0 : 1;
+}
