@@ -9,16 +9,9 @@
 namespace wz {
 
 // ---- the tick ----
-void ServerWorld::_update_mob(Monster&, double, double) {}
-void ServerWorld::_tick_instances(double) {}
 
 // ---- the interact order ----
-void ServerWorld::_enter_dungeon(Hero&, const std::string&) {}
-void ServerWorld::_leave_dungeon(Hero&) {}
-void ServerWorld::_open_chest(Hero&, Instance&) {}
 
 // ---- client calls ----
-void ServerWorld::on_skill(PeerId, int64_t, int64_t) {}
-void ServerWorld::on_respawn(PeerId) {}
 
 }  // namespace wz

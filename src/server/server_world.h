@@ -33,6 +33,9 @@ namespace wz {
 
 class WorldTransport;
 class WireWriter;
+namespace GameData {
+struct MobType;  // fighting
+}
 
 inline constexpr double SAVE_EVERY = 30.0;
 // Hero life returns only this long after the last hit.
@@ -307,6 +310,42 @@ class ServerWorld : public NetWorld {
   void _learn_skill(Hero& p);
   // An empty skill gives the bar index back its base skill.
   void _swap_skill(Hero& p, const std::string& skill, int64_t slot);
+
+  // ---- fighting (skills, monsters, bosses, kills, dungeon instances): server_combat.cpp,
+  // server_monsters.cpp, server_bosses.cpp, server_kills.cpp, server_dungeons.cpp ----
+  // Hero src damages the monster; returns [monster id, damage shown]. `silent` marks a poison
+  // tick. A hit that brings the health to 0 kills the monster.
+  std::pair<int64_t, int64_t> _hit_mob(Monster& m, double amount, PeerId src, bool silent = false);
+  // Monster m hits the hero (scaling factors, the shield and the boss test apply).
+  void _hit_player(Hero& p, double amount, Monster& m);
+  void _leash(Monster& m);
+  // Sets the target to the present, living hero of the monster's place with strictly the
+  // highest threat (ties: the first hitter), or 0; returns that hero.
+  Hero* _top_threat(Monster& m);
+  // The living, walking hero of this instance (0: the open world) strictly nearest to pos and
+  // strictly closer than radius.
+  Hero* _nearest_player(Vec2 pos, double radius, int64_t instance = 0);
+  void _wander(Monster& m, const GameData::MobType& def, double dt, double t);
+  void _move_mob(Monster& m, Vec2 to, double speed, double dt);
+  // A minion or crystal summoned by a boss: its own small camp at `at`, the boss's instance.
+  Monster& _summon(const Monster& boss, std::string_view type, Vec2 at, double radius);
+  // The boss hooks of the monster tick; those returning bool answer whether the tick stops.
+  bool _special(Monster& m, const GameData::MobType& def, double t);
+  void _stomp_land(Monster& m, const GameData::MobType& def);
+  bool _song_tick(Monster& m, const GameData::MobType& def, double t);
+  void _enrage(Monster& m, const GameData::MobType& def);
+  void _ember_mark(Monster& m, double t);
+  void _ember_tick(Monster& m, const GameData::MobType& def, double t);
+  void _mark_hero(Monster& m, double t);
+  void _mark_burst(Monster& m, const GameData::MobType& def);
+  void _crystal_check(Monster& m);
+  void _crystal_watch(Monster& m);
+  void _kill_mob(Monster& m);
+  void _give_loot(Hero& p, const std::string& mob_type, Vec2 at, int max_r, std::string_view kind);
+  void _roll_card(Hero& p, const std::string& mob_type);
+  int _drop_cap(const Monster& m) const;
+  std::string _drop_kind(const Monster& m) const;
+  void _scale_instance(Instance& inst, const Hero& p);
 
   std::string env(const char* name) const { return env_(name); }
   WorldTransport& transport() { return transport_; }

@@ -82,8 +82,11 @@ TEST_F(SnapshotTest, MonsterRowsRoundLifeUpAndLeaveTheDeadOut) {
   hurt.hp = 0.01;
   hurt.target = 1;
   hurt.yaw = 0.5;
+  // Held as they are: the ticks that bring the snapshot also run the monsters.
+  hurt.stun_until = 1e9;
   Monster& dead = f.world->_spawn_mob("boar", {6, 9}, 0.0);
   dead.dead = true;
+  dead.respawn_at = 1e9;
   h.dead = true;
   h.hp = 0.9;
   json s = snap(1);
