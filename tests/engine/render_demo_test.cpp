@@ -23,6 +23,8 @@
 #include "engine/scene.h"
 #include "engine/screenshot.h"
 #include "engine/shader_library.h"
+#include "engine/text3d.h"
+#include "engine/render_queue.h"
 #include "engine/view3d.h"
 #include "engine/ui_panel_support.h"
 #include "engine/ui_widgets.h"
@@ -215,6 +217,38 @@ TEST(RenderDemo, SunShadowDarkensTheGroundBesideABox) {
   EXPECT_NEAR(shade_off, open_off, 3.0f);
   EXPECT_LT(shade_on, open_on - 25.0f) << "shade " << shade_on << " open " << open_on;
   EXPECT_NEAR(open_on, open_off, 3.0f);
+}
+
+TEST(RenderDemo, TextInTheWorldIsCentredOnItsNodeAndSizedByPixelSize) {
+  WZ_REQUIRE_GL();
+  Font font;
+  ASSERT_TRUE(font.load_default()) << font.error();
+  Scene scene;
+  auto* text = scene.root().add<Text3d>("label", &font, "Kraft");
+  text->font_size = 40.0f;
+  text->outline_size = 8;
+  text->set_position({0.0f, 3.0f, 0.0f});
+  RenderQueue queue;
+  text->collect(queue);
+  ASSERT_FALSE(queue.items.empty()) << "outline and fill";
+  Aabb small = text->local_bounds();
+  ASSERT_FALSE(small.empty());
+  EXPECT_NEAR(small.center().x, 0.0f, 0.02f);
+  EXPECT_NEAR(small.center().y, 0.0f, 0.05f);
+  // 40 px at 5 mm a pixel: letters about 0.2 m tall.
+  EXPECT_GT(small.size().y, 0.12f);
+  EXPECT_LT(small.size().y, 0.4f);
+  text->set_text("Kraft und Leben");
+  text->collect(queue);
+  EXPECT_GT(text->local_bounds().size().x, small.size().x * 2.0f);
+  text->pixel_size = 0.01f;
+  text->collect(queue);
+  EXPECT_NEAR(text->local_bounds().size().y, small.size().y * 2.0f, 0.02f);
+  text->set_text("");
+  queue.items.clear();
+  text->collect(queue);
+  EXPECT_TRUE(queue.items.empty());
+  font.release_gl();
 }
 
 TEST(RenderDemo, EveryNamedShaderBuildsInEveryVariant) {
