@@ -5,6 +5,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/utf8.h"
+
 namespace wz {
 
 using glm::vec2;
@@ -140,13 +142,27 @@ float Canvas::signed_area(const std::vector<vec2>& poly) {
 
 std::vector<vec2> Canvas::clip_to_disc(const std::vector<vec2>& polygon, vec2 c, float r,
                                        int segments) {
-  std::vector<vec2> out = polygon, in;
   segments = std::max(3, segments);
+  // Wholly inside the n-gon's inner circle: nothing to cut (the common case on a minimap).
+  float inner = r * std::cos(3.14159265f / float(segments));
+  float far2 = 0;
+  for (vec2 p : polygon) far2 = std::max(far2, glm::dot(p - c, p - c));
+  if (far2 <= inner * inner) return polygon;
+  std::vector<vec2> ring(size_t(segments) + 1);
+  for (int k = 0; k <= segments; ++k) {
+    float t = TAU * float(k) / float(segments);
+    ring[k] = c + vec2(std::cos(t), std::sin(t)) * r;
+  }
+  std::vector<vec2> out = polygon, in;
   for (int k = 0; k < segments && !out.empty(); ++k) {
-    float t0 = TAU * float(k) / float(segments), t1 = TAU * float(k + 1) / float(segments);
-    vec2 a = c + vec2(std::cos(t0), std::sin(t0)) * r;
-    vec2 b = c + vec2(std::cos(t1), std::sin(t1)) * r;
-    vec2 e = b - a;
+    vec2 a = ring[k], e = ring[k + 1] - a;
+    bool all_in = true;
+    for (vec2 p : out)
+      if (cross(e, p - a) < 0) {
+        all_in = false;
+        break;
+      }
+    if (all_in) continue;
     in.swap(out);
     out.clear();
     for (size_t i = 0, n = in.size(); i < n; ++i) {
@@ -157,6 +173,22 @@ std::vector<vec2> Canvas::clip_to_disc(const std::vector<vec2>& polygon, vec2 c,
     }
   }
   return out;
+}
+
+bool Canvas::is_convex(const std::vector<vec2>& poly) {
+  size_t n = poly.size();
+  if (n < 3) return false;
+  float sign = 0;
+  for (size_t i = 0; i < n; ++i) {
+    vec2 a = poly[i], b = poly[(i + 1) % n], c = poly[(i + 2) % n];
+    float z = cross(b - a, c - b);
+    if (std::abs(z) < 1e-6f) continue;
+    if (sign == 0)
+      sign = z;
+    else if ((z > 0) != (sign > 0))
+      return false;
+  }
+  return sign != 0;
 }
 
 std::vector<uint32_t> Canvas::triangulate(const std::vector<vec2>& poly) {
@@ -427,7 +459,7 @@ void Canvas::polyline(const std::vector<vec2>& points, float width, Color c, boo
 void Canvas::fill_polygon(const std::vector<vec2>& points, Color c) {
   if (points.size() < 3 || c.a <= 0) return;
   auto pts = transformed(points);
-  fill_path(pts, triangulate(pts), c, FEATHER, FEATHER);
+  fill_path(pts, is_convex(pts) ? fan(pts.size()) : triangulate(pts), c, FEATHER, FEATHER);
 }
 
 void Canvas::fill_polygon_in_disc(const std::vector<vec2>& points, vec2 centre, float radius,
@@ -435,7 +467,8 @@ void Canvas::fill_polygon_in_disc(const std::vector<vec2>& points, vec2 centre, 
   if (points.size() < 3 || radius <= 0 || c.a <= 0) return;
   auto pts = clip_to_disc(transformed(points), to_target(centre), radius * scale(),
                           circle_segments(radius * scale()));
-  if (pts.size() >= 3) fill_path(pts, triangulate(pts), c, FEATHER, FEATHER);
+  if (pts.size() >= 3)
+    fill_path(pts, is_convex(pts) ? fan(pts.size()) : triangulate(pts), c, FEATHER, FEATHER);
 }
 
 void Canvas::textured_rect(const Rect& r, const CanvasTexture& tex, const Rect& uv, Color tint) {
@@ -453,18 +486,16 @@ void Canvas::textured_rect(const Rect& r, const CanvasTexture& tex, const Rect& 
 
 // ---- text ----
 
-void Canvas::glyph_quads(const TextLayout& layout, vec2 origin, Color c) {
-  uint32_t col = pack(c);
-  for (const GlyphQuad& q : layout.quads) {
-    uint32_t first_vertex = uint32_t(vertices_.size()), first_index = uint32_t(indices_.size());
-    vec2 a = origin + vec2(q.x0, q.y0), b = origin + vec2(q.x1, q.y1);
-    uint32_t i0 = add_vertex(a, {q.u0, q.v0}, col);
-    add_vertex({b.x, a.y}, {q.u1, q.v0}, col);
-    add_vertex(b, {q.u1, q.v1}, col);
-    add_vertex({a.x, b.y}, {q.u0, q.v1}, col);
-    indices_.insert(indices_.end(), {i0, i0 + 1, i0 + 2, i0, i0 + 2, i0 + 3});
-    commit({CanvasTexture::Kind::FontPage, unsigned(q.page), false}, first_vertex, first_index);
-  }
+void Canvas::glyph_quad(const Glyph& g, vec2 at, uint32_t col) {
+  if (g.w <= 0) return;
+  uint32_t first_vertex = uint32_t(vertices_.size()), first_index = uint32_t(indices_.size());
+  vec2 a = at + vec2(float(g.x0), float(g.y0)), b = a + vec2(float(g.w), float(g.h));
+  uint32_t i0 = add_vertex(a, {g.u0, g.v0}, col);
+  add_vertex({b.x, a.y}, {g.u1, g.v0}, col);
+  add_vertex(b, {g.u1, g.v1}, col);
+  add_vertex({a.x, b.y}, {g.u0, g.v1}, col);
+  indices_.insert(indices_.end(), {i0, i0 + 1, i0 + 2, i0, i0 + 2, i0 + 3});
+  commit({CanvasTexture::Kind::FontPage, unsigned(g.page), false}, first_vertex, first_index);
 }
 
 float Canvas::text(vec2 pos, std::string_view txt, const TextStyle& style) {
@@ -472,26 +503,39 @@ float Canvas::text(vec2 pos, std::string_view txt, const TextStyle& style) {
   float s = scale();
   float px = float(Font::pixel_size(style.size * s));
   std::string elided;
-  if (style.max_width > 0) {
+  if (style.max_width > 0 && font_->measure(txt, px, style.style) > style.max_width * s) {
     elided = font_->elide(txt, px, style.max_width * s, style.style);
     txt = elided;
   }
-  float w = font_->measure(txt, px, style.style);
-  vec2 p = to_target(pos);
-  if (style.align == TextAlign::Center) p.x -= w * 0.5f;
-  if (style.align == TextAlign::Right) p.x -= w;
-  float ascent = font_->ascent(px, style.style);
-  vec2 origin(std::floor(p.x + 0.5f), std::floor(p.y + 0.5f) - ascent);
-  TextLayoutOptions opt;
-  opt.style = style.style;
+  // Pen positions once; the outline pass and the letters both use them.
+  pens_.clear();
+  float pen = 0;
+  for (size_t p = 0; p < txt.size();) {
+    uint32_t cp = utf8::next(txt, p);
+    if (cp == '\n' || cp == '\r') continue;
+    size_t peek = p;
+    uint32_t next = p < txt.size() ? utf8::next(txt, peek) : 0;
+    if (next == '\n' || next == '\r') next = 0;
+    pens_.push_back({cp, pen});
+    pen += font_->advance(cp, next, px, style.style);
+  }
+  vec2 at = to_target(pos);
+  if (style.align == TextAlign::Center) at.x -= pen * 0.5f;
+  if (style.align == TextAlign::Right) at.x -= pen;
+  at = {std::floor(at.x + 0.5f), std::floor(at.y + 0.5f)};
   int outline = int(std::lround(style.outline * s));
   if (outline > 0 && style.outline_color.a > 0) {
-    opt.outline = outline;
-    glyph_quads(font_->layout(txt, px, opt), origin, style.outline_color);
-    opt.outline = 0;
+    uint32_t col = pack(style.outline_color);
+    for (const Pen& p : pens_)
+      glyph_quad(font_->glyph(p.cp, px, style.style, outline),
+                 {at.x + std::floor(p.x + 0.5f), at.y}, col);
   }
-  if (style.color.a > 0) glyph_quads(font_->layout(txt, px, opt), origin, style.color);
-  return w / s;
+  if (style.color.a > 0) {
+    uint32_t col = pack(style.color);
+    for (const Pen& p : pens_)
+      glyph_quad(font_->glyph(p.cp, px, style.style), {at.x + std::floor(p.x + 0.5f), at.y}, col);
+  }
+  return pen / s;
 }
 
 void Canvas::text_block(const Rect& r, std::string_view txt, const TextStyle& style, float valign) {

@@ -130,6 +130,7 @@ class Canvas {
   // Ear clipping: index triples covering a simple polygon.
   static std::vector<uint32_t> triangulate(const std::vector<glm::vec2>& polygon);
   static float signed_area(const std::vector<glm::vec2>& polygon);
+  static bool is_convex(const std::vector<glm::vec2>& polygon);
   static std::vector<glm::vec2> rounded_rect_points(const Rect& r, float radius, int corner_segs);
 
  private:
@@ -148,7 +149,7 @@ class Canvas {
   void stroke_path(const std::vector<glm::vec2>& pts, bool closed, float off_out, float off_in,
                    Color c);
   std::vector<glm::vec2> transformed(const std::vector<glm::vec2>& pts) const;
-  void glyph_quads(const TextLayout& layout, glm::vec2 origin, Color c);
+  void glyph_quad(const Glyph& g, glm::vec2 pen_on_baseline, uint32_t color);
 
   int width_ = 0, height_ = 0;
   Font* font_ = nullptr;
@@ -159,8 +160,13 @@ class Canvas {
   std::vector<CanvasVertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<CanvasCommand> commands_;
-  // Scratch space reused by every shape.
+  // Scratch space reused by every shape and text.
   std::vector<glm::vec2> normals_;
+  struct Pen {
+    uint32_t cp;
+    float x;
+  };
+  std::vector<Pen> pens_;
 };
 
 }  // namespace wz

@@ -1,6 +1,7 @@
 #include "engine/font.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -22,8 +23,33 @@ struct Font::Face {
   };
   mutable std::unordered_map<uint32_t, Metric> metrics;
   mutable std::unordered_map<uint64_t, int> kerning;
+  // Most text is Latin-1: direct tables for its metrics and kerning pairs.
+  mutable Metric latin[256];
+  mutable bool latin_ready[256] = {};
+  mutable std::vector<int16_t> latin_kern;
+  static constexpr int16_t UNKNOWN = INT16_MIN;
 
   const Metric& metric(uint32_t cp) const {
+    if (cp < 256) {
+      if (!latin_ready[cp]) {
+        latin[cp] = slow_metric(cp);
+        latin_ready[cp] = true;
+      }
+      return latin[cp];
+    }
+    return slow_metric(cp);
+  }
+  int kern_pair(uint32_t a, uint32_t b) const {
+    if (a < 256 && b < 256) {
+      if (latin_kern.empty()) latin_kern.assign(65536, UNKNOWN);
+      int16_t& k = latin_kern[a * 256 + b];
+      if (k == UNKNOWN)
+        k = int16_t(std::clamp(kern(metric(a).index, metric(b).index), -32767, 32767));
+      return k;
+    }
+    return kern(metric(a).index, metric(b).index);
+  }
+  const Metric& slow_metric(uint32_t cp) const {
     auto it = metrics.find(cp);
     if (it != metrics.end()) return it->second;
     Metric m{stbtt_FindGlyphIndex(&info, int(cp)), 0};
@@ -39,7 +65,12 @@ struct Font::Face {
     kerning.emplace(key, k);
     return k;
   }
-  float scale(int px) const { return stbtt_ScaleForMappingEmToPixels(&info, float(px)); }
+  float scale(int px) const {
+    float& s = scales[std::clamp(px, 0, Font::MAX_PX)];
+    if (s <= 0) s = stbtt_ScaleForMappingEmToPixels(&info, float(px));
+    return s;
+  }
+  mutable float scales[Font::MAX_PX + 1] = {};
 };
 
 std::unique_ptr<Font::Face> Font::read_face(const std::string& path, std::string& error) {
@@ -122,9 +153,8 @@ bool Font::has_glyph(uint32_t codepoint, FontStyle style) const {
 float Font::advance(uint32_t cp, uint32_t next_cp, float px, FontStyle style) const {
   const Face* f = face(style);
   if (!f) return 0.0f;
-  const Face::Metric& m = f->metric(cp);
-  int units = m.advance;
-  if (next_cp) units += f->kern(m.index, f->metric(next_cp).index);
+  int units = f->metric(cp).advance;
+  if (next_cp) units += f->kern_pair(cp, next_cp);
   return units * f->scale(pixel_size(px));
 }
 

@@ -106,7 +106,9 @@ std::string Ui::elide(std::string_view text, float size, float width, FontStyle 
 void Ui::layout() {
   root_->rect_ = Rect({0, 0}, size());
   glm::vec2 s = size();
+  layout_pass_ = ++passes_;
   layout_tree(*root_, {0, 0}, 1.0f, Rect(0, 0, s.x, s.y), false);
+  layout_pass_ = 0;
 }
 
 void Ui::layout_tree(Widget& w, glm::vec2 offset, float scale, const Rect& clip, bool clipped) {

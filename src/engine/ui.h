@@ -141,6 +141,9 @@ class Ui {
   bool text_input_on_ = false;
   std::vector<std::function<void()>> deferred_;
   std::unordered_map<std::string, glm::vec2> measure_cache_;
+  // Non-zero while a layout pass runs: widgets may remember their minimum size for it.
+  uint64_t layout_pass_ = 0;
+  uint64_t passes_ = 0;
 };
 
 }  // namespace wz

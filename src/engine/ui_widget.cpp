@@ -154,8 +154,16 @@ float Widget::height_for_width(float) const {
 }
 
 glm::vec2 Widget::min_size() const {
+  Ui* u = ui();
+  uint64_t pass = u ? u->layout_pass_ : 0;
+  if (pass && min_cache_pass_ == pass) return min_cache_;
   glm::vec2 c = content_min_size();
-  return {std::max(c.x, custom_min_.x), std::max(c.y, custom_min_.y)};
+  glm::vec2 m(std::max(c.x, custom_min_.x), std::max(c.y, custom_min_.y));
+  if (pass) {
+    min_cache_ = m;
+    min_cache_pass_ = pass;
+  }
+  return m;
 }
 
 void Widget::layout_anchored(Widget& c) const {

@@ -207,6 +207,9 @@ class Widget {
   float global_scale_ = 1;
   Rect global_clip_;
   bool clipped_ = false;
+  // Minimum size remembered for the rest of one layout pass (nothing changes during it).
+  mutable glm::vec2 min_cache_{0, 0};
+  mutable uint64_t min_cache_pass_ = 0;
 };
 
 }  // namespace wz::ui
