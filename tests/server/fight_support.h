@@ -23,6 +23,8 @@ class FightFixture {
     h.pos = pos;
     h.move_dir = {};
     h.moved_at = -100.0;
+    // As after a snapshot round: the cells around him are awake from the first tick on.
+    f.world->_rebuild_grid();
     f.transport.clear();
     return h;
   }
