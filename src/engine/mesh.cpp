@@ -164,6 +164,16 @@ void Mesh::bind_attributes() const {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
 }
 
+void Mesh::bind_instance_layout(unsigned buffer) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  for (GLuint i = 0; i < 5; ++i) {
+    glEnableVertexAttribArray(6 + i);
+    glVertexAttribPointer(6 + i, 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float),
+                          reinterpret_cast<const void*>(size_t(i) * 4 * sizeof(float)));
+    glVertexAttribDivisor(6 + i, 1);
+  }
+}
+
 void Mesh::draw(int instances) const {
   glBindVertexArray(vao_);
   draw_in_bound_vao(instances);

@@ -55,6 +55,9 @@ class Mesh {
   // Binds this mesh's buffers into the currently bound vertex array (used by instanced draws
   // that add their own per-instance attributes to a vertex array of their own).
   void bind_attributes() const;
+  // Per-instance attributes from a buffer of 20 floats an instance (the four columns of the
+  // instance transform, then its RGBA colour) into the currently bound vertex array.
+  static void bind_instance_layout(unsigned buffer);
   void draw(int instances = 1) const;
   void draw_in_bound_vao(int instances) const;
   unsigned vao() const { return vao_; }

@@ -46,12 +46,7 @@ void MeshInstances::upload() {
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(),
                GL_STATIC_DRAW);
-  for (GLuint i = 0; i < 5; ++i) {
-    glEnableVertexAttribArray(6 + i);
-    glVertexAttribPointer(6 + i, 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float),
-                          reinterpret_cast<const void*>(size_t(i) * 4 * sizeof(float)));
-    glVertexAttribDivisor(6 + i, 1);
-  }
+  Mesh::bind_instance_layout(buffer_);
   glBindVertexArray(0);
   dirty_gpu_ = false;
 }

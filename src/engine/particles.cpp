@@ -235,13 +235,7 @@ void ParticleEmitter::collect(RenderQueue& queue) {
     glGenBuffers(1, &buffer_);
     glBindVertexArray(vao_);
     quad_->bind_attributes();
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    for (GLuint i = 0; i < 5; ++i) {
-      glEnableVertexAttribArray(6 + i);
-      glVertexAttribPointer(6 + i, 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float),
-                            reinterpret_cast<const void*>(size_t(i) * 4 * sizeof(float)));
-      glVertexAttribDivisor(6 + i, 1);
-    }
+    Mesh::bind_instance_layout(buffer_);
     glBindVertexArray(0);
   }
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
