@@ -51,6 +51,14 @@ Input::Input() {
 Input::~Input() {
   for (auto& [id, p] : pads_)
     if (p.controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
+  if (owns_pads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool Input::enable_pads() {
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return true;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+  owns_pads_ = true;
+  return true;
 }
 
 int Input::add_action(std::string_view name, float dead_zone) {

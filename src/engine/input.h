@@ -121,6 +121,9 @@ class Input {
   bool has_touch_screen() const;
   static bool is_mobile_platform();
 
+  // Starts SDL's game controller support; pads already plugged in then arrive as device events
+  // like any pad plugged in later. False when SDL cannot offer it (no pads, keys still work).
+  bool enable_pads();
   // Pads that are open now; changes on hot-plug.
   int pad_count() const;
   bool pad_connected() const { return pad_count() > 0; }
@@ -167,6 +170,7 @@ class Input {
   std::vector<Touch> touches_;
   int view_w_ = 1, view_h_ = 1;
   bool touch_seen_ = false;
+  bool owns_pads_ = false;
   std::string text_;
 };
 

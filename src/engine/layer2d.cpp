@@ -38,6 +38,7 @@ bool Layer2d::init(const std::string& font_path, std::string* error) {
     return false;
   }
   canvas_->set_font(font_.get());
+  input_->enable_pads();
   return renderer_->init(error);
 }
 
