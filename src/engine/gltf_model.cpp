@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "engine/mesh_node.h"
 #include "engine/model_node.h"
+#include "engine/shader_library.h"
 
 namespace wz {
 
@@ -345,6 +346,10 @@ struct GltfReader {
         if (j < 0 || j >= int(remap.size()) || remap[size_t(j)] < 0)
           return fail("skin joint out of range");
         sd.joints.push_back(remap[size_t(j)]);
+      }
+      if (sd.joints.size() > size_t(ShaderLibrary::MAX_BONES)) {
+        return fail("skin has " + std::to_string(sd.joints.size()) + " joints, at most " +
+                    std::to_string(ShaderLibrary::MAX_BONES) + " can be drawn");
       }
       sd.inverse_binds.assign(sd.joints.size(), glm::mat4(1.0f));
       if (src.inverseBindMatrices >= 0) {
