@@ -159,6 +159,43 @@ TEST_F(AudioLoopback, MissingFilesAreSilentAndRememberedAsMissing) {
   EXPECT_EQ(audio_.play_stream("/nonexistent/music_village.ogg", {}), 0u);
 }
 
+// tests/data/audio/tone.ogg: 0.6 s of 440 Hz left and 660 Hz right at 22050 Hz, made for these
+// tests with oggenc at its lowest quality.
+TEST_F(AudioLoopback, OggTracksStreamAndLoop) {
+  const std::string path = std::string(WZ_TEST_DATA) + "/audio/tone.ogg";
+  SoundData whole;
+  std::string err;
+  ASSERT_TRUE(load_sound_file(path, whole, &err)) << err;
+  EXPECT_EQ(whole.channels, 2);
+  EXPECT_EQ(whole.rate, 22050);
+  EXPECT_NEAR(whole.seconds(), 0.6, 0.01);
+  // Read piece by piece, the stream gives the same number of frames.
+  OggStream stream;
+  ASSERT_TRUE(stream.open(path));
+  std::vector<int16_t> buf(1000 * 2);
+  size_t frames = 0;
+  for (int got; (got = stream.read(buf.data(), 1000)) > 0;) frames += size_t(got);
+  EXPECT_EQ(frames, whole.frames());
+  stream.rewind();
+  EXPECT_GT(stream.read(buf.data(), 1000), 0);
+
+  Audio::PlayOptions once;
+  once.bus = "Music";
+  Audio::Voice v = audio_.play_stream(path, once);
+  ASSERT_NE(v, 0u);
+  EXPECT_GT(rms(audio_, 4410, 0), 0.05);
+  for (int i = 0; i < 8; ++i) rms(audio_, 4410, 0);
+  audio_.update();
+  EXPECT_FALSE(audio_.playing(v));
+  // Looping: refilled frame after frame, still sounding after five times its length.
+  Audio::PlayOptions loop = once;
+  loop.loop = true;
+  v = audio_.play_stream(path, loop);
+  for (int i = 0; i < 30; ++i) rms(audio_, 2205, 0);
+  EXPECT_TRUE(audio_.playing(v));
+  EXPECT_GT(rms(audio_, 2205, 0), 0.05);
+}
+
 // ---- WAV decoding ----
 
 std::vector<uint8_t> wav(int format, int channels, int bits, const std::vector<uint8_t>& data,
