@@ -101,6 +101,37 @@ std::string Ui::elide(std::string_view text, float size, float width, FontStyle 
   return font_.elide(text, float(Font::pixel_size(size * scale_)), width * scale_, style);
 }
 
+std::vector<std::string> Ui::lines(std::string_view text, float size, FontStyle style,
+                                   float wrap_width) const {
+  if (wrap_width > 0) return wrap(text, size, wrap_width, style);
+  std::vector<std::string> out;
+  for (size_t start = 0;;) {
+    size_t nl = text.find('\n', start);
+    out.emplace_back(text.substr(start, nl == text.npos ? text.npos : nl - start));
+    if (nl == text.npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+glm::vec2 Ui::lines_size(const std::vector<std::string>& lines, float size, FontStyle style) {
+  float w = 0;
+  for (const std::string& l : lines) w = std::max(w, text_size(l, size, style).x);
+  return {std::ceil(w), line_height(size, style) * float(lines.size())};
+}
+
+void Ui::draw_lines(Canvas& canvas, const std::vector<std::string>& lines, const Rect& r,
+                    const TextStyle& style, float valign) const {
+  float line_h = line_height(style.size, style.style);
+  float top = r.y + (r.h - line_h * float(lines.size())) * valign;
+  float a = ascent(style.size, style.style);
+  float x = style.align == TextAlign::Left     ? r.x
+            : style.align == TextAlign::Center ? r.center().x
+                                               : r.right();
+  for (size_t i = 0; i < lines.size(); ++i)
+    canvas.text({x, top + a + line_h * float(i)}, lines[i], style);
+}
+
 // ---- layout and drawing ----
 
 void Ui::layout() {

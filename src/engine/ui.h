@@ -13,6 +13,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/canvas.h"
 #include "engine/font.h"
 #include "engine/rect.h"
 #include "engine/ui_style.h"
@@ -88,6 +89,16 @@ class Ui {
                                 FontStyle style = FontStyle::Regular) const;
   std::string elide(std::string_view text, float size, float width,
                     FontStyle style = FontStyle::Regular) const;
+  // The lines of a text: broken at newlines, and also between words to fit wrap_width when
+  // that is above 0.
+  std::vector<std::string> lines(std::string_view text, float size, FontStyle style,
+                                 float wrap_width = 0) const;
+  // Size of those lines: the widest one by their count.
+  glm::vec2 lines_size(const std::vector<std::string>& lines, float size, FontStyle style);
+  // Draws lines inside a rectangle: each aligned by style.align across it, the block placed
+  // from the top (valign 0) to the bottom (1).
+  void draw_lines(Canvas& canvas, const std::vector<std::string>& lines, const Rect& r,
+                  const TextStyle& style, float valign = 0.5f) const;
 
   // Called when text entry starts (with the field's area in window coordinates) and stops.
   // The default starts and stops SDL's text input (on-screen keyboards, input methods).

@@ -33,21 +33,9 @@ glm::vec2 Button::content_min_size() const {
   if (!u) return {0, 0};
   const StyleBox& s = style_for(u->theme());
   float px = text_size();
-  float line = u->line_height(px, font_style);
-  float w = 0;
-  int lines = 0;
-  std::string_view all = text_;
-  for (size_t start = 0;;) {
-    size_t nl = all.find('\n', start);
-    if (!wrap)
-      w = std::max(
-          w, u->text_size(all.substr(start, nl == all.npos ? all.npos : nl - start), px, font_style)
-                 .x);
-    ++lines;
-    if (nl == all.npos) break;
-    start = nl + 1;
-  }
-  glm::vec2 m(std::ceil(w) + s.margin_h(), line * float(lines) + s.margin_v());
+  glm::vec2 text = u->lines_size(u->lines(text_, px, font_style), px, font_style);
+  // A wrapping button may be as narrow as its parent makes it.
+  glm::vec2 m(wrap ? s.margin_h() : text.x + s.margin_h(), text.y + s.margin_v());
   m.y = std::max(m.y, u->theme().button_min_height);
   return m;
 }
@@ -123,25 +111,8 @@ void Button::draw_label(Canvas& canvas, const Theme& t, const Rect& r) {
     st.color = *text_hover_color;
   else
     st.color = text_color.value_or(t.text);
-  std::vector<std::string> lines;
-  if (wrap) {
-    lines = u->wrap(text_, st.size, r.w, font_style);
-  } else {
-    std::string_view all = text_;
-    for (size_t start = 0;;) {
-      size_t nl = all.find('\n', start);
-      lines.emplace_back(all.substr(start, nl == all.npos ? all.npos : nl - start));
-      if (nl == all.npos) break;
-      start = nl + 1;
-    }
-  }
-  float line_h = u->line_height(st.size, font_style);
-  float top = r.y + (r.h - line_h * float(lines.size())) * 0.5f;
-  float ascent = u->ascent(st.size, font_style);
-  float x = align == TextAlign::Left ? r.x : align == TextAlign::Center ? r.center().x : r.right();
   st.max_width = r.w;
-  for (size_t i = 0; i < lines.size(); ++i)
-    canvas.text({x, top + ascent + line_h * float(i)}, lines[i], st);
+  u->draw_lines(canvas, u->lines(text_, st.size, font_style, wrap ? r.w : 0), r, st);
 }
 
 void Button::draw(Canvas& canvas, const Theme& t) {

@@ -25,24 +25,9 @@ glm::vec2 Label::content_min_size() const {
   Ui* u = ui();
   if (!u) return {0, 0};
   float px = effective_size();
-  float line = u->line_height(px, font_style);
-  if (wrap) return {0, line};
-  if (elide) return {0, line};
-  float w = 0;
-  int lines = 0;
-  size_t start = 0;
-  while (true) {
-    size_t nl = text_.find('\n', start);
-    w = std::max(w,
-                 u->text_size(std::string_view(text_).substr(
-                                  start, nl == std::string::npos ? std::string::npos : nl - start),
-                              px, font_style)
-                     .x);
-    ++lines;
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  return {std::ceil(w + outline), line * float(lines)};
+  if (wrap || elide) return {0, u->line_height(px, font_style)};
+  glm::vec2 m = u->lines_size(u->lines(text_, px, font_style), px, font_style);
+  return {m.x + std::ceil(outline), m.y};
 }
 
 float Label::height_for_width(float width) const {
@@ -63,29 +48,12 @@ void Label::draw(Canvas& canvas, const Theme& theme) {
   st.outline = outline;
   st.outline_color = outline_color;
   st.align = align;
-  Rect r({0, 0}, size());
-  if (wrap) {
-    canvas.text_block(r, text_, st, valign);
-    return;
-  }
-  // Lines only at newlines, each aligned in the width and cut when elide is set.
   Ui* u = ui();
   if (!u) return;
-  if (elide) st.max_width = r.w;
-  std::vector<std::string_view> lines;
-  std::string_view all = text_;
-  for (size_t start = 0;;) {
-    size_t nl = all.find('\n', start);
-    lines.push_back(all.substr(start, nl == all.npos ? all.npos : nl - start));
-    if (nl == all.npos) break;
-    start = nl + 1;
-  }
-  float line_h = u->line_height(st.size, font_style);
-  float top = (r.h - line_h * float(lines.size())) * valign;
-  float ascent = u->ascent(st.size, font_style);
-  float x = align == TextAlign::Left ? 0 : align == TextAlign::Center ? r.w * 0.5f : r.w;
-  for (size_t i = 0; i < lines.size(); ++i)
-    canvas.text({x, top + ascent + line_h * float(i)}, lines[i], st);
+  Rect r({0, 0}, size());
+  // Wrapped to the width, or broken only at newlines with each line cut to fit when elide is set.
+  if (elide && !wrap) st.max_width = r.w;
+  u->draw_lines(canvas, u->lines(text_, st.size, font_style, wrap ? r.w : 0), r, st, valign);
 }
 
 }  // namespace wz::ui
