@@ -207,8 +207,9 @@ TEST_P(InventoryProperty, EveryItemStaysExactlyOnce) {
       continue;
     }
     // New ids come only from the counter.
-    for (const auto& [id, item] : after.gear)
+    for (const auto& [id, item] : after.gear) {
       if (!before.gear.count(id)) ASSERT_GE(id, next) << where;
+    }
 
     if (what == "equip" || what == "unequip" || what.starts_with("stash") || what == "chat" ||
         what == "socket" || what == "unsocket" || what == "fuse" || what == "potion" ||
@@ -219,8 +220,9 @@ TEST_P(InventoryProperty, EveryItemStaysExactlyOnce) {
       for (const auto& [id, item] : after.gear) ids_after.insert(id);
       ASSERT_EQ(ids_after, ids_before) << where;
     }
-    if (what == "equip" || what == "unequip" || what.starts_with("stash") || what == "chat")
+    if (what == "equip" || what == "unequip" || what.starts_with("stash") || what == "chat") {
       ASSERT_EQ(after.records, before.records) << where << ": a record changed on the move";
+    }
     if (what == "sell" || what == "junk") {
       // The gold that came in is the price of exactly what went out.
       int64_t paid = 0;
