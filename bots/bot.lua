@@ -104,7 +104,14 @@ function Bot:read_events()
       -- A person answers an invitation from someone it plays with; the bot says yes.
       wz.send("c_party", "accept", "")
     elseif t == "error" then
+      if e.text ~= self.last_error then wz.log("error: " .. tostring(e.text)) end
       self.last_error = e.text
+    elseif t == "chat" and e.from == "" and (e.party or tostring(e.text):find(self.welcome.name, 1, true))
+        and not tostring(e.text):find("hat Lindquell betreten", 1, true) then
+      -- System lines about this hero or its party: invitations, joining, victories, defeats.
+      wz.log("chat: " .. tostring(e.text))
+    elseif t == "rune" then
+      wz.log("notice: " .. tostring(e.text))
     elseif t == "dialog" then
       self.last_dialog = e.title
       wz.log("dialog: " .. tostring(e.title))

@@ -208,7 +208,9 @@ TEST_P(InventoryProperty, EveryItemStaysExactlyOnce) {
     }
     // New ids come only from the counter.
     for (const auto& [id, item] : after.gear) {
-      if (!before.gear.count(id)) ASSERT_GE(id, next) << where;
+      if (!before.gear.count(id)) {
+        ASSERT_GE(id, next) << where;
+      }
     }
 
     if (what == "equip" || what == "unequip" || what.starts_with("stash") || what == "chat" ||
