@@ -5,7 +5,14 @@
 
 #include <cmath>
 
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include "engine/canvas.h"
+#include "engine/canvas_renderer.h"
+#include "engine/window.h"
 #include "engine/ui_widgets.h"
 
 namespace {
@@ -104,6 +111,47 @@ void BM_PanelLayoutAndDraw(benchmark::State& state) {
   state.counters["draws"] = double(c.commands().size());
 }
 BENCHMARK(BM_PanelLayoutAndDraw)->Unit(benchmark::kMicrosecond);
+
+// The same panel plus the HUD shapes, uploaded and drawn over a 1280 x 720 frame on the GL
+// driver at hand (llvmpipe when headless), waiting for the GPU to finish.
+void BM_HudOnGpu(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  Window window;
+  WindowConfig cfg;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  std::string err;
+  if (!window.open(cfg, &err)) {
+    state.SkipWithError(("no GL: " + err).c_str());
+    return;
+  }
+  CanvasRenderer renderer;
+  if (!renderer.init(&err)) {
+    state.SkipWithError(err.c_str());
+    return;
+  }
+  Ui ui(font());
+  ui.set_screen(1280, 720);
+  auto* panel = ui.root().add<Panel>();
+  panel->place(Preset::Center);
+  panel->set_min_size({620, 0});
+  auto* grid = panel->add<Grid>(6, 6, 6);
+  for (int i = 0; i < 30; ++i) grid->add<Button>("Eisenschwert ●○")->expand_h = true;
+  Canvas c;
+  c.set_font(&font());
+  for (auto _ : state) {
+    c.begin(1280, 720);
+    draw_hud_shapes(c);
+    ui.draw(c);
+    renderer.render(c, font(), 1280, 720);
+    glFinish();
+  }
+  state.counters["draws"] = renderer.last_draw_calls();
+  state.counters["triangles"] = double(c.indices().size() / 3);
+  renderer.release();
+  font().release_gl();
+}
+BENCHMARK(BM_HudOnGpu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TriangulateStar(benchmark::State& state) {
   std::vector<glm::vec2> star;
