@@ -221,7 +221,7 @@ TEST(CanvasBatching, ShapesShareOneDrawUntilAClipEdgeIsCrossed) {
   for (uint32_t i : c.indices()) EXPECT_LT(i, c.vertices().size());
 }
 
-TEST(CanvasText, TextSharesTheBatchAndRespectsMaxWidth) {
+TEST(CanvasText, TextSharesTheBatchAndKeepsToMaxWidth) {
   Font font;
   ASSERT_TRUE(font.load_default()) << font.error();
   Canvas c;
