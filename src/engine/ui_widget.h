@@ -152,6 +152,8 @@ class Widget {
   void grab_focus();
   void release_focus();
   bool hovered() const;
+  // Expires when the widget is destroyed: bind tweens and timers that touch it to this.
+  std::weak_ptr<const void> lifetime() const { return alive_; }
 
   // ---- callbacks (copied before they run, so a callback may destroy its widget) ----
   std::function<bool()> on_cancel;  // ui_cancel reached this widget; true = handled
@@ -193,6 +195,7 @@ class Widget {
   void layout_anchored(Widget& child) const;
 
   std::string name_;
+  std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
   Widget* parent_ = nullptr;
   Ui* ui_ = nullptr;  // set on the root only
   std::vector<std::unique_ptr<Widget>> children_;

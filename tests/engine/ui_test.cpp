@@ -218,6 +218,18 @@ TEST(UiPointer, AButtonMayDestroyItselfInItsCallback) {
   EXPECT_EQ(h.ui.focus(), nullptr);
 }
 
+TEST(UiPointer, TweensBoundToAWidgetStopWhenItGoes) {
+  Harness h;
+  auto* toast = h.ui.root().add<Label>("Stufe 7!");
+  Tweens tweens;
+  tweens.create()->to(&toast->opacity, 0.0f, 2.0f).bind(toast->lifetime());
+  tweens.update(1.0f);
+  EXPECT_FLOAT_EQ(toast->opacity, 0.5f);
+  h.ui.root().remove_child(toast);
+  tweens.update(0.5f);  // would write into the freed label without the binding
+  EXPECT_EQ(tweens.active(), 0u);
+}
+
 TEST(UiFocus, KeysAndPadMoveFocusInsideTheOpenPanelAndAcceptPresses) {
   Harness h;
   test::WidgetGallery g = test::build_gallery(h.ui);
