@@ -123,7 +123,7 @@ void Button::draw(Canvas& canvas, const Theme& t) {
 }
 
 void Button::draw_over(Canvas& canvas, const Theme& t) {
-  if (has_focus()) t.focus.draw(canvas, Rect({0, 0}, size()).grown(2));
+  if (has_focus() && ui()->focus_visible()) t.focus.draw(canvas, Rect({0, 0}, size()).grown(2));
 }
 
 }  // namespace wz::ui

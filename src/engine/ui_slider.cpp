@@ -53,7 +53,6 @@ bool Slider::on_pointer(const PointerEvent& e) {
     case T::Press:
       if (e.button != 1) return false;
       dragging_ = true;
-      grab_focus();
       change(value_from_x(e.pos.x));
       return true;
     case T::Move:
@@ -100,7 +99,7 @@ void Slider::draw(Canvas& canvas, const Theme& t) {
 }
 
 void Slider::draw_over(Canvas& canvas, const Theme& t) {
-  if (has_focus()) t.focus.draw(canvas, Rect({0, 0}, size()).grown(2));
+  if (has_focus() && ui()->focus_visible()) t.focus.draw(canvas, Rect({0, 0}, size()).grown(2));
 }
 
 }  // namespace wz::ui
