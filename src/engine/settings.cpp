@@ -323,13 +323,17 @@ bool Settings::load() {
   if (st.st_mode & 077) fchmod(fd, 0600);
   std::string text(size_t(st.st_size), '\0');
   size_t got = 0;
+  bool failed = false;
   while (got < text.size()) {
     ssize_t n = ::read(fd, text.data() + got, text.size() - got);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failed = true;
     if (n <= 0) break;
     got += size_t(n);
   }
   ::close(fd);
+  // Half a file must not become the whole file at the next save.
+  if (failed) return false;
   text.resize(got);
   parse(text);
   return true;
