@@ -3,8 +3,7 @@
 // picture, view distance of scenery, sun shadows, ground cover and a frame cap. One Gfx object
 // per client; the level is stored in the settings file (section "gfx", key "level").
 //
-// Scenery chunks take part by joining the scene group SCATTER_GROUP and recording in their node
-// data their base view distance (BASE_VIEW_KEY, metres) and, for ground cover, COVER_KEY = true.
+// Scenery chunks are the world builder's: its scene group, base view distance and cover flag.
 //
 // The login screen calms the world behind it with its own flag (set_calm): while calm, the frame
 // rate is capped at CALM_FPS and the render scale at CALM_RENDER_SCALE whatever level is in
@@ -39,9 +38,6 @@ class Gfx {
   static constexpr int CALM_FPS = 30;
   static constexpr float CALM_RENDER_SCALE = 0.75f;
 
-  static constexpr const char* SCATTER_GROUP = "wz_scatter";
-  static constexpr const char* BASE_VIEW_KEY = "base_view";
-  static constexpr const char* COVER_KEY = "cover";
   static constexpr const char* SECTION = "gfx";
   static constexpr const char* KEY = "level";
 
