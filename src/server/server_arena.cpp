@@ -2,7 +2,6 @@
 // count, and the board of fame.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "rules/game_data.h"
 #include "rules/game_data_combat.h"
@@ -50,17 +49,7 @@ void ServerWorld::_release_monsters(const Hero& p) {
   for (auto& [mid, m] : mobs) {
     if (m.target != p.id) continue;
     m.drop_threat(p.id);
-    // The living hero present with strictly the highest threat; ties go to the first hitter.
-    int64_t next = 0;
-    double top = -std::numeric_limits<double>::infinity();
-    for (const auto& [pid, amount] : m.threat) {
-      const Hero* h = nullptr;
-      if (auto it = players.find(pid); it != players.end()) h = &it->second;
-      if (!h || h->dead || amount <= top) continue;
-      top = amount;
-      next = pid;
-    }
-    m.target = next;
+    _top_threat(m);
   }
 }
 

@@ -44,6 +44,8 @@ void ServerWorld::_buy_home(Hero& p) {
   if (p.home || p.dead || in_instance_area(p) ||
       !within(p.pos, GameData::HOME_DOOR, GameData::SERVICE_RANGE))
     return;
+  // The purchase carries the hero inside at once; nobody rides a dragon into his house.
+  if (p.flying) return _tell(p.id, "Lande zuerst.");
   if (p.level < GameData::HOME_MIN_LEVEL && !switches.home_any)
     return _tell(p.id, strf("Ein eigenes Haus gibt es ab Stufe %d.", GameData::HOME_MIN_LEVEL));
   if (p.gold < GameData::HOME_PRICE) return _tell(p.id, "Dafür reicht dein Gold nicht.");
