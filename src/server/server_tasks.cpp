@@ -38,6 +38,8 @@ bool all_done(const json& tasks) {
 }
 
 bool matches(const json& task, std::string_view kind, std::string_view what) {
+  // A damaged file's task without a need would pay out on any progress.
+  if (get_int(task, "need", 0) <= 0) return false;
   const int64_t index = get_int(task, "i", std::numeric_limits<int64_t>::min());
   if (index == GameData::WEEKLY_DAYS_TASK) return kind == "days";
   const GameData::DailyTask* def = GameData::find_task(index);

@@ -232,8 +232,10 @@ TEST_F(TasksTest, TheBoardListsBothBlocksWithTheirMarks) {
 TEST_F(TasksTest, StoredJunkInTheRecordsIsReadSafely) {
   h->daily = {{"day", utc_date(f.unix_time)}, {"tasks", "kaputt"}, {"bonus", 3}};
   h->weekly = {{"week", GameData::week_key(f.unix_time)},
-               {"tasks", json::array({json::object(), task(999, 2), 17})}};
+               {"tasks", json::array({json::object(), task(999, 2), 17, task(0, 0), task(0, -3)})}};
+  const int64_t gold = h->gold;
   f.world->_daily_progress(*h, "kill", "wolf", 1);
+  EXPECT_EQ(h->gold, gold);  // tasks without a need pay nothing
   f.world->_send_inv(*h);
   f.world->_show_board(*h);
   EXPECT_EQ(events("inv").back()["daily"]["tasks"], json::array());
