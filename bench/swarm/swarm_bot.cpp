@@ -144,7 +144,7 @@ void SwarmBot::step(double now, double dt) {
     }
   }
   // A monster close by: turn to it and use the first skill now and then.
-  if (mob_id_ != 0 && mob_dist2_ < 12.0 * 12.0 && now >= next_skill_) {
+  if (opt_.fight_every > 0.0 && mob_id_ != 0 && mob_dist2_ < 12.0 * 12.0 && now >= next_skill_) {
     net_.c_move(GroundPos(pos_), yaw_to(pos_, mob_pos_), seq_);
     net_.c_skill(0, mob_id_);
     ++count_.skills;

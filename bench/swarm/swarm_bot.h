@@ -3,6 +3,7 @@
 // joins with its own name, walks to a home region (through the gates, like a player), wanders
 // there at walking pace with pauses, fights the nearest monster now and then, and chats rarely.
 // Snapshots are read from their bytes (snapshot_scan.h), never built as JSON.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,12 +23,13 @@ struct SwarmOptions {
   double fight_every = 1.5;     // seconds between skill uses when a monster is near
 };
 
-// What all bots add up; the swarm reports it.
+// What all bots add up, over every worker thread; the swarm reports it.
 struct SwarmCounters {
-  uint64_t joined = 0, failed = 0, refused = 0, dropped = 0;
-  uint64_t snapshots = 0, snapshot_bytes = 0, bad_snapshots = 0;
-  uint64_t moves = 0, skills = 0, chats = 0, corrections = 0;
-  uint64_t heroes_seen = 0;  // sum of hero rows over all snapshots
+  using N = std::atomic<uint64_t>;
+  N joined{0}, failed{0}, refused{0}, dropped{0};
+  N snapshots{0}, snapshot_bytes{0}, bad_snapshots{0};
+  N moves{0}, skills{0}, chats{0}, corrections{0};
+  N heroes_seen{0};  // sum of hero rows over all snapshots
 };
 
 class SwarmBot {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/args.h"
@@ -44,10 +45,18 @@ struct Phase {
   bool started = false;
   double t0 = 0.0;
   ProcSample cpu0;
-  std::vector<double> tick_medians, snap_medians, snaps_per_s;
+  std::vector<double> tick_medians, snap_medians, snaps_per_s, messages_per_s, mb_per_s;
   double tick_p99_worst = 0.0, tick_max = 0.0;
   int64_t ticks = 0, ticks_over = 0, snap_max = 0;
   int heroes_min = 1 << 30, heroes_max = 0;
+};
+
+// One thread with its own loop and a share of the bots: a single loop cannot read the
+// snapshots of a thousand players as fast as the server writes them.
+struct Worker {
+  EventLoop loop;
+  std::vector<std::unique_ptr<SwarmBot>> bots;
+  std::thread thread;
 };
 
 }  // namespace
@@ -65,7 +74,10 @@ int main(int argc, char** argv) {
         "  --warmup  seconds after the last join before the steady measurement (default 10)\n"
         "  --ramp    joins per second (default 100)\n"
         "  --chat    seconds between one player's chat lines (default 0: no chat)\n"
+        "  --fight   seconds between one player's skill uses near a monster (default 1.5; 0: "
+        "none)\n"
         "  --core    core the server is pinned to (default the last one; -1: not pinned)\n"
+        "  --threads threads that drive the players (default half the cores, at most 8)\n"
         "  --binary  the server program (default: wolkenzinn beside this program)\n");
     return 0;
   }
@@ -77,10 +89,13 @@ int main(int argc, char** argv) {
   const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
   const int core = int(args.get_int("--core", cores > 1 ? cores - 1 : -1));
   const std::string binary = args.get("--binary", default_binary());
+  const int threads =
+      std::max(1, int(args.get_int("--threads", std::clamp<long>(cores / 2, 1, 8))));
 
   SwarmOptions opt;
   opt.circle = args.has("--circle");
   opt.chat_every = std::max(0.0, args.get_real("--chat", 0.0));
+  opt.fight_every = std::max(0.0, args.get_real("--fight", 1.5));
 
   SwarmServer server;
   // Every region open to the players (the level limits of the gates lifted), so a crowd can
@@ -99,18 +114,20 @@ int main(int argc, char** argv) {
               opt.circle ? "one view circle" : "spread over the regions");
   std::fflush(stdout);
 
-  EventLoop loop;
+  EventLoop loop;  // the swarm's own: server output and reports
   SwarmCounters count;
-  std::vector<std::unique_ptr<SwarmBot>> bots;
-  bots.reserve(size_t(bots_n));
-  for (int i = 0; i < bots_n; ++i)
-    bots.push_back(std::make_unique<SwarmBot>(loop, i + 1, opt, count));
+  std::vector<std::unique_ptr<Worker>> workers;
+  for (int w = 0; w < std::min(threads, std::max(1, bots_n)); ++w)
+    workers.push_back(std::make_unique<Worker>());
+  for (int i = 0; i < bots_n; ++i) {
+    Worker& w = *workers[size_t(i) % workers.size()];
+    w.bots.push_back(std::make_unique<SwarmBot>(w.loop, i + 1, opt, count));
+  }
 
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
-  auto now = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  auto now = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
 
-  size_t started = 0;
   double all_joined_at = -1.0;
   Phase phase;
   ServerStatusLine last;
@@ -120,47 +137,61 @@ int main(int argc, char** argv) {
   double last_report = 0.0;
   ProcSample last_cpu = empty;
 
-  // Joins spread over time, as a server's players arrive.
-  std::function<void()> ramp_tick = [&] {
-    const size_t due = std::min(bots.size(), size_t(now() * ramp) + 1);
-    while (started < due) bots[started++]->start(url);
-    if (started < bots.size()) loop.schedule_in(0.02, ramp_tick);
-  };
-  loop.post(ramp_tick);
-
   const double dt = 1.0 / 15.0;
-  std::function<void()> step_tick = [&] {
-    const double t = now();
-    for (auto& b : bots) b->step(t, dt);
-    loop.schedule_in(dt, step_tick);
-  };
-  loop.schedule_in(dt, step_tick);
+  const size_t n_workers = workers.size();
+  for (size_t wi = 0; wi < n_workers; ++wi) {
+    Worker* w = workers[wi].get();
+    w->thread = std::thread([w, wi, n_workers, &url, ramp, dt, now] {
+      // Joins spread over time, as a server's players arrive: bot k of this worker is player
+      // k * workers + wi overall.
+      size_t started = 0;
+      std::function<void()> ramp_tick = [&] {
+        const size_t due_all = size_t(now() * ramp) + 1;
+        while (started < w->bots.size() && started * n_workers + wi < due_all)
+          w->bots[started++]->start(url);
+        if (started < w->bots.size()) w->loop.schedule_in(0.02, ramp_tick);
+      };
+      std::function<void()> step_tick = [&] {
+        const double t = now();
+        for (auto& b : w->bots) b->step(t, dt);
+        w->loop.schedule_in(dt, step_tick);
+      };
+      w->loop.post(ramp_tick);
+      w->loop.schedule_in(dt, step_tick);
+      w->loop.run();
+      for (auto& b : w->bots) b->close();
+      w->loop.run_for(0.2);
+    });
+  }
 
   auto print_report = [&](const ServerStatusLine& s, double t) {
     const ProcSample p = sample_process(server.pid());
     const double span = std::max(1e-6, t - last_report);
     const double cpu = (p.cpu_seconds - last_cpu.cpu_seconds) / span * 100.0;
-    const double recv_rate = double(count.snapshots - last_snaps) / span;
-    last_snaps = count.snapshots;
+    const double recv_rate = double(count.snapshots.load() - last_snaps) / span;
+    last_snaps = count.snapshots.load();
     last_report = t;
     last_cpu = p;
     const double per_hero =
         s.heroes > 0 ? double(p.rss_bytes - empty.rss_bytes) / s.heroes / 1024.0 : 0.0;
     std::printf(
         "[swarm] %3.0f s: heroes %d, monsters awake %d of %d; tick ms median %.2f p99 %.2f max "
-        "%.2f; snapshots/s %.0f sent, %.0f received; bytes/snapshot median %" PRId64 " max %" PRId64
+        "%.2f; snapshots/s %.0f sent, %.0f received; messages/s %.0f (%.1f MB/s); bytes/snapshot "
+        "median %" PRId64 " max %" PRId64
         "; server CPU %.1f %%, RSS %.1f MB (%.1f KB per hero); failed %" PRIu64 ", refused %" PRIu64
         ", dropped %" PRIu64 "\n",
         t, s.heroes, s.awake, s.monsters, s.tick_median, s.tick_p99, s.tick_max, s.snaps_per_second,
-        recv_rate, s.snap_median, s.snap_max, cpu, double(p.rss_bytes) / 1e6, per_hero,
-        count.failed, count.refused + uint64_t(s.refused), count.dropped + uint64_t(s.dropped));
+        recv_rate, s.messages_per_second, s.megabytes_per_second, s.snap_median, s.snap_max, cpu,
+        double(p.rss_bytes) / 1e6, per_hero, count.failed.load(),
+        count.refused.load() + uint64_t(s.refused), count.dropped.load() + uint64_t(s.dropped));
     std::fflush(stdout);
   };
 
   std::function<void()> poll_tick = [&] {
     const double t = now();
     if (all_joined_at < 0 &&
-        count.joined + count.failed + count.refused + count.dropped >= bots.size())
+        count.joined.load() + count.failed.load() + count.refused.load() + count.dropped.load() >=
+            uint64_t(bots_n))
       all_joined_at = t;
     for (const ServerStatusLine& s : server.poll()) {
       last = s;
@@ -174,6 +205,8 @@ int main(int argc, char** argv) {
         phase.tick_medians.push_back(s.tick_median);
         phase.snap_medians.push_back(double(s.snap_median));
         phase.snaps_per_s.push_back(s.snaps_per_second);
+        phase.messages_per_s.push_back(s.messages_per_second);
+        phase.mb_per_s.push_back(s.megabytes_per_second);
         phase.tick_p99_worst = std::max(phase.tick_p99_worst, s.tick_p99);
         phase.tick_max = std::max(phase.tick_max, s.tick_max);
         phase.ticks += s.ticks;
@@ -201,8 +234,8 @@ int main(int argc, char** argv) {
   const double end = now();
   const ProcSample at_end = sample_process(server.pid());
   const int heroes = have_status ? last.heroes : 0;
-  for (auto& b : bots) b->close();
-  loop.run_for(0.2);
+  for (auto& w : workers) w->loop.stop();
+  for (auto& w : workers) w->thread.join();
   const int exit_status = server_gone ? -1 : server.stop();
   for (const auto& l : server.lines())
     if (l.find("status:") == std::string::npos && l.find("[server]") != std::string::npos &&
@@ -213,8 +246,9 @@ int main(int argc, char** argv) {
               " refused, %" PRIu64 " dropped; bots sent %" PRIu64 " moves, %" PRIu64
               " skills, %" PRIu64 " chat lines; received %" PRIu64 " snapshots (%" PRIu64
               " unreadable), %" PRIu64 " position corrections; server exit %d\n",
-              end, count.joined, bots_n, count.failed, count.refused, count.dropped, count.moves,
-              count.skills, count.chats, count.snapshots, count.bad_snapshots, count.corrections,
+              end, count.joined.load(), bots_n, count.failed.load(), count.refused.load(),
+              count.dropped.load(), count.moves.load(), count.skills.load(), count.chats.load(),
+              count.snapshots.load(), count.bad_snapshots.load(), count.corrections.load(),
               exit_status);
   if (phase.started && !phase.tick_medians.empty()) {
     const double span = std::max(1e-6, end - phase.t0);
@@ -225,17 +259,20 @@ int main(int argc, char** argv) {
         "[swarm] steady %.0f s: heroes %d-%d; tick ms median %.2f, worst period p99 %.2f, max "
         "%.2f, %" PRId64 " of %" PRId64
         " ticks over 25 ms; run p99 %.2f (server, joining "
-        "included); snapshots/s %.0f; bytes/snapshot median %.0f max %" PRId64
+        "included); snapshots/s %.0f, messages/s %.0f, %.1f MB/s; bytes/snapshot median %.0f max "
+        "%" PRId64
         "; server CPU %.1f %% of a core; RSS %.1f MB, %.1f KB per hero beyond the empty server\n",
         span, phase.heroes_min, phase.heroes_max, median(phase.tick_medians), phase.tick_p99_worst,
         phase.tick_max, phase.ticks_over, phase.ticks, last.run_tick_p99, median(phase.snaps_per_s),
-        median(phase.snap_medians), phase.snap_max, cpu, double(at_end.rss_bytes) / 1e6, per_hero);
+        median(phase.messages_per_s), median(phase.mb_per_s), median(phase.snap_medians),
+        phase.snap_max, cpu, double(at_end.rss_bytes) / 1e6, per_hero);
   } else {
     std::printf("[swarm] no steady phase was measured (run longer than joining + --warmup)\n");
   }
   std::fflush(stdout);
-  const bool clean = !server_gone && exit_status == 0 && count.failed == 0 && count.refused == 0 &&
-                     count.dropped == 0 && count.bad_snapshots == 0 &&
-                     count.joined == uint64_t(bots_n) && (!have_status || last.dropped == 0);
+  const bool clean = !server_gone && exit_status == 0 && count.failed.load() == 0 &&
+                     count.refused.load() == 0 && count.dropped.load() == 0 &&
+                     count.bad_snapshots.load() == 0 && count.joined.load() == uint64_t(bots_n) &&
+                     (!have_status || last.dropped == 0);
   return clean ? 0 : 1;
 }

@@ -21,6 +21,7 @@ struct ServerStatusLine {
   double run_snap_mean = 0;
   int64_t run_snap_max = 0, refused = 0, dropped = 0;
   double snaps_per_second = 0;
+  double messages_per_second = 0, megabytes_per_second = 0;  // everything the server sent
 };
 bool parse_status_line(const std::string& line, ServerStatusLine& out);
 

@@ -59,7 +59,13 @@ void ServerStatus::maybe_report(double now, const ServerWorld& world, const NetS
   const double span = std::max(1e-9, now - period_start_);
   period_start_ = now;
   const size_t snaps = snap_sizes_.size();
-  log_line("%s, %.1f snapshots/s", report(world, net, ticks_skipped).c_str(), double(snaps) / span);
+  const NetStats& st = net.stats();
+  const double messages = double(st.messages_sent - messages_at_) / span;
+  const double megabytes = double(st.bytes_sent - bytes_at_) / span / 1e6;
+  messages_at_ = st.messages_sent;
+  bytes_at_ = st.bytes_sent;
+  log_line("%s, %.1f snapshots/s, %.0f messages/s, %.2f MB/s out",
+           report(world, net, ticks_skipped).c_str(), double(snaps) / span, messages, megabytes);
 }
 
 std::string ServerStatus::report(const ServerWorld& world, const NetServer& net,

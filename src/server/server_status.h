@@ -51,6 +51,7 @@ class ServerStatus {
   uint64_t snaps_total_ = 0;
   uint64_t snap_bytes_total_ = 0;
   size_t snap_max_total_ = 0;
+  uint64_t messages_at_ = 0, bytes_at_ = 0;  // network totals at the last line
 };
 
 }  // namespace wz
