@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "rules/game_data.h"
 #include "rules/game_data_items.h"
@@ -113,6 +114,19 @@ void repair_ids(Hero& hero) {
     repair_item(it.value(), hero, highest);
   // A file whose counter lags behind its items would hand out an id twice.
   hero.next_item = std::max(hero.next_item, highest + 1);
+  // A damaged file may still hold an id twice (or a junk one): such items get fresh ids, so an
+  // operation by id always finds exactly one item.
+  std::unordered_set<int64_t> seen;
+  auto unique = [&](json& item) {
+    int64_t id = to_int(item["id"], 0);
+    if (id <= 0 || !seen.insert(id).second) {
+      item["id"] = hero.next_item;
+      seen.insert(hero.next_item++);
+    }
+  };
+  for (auto& item : hero.bag) unique(item);
+  for (auto& item : hero.stash) unique(item);
+  for (auto it = hero.equip.begin(); it != hero.equip.end(); ++it) unique(it.value());
 }
 
 json hero_file_record(const Hero& hero) {

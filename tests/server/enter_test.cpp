@@ -1,6 +1,8 @@
 // Entering and leaving the world: loading the hero file with its defaults and conversions,
 // saving exactly the file's keys, takeover of older sessions, the entry's messages, the
 // developer switches, and what leaving does.
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "core/rng.h"
@@ -50,6 +52,25 @@ TEST(HeroFileTest, MissingKeysTakeTheirDefaults) {
   EXPECT_TRUE(h.look.helm);
   EXPECT_DOUBLE_EQ(h.hp, h.maxhp);
   EXPECT_GT(h.maxhp, 0.0);
+}
+
+TEST(HeroFileTest, RepeatedAndJunkItemIdsGetFreshOnes) {
+  WorldFixture f;
+  // The id-less ring takes the counter's 2, which the sword already holds; the axe repeats 2
+  // too and the rune's id is junk.
+  store_hero(f, "Ida",
+             {{"cls", "mage"},
+              {"bag", {{{"base", "ring"}}, {{"id", 2}, {"base", "sword"}}, {{"id", -4}, {"base", "rune"}}}},
+              {"equip", {{"weapon", {{"id", 2.0}, {"base", "axe"}}}}},
+              {"next_item", 2}});
+  Hero& h = enter_stored(f, "Ida");
+  std::set<int64_t> ids;
+  for (const auto& item : h.bag) ids.insert(item["id"].get<int64_t>());
+  ids.insert(h.equip["weapon"]["id"].get<int64_t>());
+  EXPECT_EQ(ids.size(), 4u);
+  EXPECT_EQ(h.bag[0]["id"], 2);
+  EXPECT_GT(*ids.begin(), 0);
+  EXPECT_GT(h.next_item, *ids.rbegin());
 }
 
 TEST(HeroFileTest, StoredValuesAreConvertedAndJunkIsDropped) {
