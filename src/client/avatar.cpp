@@ -137,7 +137,7 @@ void Avatar::build_primitive(const Color& color, const Color& accent) {
 void Avatar::place(const glm::vec3& pos, float yaw) {
   target_pos = pos;
   target_yaw = yaw;
-  yaw_ = yaw;
+  yaw_ = wrap_angle(yaw);
   set_position(pos);
   set_rotation(glm::angleAxis(yaw, UP));
 }
@@ -231,7 +231,12 @@ std::vector<std::string> Avatar::shown_meshes() const {
 
 void Avatar::play(const AnimRequest& req) {
   if (!model_) return;
-  model_->animation().play(req.clip, req.blend, req.restart);
+  AnimationPlayer& player = model_->animation();
+  if (player.play(req.clip, req.blend, req.restart)) return;
+  // A model without a run clip walks fast instead, one without a walk clip stands.
+  const AnimNames& n = anim_.names();
+  if (req.clip == n.run && player.play(std::string(n.walk), req.blend)) return;
+  if (req.clip == n.run || req.clip == n.walk) player.play(std::string(n.idle), req.blend);
 }
 
 void Avatar::play_action(std::string_view humanoid_clip, bool only_unlocked) {
