@@ -760,6 +760,11 @@ function wz.logf(fmt, ...) wz._print(string.format(fmt, ...)) end
 wz.call = wz.send
 )lua";
 
+void interrupt_hook(lua_State* L, lua_Debug*) {
+  lua_sethook(L, nullptr, 0, 0);
+  luaL_error(L, "interrupted");
+}
+
 int traceback(lua_State* L) {
   const char* msg = lua_tostring(L, 1);
   if (!msg) msg = luaL_typename(L, 1);
@@ -818,6 +823,11 @@ BotHost::~BotHost() {
   if (state_->net) state_->net->close();
   lua_close(L_);
   state_->net.reset();
+}
+
+void BotHost::interrupt() {
+  stop_requested_ = true;
+  lua_sethook(L_, interrupt_hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
 }
 
 BotResult BotHost::finish(int status, bool) {

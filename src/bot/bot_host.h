@@ -47,6 +47,9 @@ class BotHost {
   // Asked while waiting; true counts as a stop request (the bot mode checks its signal flag).
   void set_stop_check(std::function<bool()> check) { stop_check_ = std::move(check); }
   const Args& args() const { return args_; }
+  // Breaks into a script that does not wait (a loop without wz calls): it fails with
+  // "interrupted" at its next Lua instruction. Safe to call from a signal handler.
+  void interrupt();
 
   // ---- state the API reads and writes (public for the binding functions) ----
   struct State;

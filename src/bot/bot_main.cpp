@@ -12,8 +12,12 @@ namespace wz {
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+BotHost* volatile g_host = nullptr;
 
+// The first signal asks the script to finish (wz.wait returns, wz.stopping() is true); a second
+// one breaks into a script that does not listen.
 void on_signal(int) {
+  if (g_stop && g_host) g_host->interrupt();
   g_stop = 1;
 }
 
@@ -28,8 +32,10 @@ int run_bot(const Args& args) {
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     host.set_stop_check([] { return g_stop != 0; });
+    g_host = &host;
     BotResult r = host.run_file(path);
     if (!r.error.empty()) std::fprintf(stderr, "[bot] error: %s\n", r.error.c_str());
+    g_host = nullptr;
     std::fflush(stdout);
     return r.code;
   } catch (const std::exception& e) {
