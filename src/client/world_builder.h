@@ -28,6 +28,7 @@ class Font;
 class Material;
 class Mesh;
 class MeshNode;
+class PointLight;
 using MaterialPtr = std::shared_ptr<Material>;
 
 struct WorldBuildOptions {
@@ -35,6 +36,8 @@ struct WorldBuildOptions {
   bool mobile = false;
   // The floating words of the shrine; left out without a font.
   Font* font = nullptr;
+  // Where assets/ is looked up for models; empty: the game's resource folder.
+  std::string asset_root;
 };
 
 // What the build made, for measurements and tests.
@@ -104,6 +107,11 @@ class WorldBuilder {
   static MeshNode* mesh(Node& parent, std::shared_ptr<Mesh> mesh, MaterialPtr material,
                         const glm::vec3& pos, const glm::quat& rot = glm::quat(1, 0, 0, 0),
                         const glm::vec3& scale = glm::vec3(1.0f));
+  // A warm point light that is left out beyond LIGHT_VIEW metres past its range: every light
+  // in the frame costs every lit pixel, and far ones add nothing one could see.
+  static PointLight* light(Node& parent, const glm::vec3& color, float energy, float range,
+                           const glm::vec3& pos);
+  static constexpr float LIGHT_VIEW = 45.0f;
   // Instanced drawing of one part: the transforms are grouped by the 32 m chunk of their origin,
   // one instanced node per chunk. With view_end above 0 each chunk hides beyond it and joins
   // SCATTER_GROUP (ground cover when view_end equals COVER_VIEW). Returns the chunks made.
@@ -122,6 +130,13 @@ class WorldBuilder {
   void light_shrine(const std::vector<int>& lit, bool done);
   const std::vector<MaterialPtr>& shrine_plates() const { return shrine_plates_; }
 
+  // A scenery model by name: the file under <asset_root>/assets/nature/ or assets/world/ when
+  // there is one, else its stand-in; kit pieces come from assets/village/ or theirs. Cached per
+  // folder and name; empty when neither exists. Needs GL.
+  static const ScatterModel& nature_model(std::string_view name,
+                                          const std::string& asset_root = "");
+  static const ScatterModel& kit_model(std::string_view name, const std::string& asset_root = "");
+
   // The graphics levels' hook: every chunk of SCATTER_GROUP gets its base view distance times
   // `view_factor`; ground cover chunks are shown or hidden as `show_cover` says.
   static void scale_scenery(Scene& scene, double view_factor, bool show_cover);
@@ -130,25 +145,8 @@ class WorldBuilder {
   static void clear_caches();
 
  private:
+  // The build steps and their caches (world_builder_impl.h).
   struct Impl;
-  void build_environment();
-  void build_home_terrain(Node& root);
-  void build_obstacles(Node& root);
-  void build_ground_cover(Node& root);
-  void build_wild_land(Node& root);
-  void build_cave_mouth(Node& root, std::string_view kind, Vec2 portal);
-  void build_home_door(Node& root);
-  void build_shrine(Node& root);
-  void build_village_details(Node& root);
-  void build_arena(Node& root);
-  void build_notice_boards(Node& root);
-  void build_moor(Node& root);
-  void build_outpost(Node& root, Vec2 center, const Color& cloth);
-  void build_region_terrain(Node& root, int zone);
-  void build_highland(Node& root);
-  void build_frost(Node& root);
-  void build_dusk(Node& root);
-  void build_dusk_glow(Node& root);
 
   Scene* scene_ = nullptr;
   WorldBuildOptions options_;

@@ -41,6 +41,8 @@ struct TreeSet {
 };
 extern const std::array<TreeSet, 5> TREE_SETS;  // pine, oak, grove, rock, moor
 const TreeSet* find_tree_set(std::string_view key);
+// The set a model name belongs to, or null.
+const TreeSet* set_of_model(std::string_view model);
 // "moor" for any tree inside the moor circle, else the kind's own set (rocks stay rocks).
 std::string_view tree_set_for(WorldLayout::PropKind kind, Vec2 p);
 // The model of a set at a place: a tree's look depends only on where it stands.

@@ -1,0 +1,188 @@
+// Frame time of the whole open world on the machine's GL driver (Mesa's software renderer on
+// headless machines) at 1280 x 720, at each graphics level: the login orbit over the village and
+// a hero's eye in the village, at the highland camp and in the dusk region. Each iteration is one
+// whole frame: scene update, render, and glFinish so the driver's work is counted. The world
+// build itself is measured once and reported as a counter.
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "client/world_builder.h"
+#include "engine/camera.h"
+#include "engine/font.h"
+#include "engine/material.h"
+#include "engine/mesh_node.h"
+#include "engine/renderer.h"
+#include "engine/scene.h"
+#include "engine/window.h"
+#include "rules/game_data.h"
+#include "rules/world_layout.h"
+
+namespace {
+
+double process_cpu_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct World {
+  wz::Window window;
+  wz::Renderer renderer;
+  wz::Font font;
+  wz::Scene scene;
+  wz::Camera camera;
+  wz::WorldBuilder builder;
+  bool ok = false;
+  std::string error;
+};
+
+World* world() {
+  static std::unique_ptr<World> w;
+  if (w) return w.get();
+  w = std::make_unique<World>();
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  wz::WindowConfig cfg;
+  cfg.width = 1280;
+  cfg.height = 720;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  if (!w->window.open(cfg, &w->error)) return w.get();
+  if (!w->renderer.init(&w->error, std::string(WZ_SOURCE_ROOT) + "/shaders")) return w.get();
+  w->font.load_default();
+  wz::WorldBuildOptions opt;
+  opt.font = w->font.loaded() ? &w->font : nullptr;
+  w->builder.build(w->scene, w->scene.root(), opt);
+  w->camera.fov_y_degrees = 55.0f;
+  w->camera.far_plane = 260.0f;
+  w->ok = true;
+  return w.get();
+}
+
+struct Level {
+  float render_scale, view_factor, shadow_distance;
+};
+constexpr Level LEVELS[3] = {{0.6f, 0.55f, 0.0f}, {0.75f, 0.8f, 35.0f}, {1.0f, 1.0f, 60.0f}};
+
+glm::vec3 ground(wz::Vec2 p, float up) {
+  return {float(p.x), float(wz::WorldLayout::height(p)) + up, float(p.z)};
+}
+
+// A hero's camera: 11 m behind and above the hero, looking at the head.
+void hero_view(wz::Camera& cam, wz::Vec2 hero, float yaw) {
+  const glm::vec3 focus = ground(hero, 1.6f);
+  const float pitch = 0.5f, dist = 11.0f, h = std::cos(pitch) * dist;
+  cam.set_position(focus + glm::vec3(std::sin(yaw) * h, std::sin(pitch) * dist, std::cos(yaw) * h));
+  cam.look_at(focus + glm::vec3(0, 1, 0));
+}
+
+void place(World& w, int view, double t) {
+  namespace GD = wz::GameData;
+  switch (view) {
+    case 0: {  // the login orbit
+      const double a = 0.05 * (t + 20.0 * 0);
+      w.camera.set_position(
+          {float(30 * std::sin(a)), float(15 + 2.5 * std::sin(0.11 * t)), float(30 * std::cos(a))});
+      w.camera.look_at({0.0f, 3.0f, 0.0f});
+      break;
+    }
+    case 1:
+      hero_view(w.camera, GD::SPAWN_POINT, 3.14159f);
+      break;
+    case 2:
+      hero_view(w.camera, GD::OUTPOST_CENTER + wz::Vec2{0, 12}, 0.0f);
+      break;
+    default:
+      hero_view(w.camera, GD::DUSK_ENTRY + wz::Vec2{0, 6}, 3.14159f);
+      break;
+  }
+}
+
+// Arguments: graphics level, view (0 login orbit, 1 village, 2 highland camp, 3 dusk).
+void BM_WorldFrame(benchmark::State& state) {
+  World* w = world();
+  if (!w->ok) {
+    state.SkipWithError(w->error.c_str());
+    return;
+  }
+  const Level& lv = LEVELS[state.range(0)];
+  w->renderer.set_render_scale(lv.render_scale);
+  w->scene.sun.shadows = lv.shadow_distance > 0.0f;
+  w->scene.sun.shadow_distance = std::max(1.0f, lv.shadow_distance);
+  wz::WorldBuilder::scale_scenery(w->scene, lv.view_factor, state.range(0) > 0);
+  const int view = int(state.range(1));
+  const int width = w->window.width(), height = w->window.height();
+  double t = 0.0;
+  for (int i = 0; i < 2; ++i) {
+    place(*w, view, t);
+    w->scene.update(1.0 / 30.0);
+    w->renderer.render(w->scene, w->camera, width, height);
+    glFinish();
+  }
+  long draws = 0, tris = 0;
+  const bool profile = std::getenv("WZ_BENCH_PROFILE") != nullptr;
+  w->renderer.set_profiling(profile);
+  double phase[4] = {0, 0, 0, 0};
+  int frames = 0;
+  // WZ_BENCH_HIDE names a top group of the world to leave out (terrain, scenery, props).
+  if (const char* hide = std::getenv("WZ_BENCH_HIDE"))
+    for (const char* name : {"terrain", "scenery", "props"})
+      if (std::strstr(hide, name))
+        if (wz::Node* n = w->scene.root().find(name)) n->set_visible(false);
+  if (std::getenv("WZ_BENCH_PLAIN_TERRAIN")) {
+    auto plain = std::make_shared<wz::Material>();
+    plain->vertex_color_albedo = true;
+    w->scene.root().find("terrain")->for_each([&](wz::Node& n) {
+      if (auto* m = dynamic_cast<wz::MeshNode*>(&n)) m->material_override = plain;
+    });
+  }
+  const double cpu_start = process_cpu_seconds();
+  for (auto _ : state) {
+    t += 1.0 / 30.0;
+    place(*w, view, t);
+    w->scene.update(1.0 / 30.0);
+    w->renderer.render(w->scene, w->camera, width, height);
+    glFinish();
+    draws = w->renderer.stats().draw_calls + w->renderer.stats().shadow_draw_calls;
+    tris = w->renderer.stats().triangles;
+    const wz::RenderStats& st = w->renderer.stats();
+    phase[0] += st.shadow_ms;
+    phase[1] += st.opaque_ms;
+    phase[2] += st.transparent_ms;
+    phase[3] += st.post_ms;
+    ++frames;
+  }
+  // The software renderer draws on many threads: their summed time is the work per frame,
+  // steadier than the wall time on a shared machine.
+  state.counters["cpu_ms_all_threads"] =
+      (process_cpu_seconds() - cpu_start) * 1000.0 / double(std::max(frames, 1));
+  for (const char* name : {"terrain", "scenery", "props"})
+    if (wz::Node* n = w->scene.root().find(name)) n->set_visible(true);
+  if (profile && frames > 0) {
+    state.counters["shadow_ms"] = phase[0] / frames;
+    state.counters["opaque_ms"] = phase[1] / frames;
+    state.counters["transp_ms"] = phase[2] / frames;
+    state.counters["post_ms"] = phase[3] / frames;
+  }
+  w->renderer.set_profiling(false);
+  state.counters["draws"] = double(draws);
+  state.counters["tris"] = double(tris);
+  state.counters["build_s"] = w->builder.stats().build_seconds;
+}
+BENCHMARK(BM_WorldFrame)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
