@@ -6,12 +6,21 @@
 #include "core/args.h"
 #include "core/input_actions.h"
 #include "server/server_main.h"
+#ifdef WZ_WITH_CLIENT
+#include "client/client_main.h"
+#endif
 
 int main(int argc, char** argv) {
   wz::Args args = wz::Args::from_main(argc, argv);
   (void)wz::input_actions();
   if (args.has("--server")) return wz::run_server(args);
   if (args.has("--bot")) return wz::run_bot(args);
-  std::fprintf(stderr, "the game client is not built into this program yet\n");
+#ifdef WZ_WITH_CLIENT
+  if (args.has("--has-client")) return 0;
+  return wz::run_client(args);
+#else
+  if (args.has("--has-client")) return 1;
+  std::fprintf(stderr, "this program was built without the game client (-DWZ_CLIENT=OFF)\n");
   return 2;
+#endif
 }

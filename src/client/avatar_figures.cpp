@@ -101,12 +101,13 @@ MeshNode* cone(Node& p, const char* name, MaterialPtr m, glm::vec3 pos, float ra
   return part(p, name, cone_mesh(), std::move(m), pos, euler, {radius, height, radius});
 }
 
-void add_arms(Node& body, const Color& sleeve, float shoulder_y, float shoulder_x) {
+void add_arms(Node& body, const Color& sleeve, const Color& hands, float shoulder_y,
+              float shoulder_x) {
   for (float side : {1.0f, -1.0f}) {
     Node* arm = pivot(body, side > 0 ? "arm_l" : "arm_r", {side * shoulder_x, shoulder_y, 0.0f},
                       {0.0f, 0.0f, side * 0.12f});
     part(*arm, "arm", capsule_mesh(0.075f, 0.6f), plain(sleeve), {0.0f, -0.27f, 0.0f});
-    ball(*arm, "hand", plain(SKIN), {0.0f, -0.58f, 0.0f}, glm::vec3(0.075f));
+    ball(*arm, "hand", plain(hands), {0.0f, -0.58f, 0.0f}, glm::vec3(0.075f));
   }
 }
 
@@ -209,7 +210,7 @@ FigureRig build_hero(Node& body, const FigureLook& look, const Color& color, con
        {1.0f, 1.0f, 0.8f});
   if (look.style == Style::mage) cone(body, "robe", cloth, {0.0f, 0.72f, 0.0f}, 0.36f, 0.62f);
   rod(body, "belt", plain(BELT), {0.0f, 0.93f, 0.0f}, 0.258f, 0.09f);
-  add_arms(body, color, 1.46f, 0.34f);
+  add_arms(body, color, SKIN, 1.46f, 0.34f);
   for (float side : {1.0f, -1.0f})
     ball(body, "shoulder", plain(accent), {side * 0.31f, 1.5f, 0.0f}, glm::vec3(0.12f));
   ball(body, "head", plain(SKIN), {0.0f, 1.8f, 0.0f}, glm::vec3(0.17f));
@@ -342,7 +343,7 @@ FigureRig build_goblin(Node& body, const Color& color, bool boss) {
   }
   const float girth = boss ? 0.3f : 0.24f;
   part(body, "torso", capsule_mesh(girth, 0.7f), skin, {0.0f, 0.95f, 0.0f});
-  add_arms(body, color, 1.18f, girth + 0.06f);
+  add_arms(body, color, color.darkened(0.1f), 1.18f, girth + 0.06f);
   ball(body, "head", skin, {0.0f, 1.45f, 0.0f}, glm::vec3(0.22f));
   for (float side : {1.0f, -1.0f}) {
     cone(body, "ear", skin, {side * 0.3f, 1.5f, 0.0f}, 0.06f, 0.25f, {0.0f, 0.0f, -side * 1.5708f});

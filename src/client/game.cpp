@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "client/avatar.h"
+#include "engine/material.h"
+#include "engine/mesh_node.h"
+#include "engine/primitives.h"
 #include "rules/game_data.h"
 #include "rules/world_layout.h"
 
@@ -15,6 +18,10 @@ constexpr float PI = 3.14159265358979f;
 // The camera glides while the wanted point is this close and jumps beyond (teleports).
 constexpr float CAMERA_JUMP = 15.0f;
 constexpr float CAMERA_GLIDE = 0.35f;
+
+glm::vec3 ground_point(double x, double z) {
+  return {float(x), float(WorldLayout::height(x, z)), float(z)};
+}
 
 Color rgb(const GameData::Rgb& c) {
   return Color(float(c[0]), float(c[1]), float(c[2]));
@@ -169,13 +176,35 @@ Game::Game() {
 Game::~Game() = default;
 
 glm::vec3 Game::ground(double x, double z) {
-  return {float(x), float(WorldLayout::height(x, z)), float(z)};
+  return ground_point(x, z);
 }
 
 glm::vec3 Game::orbit_position(double clock) {
   const double a = 0.05 * clock;
   return {float(30.0 * std::sin(a)), float(15.0 + 2.5 * std::sin(0.11 * clock)),
           float(30.0 * std::cos(a))};
+}
+
+void Game::plain_world(Scene& scene, Node& root) {
+  scene.environment = Environment();
+  scene.sun = Sun();
+  scene.sun.set_angles(-52.0f, 35.0f);
+  constexpr int CELLS = 70;
+  constexpr double HALF = 175.0;
+  const double step = 2.0 * HALF / CELLS;
+  MeshData ground = primitives::grid(CELLS, CELLS, [&](int i, int j) {
+    primitives::GridVertex v;
+    const double x = -HALF + step * i, z = -HALF + step * j;
+    v.position = ground_point(x, z);
+    v.uv = {float(x), float(z)};
+    const float shade = 0.85f + 0.15f * float(std::sin(x * 0.07) * std::cos(z * 0.05));
+    v.color = {0.42f * shade, 0.6f * shade, 0.3f * shade, 1.0f};
+    return v;
+  });
+  auto mat = Material::make_color({1.0f, 1.0f, 1.0f, 1.0f});
+  mat->vertex_color_albedo = true;
+  auto* terrain = root.add<MeshNode>("terrain", Mesh::create(ground), mat);
+  terrain->cast_shadows = false;
 }
 
 void Game::build(const WorldBuild& world, Font* font) {

@@ -69,6 +69,9 @@ class Game {
   // Zone mood switch (the world builder's), called by start with the hero's zone.
   using ZoneMood = std::function<void(int zone)>;
 
+  // A plain stand-in world: the terrain heights in grass colours under a sky and sun.
+  static void plain_world(Scene& scene, Node& root);
+
   Game();
   ~Game();
   Game(const Game&) = delete;

@@ -382,6 +382,12 @@ void LoginFlow::choose_secondary(std::string_view cls) {
   if (view_.screen == LoginScreenId::selection) preview_new();
 }
 
+void LoginFlow::set_classes(std::string_view cls, std::string_view sec) {
+  if (GameData::find_class(cls)) cls_ = std::string(cls);
+  sec_ = GameData::find_class(sec) && sec != cls_ ? std::string(sec) : std::string();
+  if (view_.screen == LoginScreenId::selection) preview_new();
+}
+
 void LoginFlow::choose_cape(int index) {
   cape_ = std::clamp(index, 0, int(GameData::CAPE_COLORS.size()) - 1);
   preview_new();

@@ -155,6 +155,9 @@ class LoginFlow {
   void toggle_sound(bool on);
   void choose_main(std::string_view cls);
   void choose_secondary(std::string_view cls);
+  // Sets both classes at once (the screenshot mode fills the form this way); unknown keys and
+  // a secondary equal to the main class leave no secondary.
+  void set_classes(std::string_view cls, std::string_view sec);
   void choose_cape(int index);
   void set_helm(bool on);
   // Shows an existing hero in the preview (focus or pointer over its button).

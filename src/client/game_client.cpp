@@ -1,0 +1,286 @@
+#include "client/game_client.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+#include "client/avatar.h"
+#include "client/game.h"
+#include "client/game_shot.h"
+#include "client/gfx.h"
+#include "client/login_flow.h"
+#include "client/login_preview.h"
+#include "client/login_screen.h"
+#include "client/login_settings.h"
+#include "core/log.h"
+#include "engine/audio.h"
+#include "engine/canvas.h"
+#include "engine/frame_loop.h"
+#include "engine/gl_util.h"
+#include "engine/gltf_model.h"
+#include "engine/input.h"
+#include "engine/layer2d.h"
+#include "engine/material.h"
+#include "engine/renderer.h"
+#include "engine/screenshot.h"
+#include "engine/ui.h"
+#include "engine/ui_draw_area.h"
+#include "engine/window.h"
+#include "net/net_client.h"
+
+namespace wz {
+
+struct GameClient::NetBridge : LoginNet {
+  explicit NetBridge(NetClient& n) : net(n) {}
+  NetResult connect_to(const std::string& url) override { return net.connect_to(url); }
+  void close() override { net.close(); }
+  bool is_online() const override { return net.is_online(); }
+  void send_login(const std::string& account, const std::string& secret) override {
+    net.c_login(account, secret);
+  }
+  void send_play(const std::string& hero, const std::string& cls, const std::string& sec,
+                 const json& look) override {
+    net.c_play(hero, cls, sec, look);
+  }
+  void send_delete(const std::string& hero) override { net.c_delete_hero(hero); }
+  NetClient& net;
+};
+
+GameClient::GameClient(Args args) : args_(std::move(args)) {}
+
+GameClient::~GameClient() {
+  shutdown();
+}
+
+bool GameClient::start(std::string* error) {
+  shot_mode_ = args_.has("--shot");
+  freeze_ = args_.has("--freeze");
+  ShotPlan plan;
+  if (shot_mode_ && !ShotPlan::from_args(args_, plan, error)) return false;
+  // A screenshot run on a machine without a display draws off screen.
+  if (shot_mode_ && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+
+  window_ = std::make_unique<Window>();
+  WindowConfig cfg;
+  cfg.title = "Wolkenzinn – Die Chroniken von Lindquell";
+  cfg.width = WIDTH;
+  cfg.height = HEIGHT;
+  cfg.vsync = !shot_mode_;
+  if (!window_->open(cfg, error)) return false;
+  loop_ = std::make_unique<FrameLoop>(*window_);
+  renderer_ = std::make_unique<Renderer>();
+  if (!renderer_->init(error)) return false;
+  layer_ = std::make_unique<Layer2d>();
+  if (!layer_->init("", error)) return false;
+  audio_ = std::make_unique<Audio>();
+  if (!audio_->open()) log_line("[client] no sound device: playing silently");
+
+  settings_ = std::make_unique<LoginSettings>();
+  audio_->set_bus_volume("Music", float(settings_->music_volume()));
+  audio_->set_bus_volume("Sfx", float(settings_->sfx_volume()));
+  gfx_ = std::make_unique<Gfx>();
+
+  // 1. The game view: the whole world and the NPC figures, standing behind the login screen.
+  game_ = std::make_unique<Game>();
+  build_world();
+  gfx_->set_target({&game_->scene(), renderer_.get(), loop_.get(), &settings_->file()});
+
+  // 2. The login and selection screens, over the game view's name plates.
+  Ui& ui = layer_->ui();
+  labels_ = ui.root().add<ui::DrawArea>("name_plates");
+  labels_->place(ui::Preset::FullRect);
+  labels_->mouse_filter = ui::MouseFilter::Ignore;
+  labels_->on_draw = [this](Canvas& c, glm::vec2 size) { draw_labels(c, size.x, size.y); };
+  labels_->hide();
+
+  net_ = std::make_unique<NetClient>();
+  bridge_ = std::make_unique<NetBridge>(*net_);
+  LoginHooks hooks;
+  hooks.playing = [this] { return game_->playing; };
+  hooks.start_game = [this](int64_t id, const json& data) {
+    game_->start(id, data);
+    labels_->show();
+  };
+  hooks.stop_game = [this] {
+    game_->stop();
+    labels_->hide();
+  };
+  hooks.calm = [this] { calm(); };
+  hooks.resume = [this] { resume(); };
+  hooks.sound = [this](bool on) { audio_->set_bus_mute("Master", !on); };
+  const std::string url = args_.get("--url", WZ_DEFAULT_SERVER);
+  flow_ = std::make_unique<LoginFlow>(*bridge_, layer_->timers(), *settings_, std::move(hooks),
+                                      LoginFlow::Options{url, DOWNLOAD_PAGE});
+  screen_ = std::make_unique<LoginScreen>(ui, *flow_);
+  preview_ = std::make_unique<LoginPreview>();
+  flow_->build(false);
+
+  // 3. The saved graphics level; 4. the calmed world, unless a screenshot wants it moving.
+  gfx_->apply(Gfx::saved_level(settings_->file(), Input::is_mobile_platform()));
+  if (!shot_mode_ || freeze_) calm();
+
+  // 5. The network's signals.
+  connect_signals();
+
+  // 6. The screenshot mode.
+  if (shot_mode_) shot_ = std::make_unique<GameShot>(plan, *flow_, *game_, *gfx_);
+
+  loop_->add_hook(FrameStage::kUpdate, [this](const FrameInfo& f) { frame_update(f); });
+  loop_->add_hook(FrameStage::kRender3d, [this](const FrameInfo& f) { frame_render(f); });
+  layer_->attach(*loop_);
+  loop_->add_hook(
+      FrameStage::kDraw2d, [this](const FrameInfo& f) { frame_after_2d(f); },
+      Layer2d::HOOK_ORDER + 10);
+  started_ = true;
+  return true;
+}
+
+void GameClient::build_world() {
+  game_->build([](Scene& scene, Node& root) { Game::plain_world(scene, root); }, &layer_->font());
+}
+
+void GameClient::connect_signals() {
+  net_->connected_ok.connect([this] { flow_->on_connected(); });
+  net_->connection_failed.connect([this] { flow_->on_connection_failed(); });
+  net_->disconnected.connect([this] { flow_->on_disconnected(); });
+  net_->welcomed.connect([this](int64_t id, const json& data) { flow_->on_welcomed(id, data); });
+  net_->event_received.connect([this](const json& e) { flow_->on_event(e); });
+  net_->snapshot_received.connect([this](const json& s) { game_->on_snapshot(s); });
+}
+
+int GameClient::run() {
+  if (!started_) return 1;
+  while (loop_->step()) {
+  }
+  return exit_code_;
+}
+
+void GameClient::calm() {
+  if (game_->playing) return;
+  gfx_->set_calm(true);
+  game_->camera().far_plane = Game::CALM_FAR_PLANE;
+  // The weakest level (or --freeze) draws the world once and keeps that picture.
+  if (freeze_ || gfx_->level() == 0) {
+    backdrop_countdown_ = 1;
+  } else {
+    render_world_ = true;
+  }
+}
+
+void GameClient::resume() {
+  render_world_ = true;
+  backdrop_countdown_ = -1;
+  screen_->clear_backdrop();
+  gfx_->set_calm(false);
+  game_->camera().far_plane = Game::FAR_PLANE;
+}
+
+void GameClient::frame_update(const FrameInfo& f) {
+  net_->poll();
+  game_->update(f.dt);
+  if (screen_->preview_visible()) {
+    preview_->show(flow_->view().preview);
+    preview_->update(f.dt);
+  }
+  if (shot_) {
+    shot_->update(f.dt);
+    if (shot_->failed()) {
+      exit_code_ = 1;
+      loop_->quit();
+    }
+  }
+  screen_->sync();
+  const Camera& cam = game_->camera();
+  audio_->set_listener(cam.position(), cam.forward());
+  audio_->update();
+}
+
+void GameClient::capture_backdrop(int width, int height) {
+  if (!backdrop_) backdrop_ = std::make_unique<gl::Framebuffer>();
+  if (!backdrop_->valid() || backdrop_->width() != width || backdrop_->height() != height) {
+    std::string err;
+    if (!backdrop_->create(width, height, {gl::TextureFormat::kRgba8}, false, &err)) {
+      log_warning("still backdrop unavailable: %s", err.c_str());
+      return;
+    }
+  }
+  renderer_->render_to(game_->scene(), game_->camera(), *backdrop_);
+  screen_->set_backdrop(CanvasTexture::gl(backdrop_->color().id(), false), width, height);
+  render_world_ = false;
+}
+
+void GameClient::frame_render(const FrameInfo& f) {
+  if (screen_->preview_visible()) {
+    preview_->render(*renderer_);
+    screen_->set_preview_picture(preview_->texture(), LoginPreview::WIDTH, LoginPreview::HEIGHT);
+  }
+  if (backdrop_countdown_ == 0 && !game_->playing) {
+    capture_backdrop(f.width, f.height);
+    backdrop_countdown_ = -1;
+  } else if (backdrop_countdown_ > 0) {
+    --backdrop_countdown_;
+  }
+  gl::Framebuffer::bind_default(f.width, f.height);
+  if (render_world_) {
+    renderer_->render(game_->scene(), game_->camera(), f.width, f.height);
+  } else {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+}
+
+void GameClient::frame_after_2d(const FrameInfo& f) {
+  if (!shot_ || !shot_->capture_due() || loop_->quitting()) return;
+  std::string err;
+  const std::string& path = shot_->plan().path;
+  if (save_screenshot(path, f.width, f.height, &err)) {
+    log_line("[shot] saved %s", path.c_str());
+  } else {
+    log_line("[shot] failed: %s", err.c_str());
+    exit_code_ = 1;
+  }
+  loop_->quit();
+}
+
+void GameClient::draw_labels(Canvas& canvas, float width, float height) {
+  if (!game_->playing) return;
+  const Camera& cam = game_->camera();
+  const glm::vec2 viewport(width, height);
+  TextStyle style;
+  style.size = 14;
+  style.outline = 4;
+  style.outline_color = Color(0, 0, 0, 0.85f);
+  style.align = TextAlign::Center;
+  for (const OverlayEntry& e : game_->overlay_entries()) {
+    if (cam.is_position_behind(e.pos)) continue;
+    if (glm::distance(cam.position(), e.pos) > LABEL_RANGE) continue;
+    const glm::vec2 p = cam.world_to_screen(e.pos, viewport);
+    style.color = e.color;
+    canvas.text({p.x, p.y - 10.0f}, e.name, style);
+  }
+}
+
+void GameClient::shutdown() {
+  if (!window_ || !window_->is_open()) return;
+  if (net_) net_->close();
+  // GL objects go while the context is still there.
+  screen_.reset();
+  shot_.reset();
+  preview_.reset();
+  game_.reset();
+  backdrop_.reset();
+  Avatar::release_shared();
+  GltfModel::clear_cache();
+  clear_texture_cache();
+  if (layer_) {
+    layer_->detach();
+    layer_->release_gl();
+  }
+  renderer_.reset();
+  gl::release_shared();
+  if (audio_) audio_->close();
+  window_->close();
+}
+
+}  // namespace wz
