@@ -47,6 +47,8 @@ struct Phase {
   ProcSample cpu0;
   std::vector<double> tick_medians, snap_medians, snaps_per_s, messages_per_s, mb_per_s;
   double tick_p99_worst = 0.0, tick_max = 0.0;
+  std::vector<double> cpu_medians;
+  double cpu_p99_worst = 0.0, cpu_max = 0.0;
   int64_t ticks = 0, ticks_over = 0, snap_max = 0;
   int heroes_min = 1 << 30, heroes_max = 0;
 };
@@ -176,14 +178,16 @@ int main(int argc, char** argv) {
         s.heroes > 0 ? double(p.rss_bytes - empty.rss_bytes) / s.heroes / 1024.0 : 0.0;
     std::printf(
         "[swarm] %3.0f s: heroes %d, monsters awake %d of %d; tick ms median %.2f p99 %.2f max "
-        "%.2f; snapshots/s %.0f sent, %.0f received; messages/s %.0f (%.1f MB/s); bytes/snapshot "
+        "%.2f (processor time %.2f / %.2f / %.2f); snapshots/s %.0f sent, %.0f received; "
+        "messages/s %.0f (%.1f MB/s); bytes/snapshot "
         "median %" PRId64 " max %" PRId64
         "; server CPU %.1f %%, RSS %.1f MB (%.1f KB per hero); failed %" PRIu64 ", refused %" PRIu64
         ", dropped %" PRIu64 "\n",
-        t, s.heroes, s.awake, s.monsters, s.tick_median, s.tick_p99, s.tick_max, s.snaps_per_second,
-        recv_rate, s.messages_per_second, s.megabytes_per_second, s.snap_median, s.snap_max, cpu,
-        double(p.rss_bytes) / 1e6, per_hero, count.failed.load(),
-        count.refused.load() + uint64_t(s.refused), count.dropped.load() + uint64_t(s.dropped));
+        t, s.heroes, s.awake, s.monsters, s.tick_median, s.tick_p99, s.tick_max, s.cpu_median,
+        s.cpu_p99, s.cpu_max, s.snaps_per_second, recv_rate, s.messages_per_second,
+        s.megabytes_per_second, s.snap_median, s.snap_max, cpu, double(p.rss_bytes) / 1e6, per_hero,
+        count.failed.load(), count.refused.load() + uint64_t(s.refused),
+        count.dropped.load() + uint64_t(s.dropped));
     std::fflush(stdout);
   };
 
@@ -208,6 +212,9 @@ int main(int argc, char** argv) {
         phase.messages_per_s.push_back(s.messages_per_second);
         phase.mb_per_s.push_back(s.megabytes_per_second);
         phase.tick_p99_worst = std::max(phase.tick_p99_worst, s.tick_p99);
+        phase.cpu_medians.push_back(s.cpu_median);
+        phase.cpu_p99_worst = std::max(phase.cpu_p99_worst, s.cpu_p99);
+        phase.cpu_max = std::max(phase.cpu_max, s.cpu_max);
         phase.tick_max = std::max(phase.tick_max, s.tick_max);
         phase.ticks += s.ticks;
         phase.ticks_over += s.ticks_over;
@@ -258,12 +265,14 @@ int main(int argc, char** argv) {
     std::printf(
         "[swarm] steady %.0f s: heroes %d-%d; tick ms median %.2f, worst period p99 %.2f, max "
         "%.2f, %" PRId64 " of %" PRId64
-        " ticks over 25 ms; run p99 %.2f (server, joining "
-        "included); snapshots/s %.0f, messages/s %.0f, %.1f MB/s; bytes/snapshot median %.0f max "
+        " ticks over 25 ms; processor time per tick median %.2f, worst period p99 %.2f, max "
+        "%.2f; run p99 %.2f (server, joining included); snapshots/s %.0f, messages/s %.0f, %.1f "
+        "MB/s; bytes/snapshot median %.0f max "
         "%" PRId64
         "; server CPU %.1f %% of a core; RSS %.1f MB, %.1f KB per hero beyond the empty server\n",
         span, phase.heroes_min, phase.heroes_max, median(phase.tick_medians), phase.tick_p99_worst,
-        phase.tick_max, phase.ticks_over, phase.ticks, last.run_tick_p99, median(phase.snaps_per_s),
+        phase.tick_max, phase.ticks_over, phase.ticks, median(phase.cpu_medians),
+        phase.cpu_p99_worst, phase.cpu_max, last.run_tick_p99, median(phase.snaps_per_s),
         median(phase.messages_per_s), median(phase.mb_per_s), median(phase.snap_medians),
         phase.snap_max, cpu, double(at_end.rss_bytes) / 1e6, per_hero);
   } else {

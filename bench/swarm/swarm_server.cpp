@@ -30,11 +30,12 @@ bool parse_status_line(const std::string& line, ServerStatusLine& o) {
       "p99 %lf max %lf (%lld ticks, %lld over 25 ms); run: tick p99 %lf max %lf (%lld ticks, "
       "%lld over 25 ms, %lld skipped); snapshots %lld, bytes median %lld max %lld; run: %lld "
       "snapshots, bytes mean %lf max %lld; refused %lld, dropped %lld, %lf snapshots/s, %lf "
-      "messages/s, %lf MB/s out",
+      "messages/s, %lf MB/s out; tick cpu ms median %lf p99 %lf max %lf",
       &o.heroes, &o.awake, &o.monsters, &o.connections, &o.tick_median, &o.tick_p99, &o.tick_max,
       &ticks, &over, &o.run_tick_p99, &o.run_tick_max, &run_ticks, &run_over, &skipped, &snaps,
       &snap_med, &snap_max, &run_snaps, &o.run_snap_mean, &run_snap_max, &refused, &dropped,
-      &o.snaps_per_second, &o.messages_per_second, &o.megabytes_per_second);
+      &o.snaps_per_second, &o.messages_per_second, &o.megabytes_per_second, &o.cpu_median,
+      &o.cpu_p99, &o.cpu_max);
   if (n < 23) return false;
   o.ticks = ticks;
   o.ticks_over = over;

@@ -22,6 +22,7 @@ struct ServerStatusLine {
   int64_t run_snap_max = 0, refused = 0, dropped = 0;
   double snaps_per_second = 0;
   double messages_per_second = 0, megabytes_per_second = 0;  // everything the server sent
+  double cpu_median = 0, cpu_p99 = 0, cpu_max = 0;           // processor time of the ticks, ms
 };
 bool parse_status_line(const std::string& line, ServerStatusLine& out);
 

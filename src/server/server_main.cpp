@@ -64,6 +64,7 @@ int run_server(const Args& args) {
   on_timer = [&] {
     if (stopping) return;
     if (schedule.fire(seconds())) {
+      status.tick_begin();
       const Clock::time_point t0 = Clock::now();
       world.tick(schedule.period());
       status.tick_took(std::chrono::duration<double>(Clock::now() - t0).count());

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "core/log.h"
 #include "net/net_server.h"
@@ -40,9 +41,25 @@ ServerStatus::ServerStatus(double period_seconds)
     : period_(std::isfinite(period_seconds) && period_seconds > 0 ? period_seconds : 0.0),
       next_report_(period_) {}
 
+namespace {
+
+double thread_cpu_seconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+void ServerStatus::tick_begin() {
+  cpu_at_begin_ = thread_cpu_seconds();
+}
+
 void ServerStatus::tick_took(double seconds) {
   tick_period_.add(seconds);
   tick_total_.add(seconds);
+  if (cpu_at_begin_ > 0.0) cpu_period_.add(thread_cpu_seconds() - cpu_at_begin_);
+  cpu_at_begin_ = 0.0;
 }
 
 void ServerStatus::snapshot_sent(size_t bytes) {
@@ -64,8 +81,14 @@ void ServerStatus::maybe_report(double now, const ServerWorld& world, const NetS
   const double megabytes = double(st.bytes_sent - bytes_at_) / span / 1e6;
   messages_at_ = st.messages_sent;
   bytes_at_ = st.bytes_sent;
-  log_line("%s, %.1f snapshots/s, %.0f messages/s, %.2f MB/s out",
-           report(world, net, ticks_skipped).c_str(), double(snaps) / span, messages, megabytes);
+  const double cpu_median = cpu_period_.quantile(0.5) * 1e3,
+               cpu_p99 = cpu_period_.quantile(0.99) * 1e3, cpu_max = cpu_period_.max * 1e3;
+  cpu_period_.clear();
+  log_line(
+      "%s, %.1f snapshots/s, %.0f messages/s, %.2f MB/s out; tick cpu ms median %.3f p99 %.3f "
+      "max %.3f",
+      report(world, net, ticks_skipped).c_str(), double(snaps) / span, messages, megabytes,
+      cpu_median, cpu_p99, cpu_max);
 }
 
 std::string ServerStatus::report(const ServerWorld& world, const NetServer& net,

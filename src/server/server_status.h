@@ -18,7 +18,10 @@ class ServerStatus {
   // period 0 (the default) prints nothing; measuring costs two clock reads per tick either way.
   explicit ServerStatus(double period_seconds = 0.0);
 
-  // One tick of the world took `seconds`.
+  // Around one tick of the world: tick_took gets its wall time; the processor time of the
+  // thread between the two calls is kept beside it, so a measurement on a shared machine can
+  // tell the server's own work from time it waited for the core.
+  void tick_begin();
   void tick_took(double seconds);
   // One snapshot of this many bytes was handed to the network.
   void snapshot_sent(size_t bytes);
@@ -46,7 +49,8 @@ class ServerStatus {
   double period_;
   double next_report_ = 0.0;
   double period_start_ = 0.0;
-  TickHistogram tick_period_, tick_total_;
+  TickHistogram tick_period_, tick_total_, cpu_period_;
+  double cpu_at_begin_ = 0.0;
   std::vector<uint32_t> snap_sizes_;  // this period
   uint64_t snaps_total_ = 0;
   uint64_t snap_bytes_total_ = 0;
