@@ -5,6 +5,7 @@
 //
 //   wz_swarm --bots N --secs S [--circle] [--report R] [--warmup W] [--ramp B] [--chat C]
 //            [--core K] [--binary PATH]
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,44 @@ std::string default_binary() {
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return "./wolkenzinn";
   return (self.parent_path() / "wolkenzinn").string();
+}
+
+// Busy and total jiffies of every core, from /proc/stat.
+std::vector<std::pair<uint64_t, uint64_t>> core_times() {
+  std::vector<std::pair<uint64_t, uint64_t>> out;
+  std::FILE* f = std::fopen("/proc/stat", "r");
+  if (!f) return out;
+  char line[512];
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned long long v[8] = {};
+    int cpu = -1;
+    if (std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu %llu", &cpu, &v[0], &v[1],
+                    &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]) < 5)
+      continue;
+    uint64_t total = 0;
+    for (unsigned long long x : v) total += x;
+    if (size_t(cpu) >= out.size()) out.resize(size_t(cpu) + 1);
+    out[size_t(cpu)] = {total - v[3] - v[4], total};
+  }
+  std::fclose(f);
+  return out;
+}
+
+// The core that was least busy over half a second: on a shared machine the server should not
+// queue behind someone's compiler.
+int idlest_core() {
+  const auto a = core_times();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto b = core_times();
+  int best = -1;
+  double best_load = 2.0;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    const double total = double(b[i].second - a[i].second);
+    if (total <= 0) continue;
+    const double load = double(b[i].first - a[i].first) / total;
+    if (load < best_load) best_load = load, best = int(i);
+  }
+  return best;
 }
 
 double median(std::vector<double> v) {
@@ -78,7 +117,7 @@ int main(int argc, char** argv) {
         "  --chat    seconds between one player's chat lines (default 0: no chat)\n"
         "  --fight   seconds between one player's skill uses near a monster (default 1.5; 0: "
         "none)\n"
-        "  --core    core the server is pinned to (default the last one; -1: not pinned)\n"
+        "  --core    core the server is pinned to (default the idlest one; -1: not pinned)\n"
         "  --threads threads that drive the players (default half the cores, at most 8)\n"
         "  --binary  the server program (default: wolkenzinn beside this program)\n");
     return 0;
@@ -89,7 +128,7 @@ int main(int argc, char** argv) {
   const double warmup = std::max(0.0, args.get_real("--warmup", 10.0));
   const double ramp = std::max(1.0, args.get_real("--ramp", 100.0));
   const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
-  const int core = int(args.get_int("--core", cores > 1 ? cores - 1 : -1));
+  const int core = int(args.get_int("--core", cores > 1 ? idlest_core() : -1));
   const std::string binary = args.get("--binary", default_binary());
   const int threads =
       std::max(1, int(args.get_int("--threads", std::clamp<long>(cores / 2, 1, 8))));
@@ -108,6 +147,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string url = "ws://127.0.0.1:" + std::to_string(server.port()) + "/ws";
+  if (core >= 0) {
+    // The players keep off the server's core.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (long c = 0; c < cores; ++c)
+      if (c != core) CPU_SET(int(c), &set);
+    ::sched_setaffinity(0, sizeof set, &set);
+  }
   const ProcSample empty = sample_process(server.pid());
   std::printf("[swarm] server pid %d on %s%s, %.1f MB resident empty; %d bots for %.0f s (%s)\n",
               server.pid(), url.c_str(),
