@@ -78,6 +78,10 @@ void ServerWorld::_kill_mob(Monster& m) {
   m.threat.clear();
   m.dots.clear();
   m.target = 0;
+  // An open-world boss comes back for a fresh fight: no stale stomp, mark or enrage.
+  _end_boss_phases(m);
+  m.mark_at = 0.0;
+  m.mark_pid = 0;
 }
 
 void ServerWorld::_give_loot(Hero& p, const std::string& mob_type, Vec2 at, int max_r,

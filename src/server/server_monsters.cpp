@@ -140,9 +140,16 @@ void ServerWorld::_leash(Monster& m) {
   m.threat.clear();
   m.dots.clear();
   m.returning = true;
+  _end_boss_phases(m);
+}
+
+void ServerWorld::_end_boss_phases(Monster& m) {
   m.stomp_at = 0.0;
+  m.song_at = 0.0;
+  m.song_dmg = 0.0;
   m.enraged = false;
   m.embers.clear();
+  m.ember_hit_at = 0.0;
   for (int64_t cid : m.crystals)
     if (Monster* c = mob(cid); c && !c->dead) {
       // Gone without a kill: no rewards, and in the open world no return either.

@@ -319,6 +319,9 @@ class ServerWorld : public NetWorld {
   // Monster m hits the hero (scaling factors, the shield and the boss test apply).
   void _hit_player(Hero& p, double amount, Monster& m);
   void _leash(Monster& m);
+  // Ends the boss phases of a fight: stomp, song, enrage, ember circles, shield and crystal
+  // phase; living crystals vanish without a kill. Run by the leash and by the kill.
+  void _end_boss_phases(Monster& m);
   // Sets the target to the present, living hero of the monster's place with strictly the
   // highest threat (ties: the first hitter), or 0; returns that hero.
   Hero* _top_threat(Monster& m);

@@ -339,5 +339,33 @@ TEST_F(BossTest, TheIceShieldRisesAtSeventyAndThirtyFivePercentUntilItsCrystalsB
   EXPECT_EQ(x.w().hero(1)->gold, gold);
 }
 
+TEST_F(BossTest, AnOpenWorldBossComesBackForAFreshFight) {
+  Monster& weaver = boss("night_weaver");
+  weaver.hp = 0.5 * weaver.maxhp;
+  weaver.special_at = x.now() + 60.0;
+  x.run(0.05);
+  ASSERT_TRUE(weaver.enraged);
+  weaver.song_at = x.now() + 1.0;
+  weaver.mark_at = x.now() + 1.0;  // as if a mark were pending
+  weaver.mark_pid = 1;
+  x.w()._hit_mob(weaver, weaver.hp + 1.0, 1);
+  ASSERT_TRUE(weaver.dead);
+  tough(*x.w().hero(1));  // the levels of the kill gave the hero back his own health
+  EXPECT_FALSE(weaver.enraged);
+  EXPECT_EQ(weaver.song_at, 0.0);
+  EXPECT_EQ(weaver.mark_at, 0.0);
+  x.run(90.1);
+  ASSERT_FALSE(weaver.dead);
+  EXPECT_TRUE(x.events(1, "veilburst").empty());
+  // The next fight enrages it again, with its yell and two more minions.
+  x.f.transport.clear();
+  x.w().hero(1)->pos = weaver.pos + Vec2{2.0, 0.0};
+  weaver.target = 1;
+  weaver.hp = 0.5 * weaver.maxhp;
+  x.run(0.05);
+  EXPECT_TRUE(weaver.enraged);
+  EXPECT_EQ(x.events(1, "phase").size(), 1u);
+}
+
 }  // namespace
 }  // namespace wz
