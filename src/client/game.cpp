@@ -266,7 +266,7 @@ void Game::start(int64_t id, const json& data) {
   // The first snapshot after a welcome always places the hero (the server starts at 1).
   seq = 0;
   last_me = json();
-  cam_yaw = 0.0f;
+  cam_yaw = start_camera_yaw(me_pos);
   playing = true;
   ++starts;
   camera_.far_plane = FAR_PLANE;
@@ -304,6 +304,20 @@ void Game::update(double dt) {
     follow_camera(dt, !camera_placed_);
   }
   scene_.update(dt);
+}
+
+float Game::start_camera_yaw(Vec2 pos) {
+  static constexpr Vec2 GATES[] = {GameData::PASS_GATE,       GameData::HIGH_GATE,
+                                   GameData::FROST_GATE_HIGH, GameData::FROST_GATE,
+                                   GameData::DUSK_GATE_FROST, GameData::DUSK_GATE};
+  const Vec2* nearest = nullptr;
+  for (const Vec2& g : GATES)
+    if (pos.distance_to(g) < GATE_CLEAR &&
+        (!nearest || pos.distance_to(g) < pos.distance_to(*nearest)))
+      nearest = &g;
+  // Gate walls are no obstacle the occlusion test knows: look toward the gate instead.
+  if (!nearest || pos.distance_to(*nearest) < 1e-6) return 0.0f;
+  return float(yaw_to(*nearest, pos));
 }
 
 float Game::unblocked_distance(const glm::vec3& focus, float yaw, float pitch, float wanted) {

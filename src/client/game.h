@@ -98,6 +98,10 @@ class Game {
   // Where the menu orbit puts the camera after `clock` seconds, and what it looks at.
   static glm::vec3 orbit_position(double clock);
   static constexpr glm::vec3 ORBIT_TARGET{0.0f, 3.0f, 0.0f};
+  // The camera's yaw when a hero enters at `pos`: 0 (behind the hero on the +z side), or, within
+  // GATE_CLEAR of a region gate, turned so the camera stands away from the gate's walls.
+  static float start_camera_yaw(Vec2 pos);
+  static constexpr double GATE_CLEAR = 20.0;
   // How far the camera may stand from the focus along its direction before terrain or an
   // obstacle hides the hero (at least 2 m).
   static float unblocked_distance(const glm::vec3& focus, float yaw, float pitch, float wanted);

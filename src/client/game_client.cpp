@@ -12,6 +12,7 @@
 #include "client/login_preview.h"
 #include "client/login_screen.h"
 #include "client/login_settings.h"
+#include "client/world_builder.h"
 #include "core/log.h"
 #include "engine/audio.h"
 #include "engine/canvas.h"
@@ -137,7 +138,13 @@ bool GameClient::start(std::string* error) {
 }
 
 void GameClient::build_world() {
-  game_->build([](Scene& scene, Node& root) { Game::plain_world(scene, root); }, &layer_->font());
+  world_ = std::make_unique<WorldBuilder>();
+  WorldBuildOptions options;
+  options.mobile = Input::is_mobile_platform();
+  options.font = &layer_->font();
+  game_->build([&](Scene& scene, Node& root) { world_->build(scene, root, options); },
+               &layer_->font());
+  game_->set_zone_mood([this](int zone) { world_->set_zone_mood(zone); });
 }
 
 void GameClient::connect_signals() {
@@ -269,8 +276,10 @@ void GameClient::shutdown() {
   shot_.reset();
   preview_.reset();
   game_.reset();
+  world_.reset();
   backdrop_.reset();
   Avatar::release_shared();
+  WorldBuilder::clear_caches();
   GltfModel::clear_cache();
   clear_texture_cache();
   if (layer_) {

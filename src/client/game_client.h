@@ -23,6 +23,7 @@ class LoginPreview;
 class Gfx;
 class Game;
 class GameShot;
+class WorldBuilder;
 struct FrameInfo;
 namespace gl {
 class Framebuffer;
@@ -80,6 +81,7 @@ class GameClient {
   std::unique_ptr<NetBridge> bridge_;
   std::unique_ptr<LoginSettings> settings_;
   std::unique_ptr<Gfx> gfx_;
+  std::unique_ptr<WorldBuilder> world_;
   std::unique_ptr<Game> game_;
   std::unique_ptr<LoginFlow> flow_;
   std::unique_ptr<LoginScreen> screen_;

@@ -43,12 +43,7 @@ void Gfx::apply_scenery(Scene& scene, const GfxLevel& p) {
   Sun& sun = scene.sun;
   sun.shadows = p.shadow_distance > 0.0f;
   sun.shadow_distance = std::max(1.0f, p.shadow_distance);
-  for (Node* chunk : scene.group(WorldBuilder::SCATTER_GROUP)) {
-    const json& d = chunk->data();
-    const double base = get_real(d, WorldBuilder::VIEW_BASE_KEY, 0.0);
-    if (base > 0.0) chunk->set_view_distance(float(base * p.view_factor), chunk->view_margin());
-    if (get_bool(d, WorldBuilder::COVER_KEY, false)) chunk->set_visible(p.level > 0);
-  }
+  WorldBuilder::scale_scenery(scene, p.view_factor, p.level > 0);
 }
 
 void Gfx::set_calm(bool on) {

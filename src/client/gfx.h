@@ -3,7 +3,7 @@
 // picture, view distance of scenery, sun shadows, ground cover and a frame cap. One Gfx object
 // per client; the level is stored in the settings file (section "gfx", key "level").
 //
-// Scenery chunks are the world builder's: its scene group, base view distance and cover flag.
+// Scenery distances and ground cover are set through the world builder's scale_scenery.
 //
 // The login screen calms the world behind it with its own flag (set_calm): while calm, the frame
 // rate is capped at CALM_FPS and the render scale at CALM_RENDER_SCALE whatever level is in

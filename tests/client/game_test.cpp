@@ -94,7 +94,7 @@ TEST_F(GameTest, StartPlacesTheOwnHeroAndASecondStartReplacesIt) {
   EXPECT_EQ(game->me->cape(), 3);
   EXPECT_FALSE(game->me->helm());
   EXPECT_NEAR(glm::distance(game->me->position(), Game::ground(3.0, 12.0)), 0.0f, 1e-4f);
-  EXPECT_FLOAT_EQ(game->cam_yaw, 0.0f);
+  EXPECT_FLOAT_EQ(game->cam_yaw, 0.0f) << "away from gates the camera starts behind the hero";
   EXPECT_EQ(game->skill_bar.size(), 5u);
   EXPECT_EQ(game->skill_bar[4], "shieldwall");
   // The secondary's colour, lightened, on the shoulders.
@@ -146,6 +146,15 @@ TEST_F(GameTest, TheServerPositionIsTakenOnlyOnANewSequenceNumber) {
   game->stop();
   game->on_snapshot(json{{"me", {{"seq", 9}, {"x", 1.0}, {"z", 1.0}}}});
   EXPECT_EQ(game->seq, 2) << "ignored while not playing";
+}
+
+TEST(GameCamera, EnteringBesideAGateTurnsTheCameraAwayFromItsWalls) {
+  EXPECT_FLOAT_EQ(Game::start_camera_yaw(GameData::SPAWN_POINT), 0.0f);
+  // Arriving in the highland or the frost with the gate behind (+z): the camera looks at it.
+  EXPECT_NEAR(std::abs(Game::start_camera_yaw(GameData::HIGH_ENTRY)), 3.14159265f, 1e-5f);
+  EXPECT_NEAR(std::abs(Game::start_camera_yaw(GameData::FROST_ENTRY)), 3.14159265f, 1e-5f);
+  // The dusk gate lies ahead (-z) of its arrival point: the usual yaw already looks at it.
+  EXPECT_NEAR(Game::start_camera_yaw(GameData::DUSK_ENTRY), 0.0f, 1e-5f);
 }
 
 TEST(GameCamera, OcclusionKeepsTheHeroInSightButNoCloserThanTwoMetres) {
