@@ -459,5 +459,55 @@ TEST_F(CombatTest, InsideTheArenaHeroesHitHeroesButNotPartyMates) {
   EXPECT_EQ(foe.hp, foe.maxhp);
 }
 
+TEST(CombatFight, ARangerHuntsWolvesUntilOneLeavesSomethingToPickUp) {
+  FightFixture x;
+  const Vec2 field{70.0, -70.0};
+  Monster& wolf = x.mob_at("wolf", field);
+  Hero& r = x.hero_at(1, "Runa", field + Vec2{6.0, 0.0}, "ranger");
+  const int shot = slot_of(r, "shot"), poison = slot_of(r, "poison");
+
+  // The opening: poison from 6 metres costs its mana and starts its cooldown.
+  x.w().on_skill(1, poison, wolf.id);
+  EXPECT_DOUBLE_EQ(r.mp, r.maxmp - 12);
+  EXPECT_DOUBLE_EQ(r.cooldown_until("poison"), x.now() + 8.0);
+  EXPECT_EQ(wolf.target, 1);
+  x.w().on_skill(1, poison, wolf.id);
+  EXPECT_EQ(x.events(1, "cast").size(), 1u);  // the second press meets the cooldown
+
+  int rounds = 0;
+  while (x.w().ground_loot.count("Runa") == 0 && rounds < 40) {
+    ++rounds;
+    x.f.transport.clear();
+    const int level = r.level;
+    for (int i = 0; i < 400 && !wolf.dead; ++i) {
+      x.w().on_skill(1, shot, wolf.id);
+      x.run(0.05);
+    }
+    ASSERT_TRUE(wolf.dead) << "round " << rounds;
+    EXPECT_FALSE(x.events(1, "mhit").empty());  // it reached the ranger and bit back
+    EXPECT_EQ(x.events(1, "mhit")[0]["mob"], wolf.id);
+    EXPECT_EQ(x.events(1, "xp").at(0)["amt"], GameData::kill_xp(22, level, 2));
+    const int64_t gold = x.events(1, "loot").at(0)["gold"];
+    EXPECT_GE(gold, 1);
+    EXPECT_LE(gold, 4);
+    EXPECT_EQ(x.events(1, "inv").at(0)["gold"], r.gold);
+    if (x.w().ground_loot.count("Runa")) break;
+    // The next wolf: the same one, back at its home after 18 seconds.
+    r.hp = r.maxhp;
+    x.run(18.1);
+    ASSERT_FALSE(wolf.dead);
+    r.pos = wolf.home + Vec2{6.0, 0.0};
+  }
+  ASSERT_EQ(x.w().ground_loot.count("Runa"), 1u) << "no drop in 40 wolves";
+  const GroundItem drop = x.w().ground_loot["Runa"].front();
+  EXPECT_LE(drop.pos.distance_to(wolf.pos), 1.8 + 0.5);
+  x.f.transport.clear();
+  r.pos = drop.pos + Vec2{1.7, 0.0};
+  x.run(0.1);
+  ASSERT_EQ(x.events(1, "pickup").size(), 1u);
+  EXPECT_EQ(x.events(1, "pickup")[0]["item"], drop.item);
+  EXPECT_EQ(x.events(1, "inv").at(0)["bag"].back(), drop.item);
+}
+
 }  // namespace
 }  // namespace wz
