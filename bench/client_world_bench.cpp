@@ -1,6 +1,7 @@
 // Frame time of the whole open world on the machine's GL driver (Mesa's software renderer on
 // headless machines) at 1280 x 720, at each graphics level: the login orbit over the village and
-// a hero's eye in the village, at the highland camp and in the dusk region. Each iteration is one
+// a hero's eye in the village, at the highland camp and in the dusk region, and a dragon's
+// view from high above the meadows. Each iteration is one
 // whole frame: scene update, render, and glFinish so the driver's work is counted. The world
 // build itself is measured once and reported as a counter.
 #include <SDL2/SDL.h>
@@ -56,7 +57,9 @@ World* world() {
   cfg.hidden = true;
   cfg.vsync = false;
   if (!w->window.open(cfg, &w->error)) return w.get();
-  if (!w->renderer.init(&w->error, std::string(WZ_SOURCE_ROOT) + "/shaders")) return w.get();
+  std::string shaders = WZ_SOURCE_ROOT;
+  shaders += "/shaders";
+  if (!w->renderer.init(&w->error, shaders)) return w.get();
   w->font.load_default();
   wz::WorldBuildOptions opt;
   opt.font = w->font.loaded() ? &w->font : nullptr;
@@ -100,13 +103,20 @@ void place(World& w, int view, double t) {
     case 2:
       hero_view(w.camera, GD::OUTPOST_CENTER + wz::Vec2{0, 12}, 0.0f);
       break;
-    default:
+    case 3:
       hero_view(w.camera, GD::DUSK_ENTRY + wz::Vec2{0, 6}, 3.14159f);
       break;
+    default: {  // a dragon high over the meadows, looking toward the moor
+      const glm::vec3 eye(40.0f, float(wz::WorldLayout::height(40, -40)) + 55.0f, -40.0f);
+      w.camera.set_position(eye);
+      w.camera.look_at({-30.0f, 0.0f, 40.0f});
+      break;
+    }
   }
 }
 
-// Arguments: graphics level, view (0 login orbit, 1 village, 2 highland camp, 3 dusk).
+// Arguments: graphics level, view (0 login orbit, 1 village, 2 highland camp, 3 dusk, 4 high
+// flight over the meadows).
 void BM_WorldFrame(benchmark::State& state) {
   World* w = world();
   if (!w->ok) {
@@ -178,7 +188,7 @@ void BM_WorldFrame(benchmark::State& state) {
   state.counters["build_s"] = w->builder.stats().build_seconds;
 }
 BENCHMARK(BM_WorldFrame)
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);
