@@ -142,7 +142,9 @@ void BM_WorldFrame(benchmark::State& state) {
   w->renderer.set_profiling(profile);
   double phase[4] = {0, 0, 0, 0};
   int frames = 0;
-  // WZ_BENCH_HIDE names a top group of the world to leave out (terrain, scenery, props).
+  // WZ_BENCH_HIDE names the top groups of the world to leave out (terrain, scenery, props);
+  // WZ_BENCH_PLAIN_TERRAIN draws the terrain with vertex colours instead of its four textures;
+  // WZ_BENCH_PROFILE adds the GPU time of each phase.
   if (const char* hide = std::getenv("WZ_BENCH_HIDE"))
     for (const char* name : {"terrain", "scenery", "props"})
       if (std::strstr(hide, name))
