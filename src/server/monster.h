@@ -67,6 +67,8 @@ struct Monster {
   bool shielded = false;
   std::vector<int64_t> crystals;
   int crystal_phase = 0;
+  // Open-world adds this boss summoned; a later enrage calls these back instead of adding more.
+  std::vector<int64_t> adds;
 
   double radius() const { return MOB_RADIUS * scale; }
   double threat_of(int64_t pid) const;

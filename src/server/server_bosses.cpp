@@ -76,8 +76,27 @@ void ServerWorld::_enrage(Monster& m, const GameData::MobType& def) {
   _broadcast(m.pos, Events::phase(m.id));
   if (def.adds.empty()) return;
   const int64_t target = m.target;
-  for (int i = 0; i < def.add_count; ++i)
-    _summon(m, def.adds, m.pos, GameData::SUMMON_RADIUS).target = target;
+  if (m.instance != 0) {
+    for (int i = 0; i < def.add_count; ++i)
+      _summon(m, def.adds, m.pos, GameData::SUMMON_RADIUS).target = target;
+    return;
+  }
+  // In the open world the adds stay as monsters of their small camp. Each enrage of a
+  // respawning boss would otherwise add more for ever, so the boss calls back its own earlier
+  // adds (revived at its side when dead) and only summons the ones it lacks.
+  std::erase_if(m.adds, [this](int64_t id) { return !mobs.count(id); });
+  for (int i = 0; i < def.add_count; ++i) {
+    if (size_t(i) < m.adds.size()) {
+      Monster& a = mobs.at(m.adds[size_t(i)]);
+      a.camp_center = a.home = m.pos;
+      if (a.dead) _reset_mob(a);
+      a.target = target;
+      continue;
+    }
+    Monster& a = _summon(m, def.adds, m.pos, GameData::SUMMON_RADIUS);
+    a.target = target;
+    m.adds.push_back(a.id);
+  }
 }
 
 void ServerWorld::_ember_mark(Monster& m, double t) {

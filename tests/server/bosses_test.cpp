@@ -357,7 +357,17 @@ TEST_F(BossTest, AnOpenWorldBossComesBackForAFreshFight) {
   x.run(90.1);
   ASSERT_FALSE(weaver.dead);
   EXPECT_TRUE(x.events(1, "veilburst").empty());
-  // The next fight enrages it again, with its yell and two more minions.
+  // The next fight enrages it again, with its yell; its two minions of the first fight (one
+  // of them killed meanwhile) come back to its side instead of two more joining the world.
+  auto adds = [&] {
+    std::vector<Monster*> out;
+    for (auto& [id, m] : x.w().mobs)
+      if (m.type == "duskstalker" && m.id > weaver.id) out.push_back(&m);
+    return out;
+  };
+  const size_t before = x.w().mobs.size();
+  ASSERT_EQ(adds().size(), 2u);
+  x.w()._hit_mob(*adds()[0], 1e9, 1);
   x.f.transport.clear();
   x.w().hero(1)->pos = weaver.pos + Vec2{2.0, 0.0};
   weaver.target = 1;
@@ -365,6 +375,12 @@ TEST_F(BossTest, AnOpenWorldBossComesBackForAFreshFight) {
   x.run(0.05);
   EXPECT_TRUE(weaver.enraged);
   EXPECT_EQ(x.events(1, "phase").size(), 1u);
+  EXPECT_EQ(x.w().mobs.size(), before);
+  for (Monster* a : adds()) {
+    EXPECT_FALSE(a->dead);
+    EXPECT_EQ(a->target, 1);
+    EXPECT_LT(a->pos.distance_to(weaver.pos), 8.0);
+  }
 }
 
 }  // namespace
