@@ -51,6 +51,11 @@ class GameClient {
   // Frames until the window closes or the screenshot is saved; the process exit code.
   int run();
 
+  // Calming the world behind the login screens and resuming full rendering (the login flow's
+  // hooks; public for measurements).
+  void calm();
+  void resume();
+
   Game& game() { return *game_; }
   LoginFlow& login() { return *flow_; }
   Gfx& gfx() { return *gfx_; }
@@ -63,8 +68,6 @@ class GameClient {
   void frame_update(const FrameInfo& f);
   void frame_render(const FrameInfo& f);
   void frame_after_2d(const FrameInfo& f);
-  void calm();
-  void resume();
   void capture_backdrop(int width, int height);
   void draw_labels(class Canvas& canvas, float width, float height);
   void shutdown();
