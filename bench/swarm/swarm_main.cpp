@@ -13,6 +13,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -291,6 +292,12 @@ int main(int argc, char** argv) {
   for (auto& w : workers) w->loop.stop();
   for (auto& w : workers) w->thread.join();
   const int exit_status = server_gone ? -1 : server.stop();
+  // Why players did not get in or were thrown out, each reason once with its count.
+  std::map<std::string, int> reasons;
+  for (const auto& w : workers)
+    for (const auto& b : w->bots)
+      if (!b->last_error().empty()) ++reasons[b->last_error()];
+  for (const auto& [why, n] : reasons) std::printf("[swarm] %d players: %s\n", n, why.c_str());
   for (const auto& l : server.lines())
     if (l.find("status:") == std::string::npos && l.find("[server]") != std::string::npos &&
         (l.find("error") != std::string::npos || l.find("warn") != std::string::npos))
