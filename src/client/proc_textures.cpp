@@ -135,25 +135,38 @@ Image forest_ground(int n) {
   return img;
 }
 
-Image rocky_trail(int n) {
+// Stones of one jittered grid, each its own shade of grey, with dark joints between them:
+// the pebbles of a trail, the blocks of rock trim.
+struct StoneLook {
+  int cells;
+  uint64_t seed;
+  float grey, grey_span;
+  vec3 tint;
+  double base_cells, fine_cells;
+  int base_octaves;
+  float joint, joint_dark;
+};
+
+Image stones(int n, const StoneLook& k) {
   Image img = blank(n);
-  Tiled base(1401, 6, 3, n), fine(1402, 64, 1, n);
-  Cells pebbles{18, double(n), 1403};
+  Tiled base(k.seed, k.base_cells, k.base_octaves, n), fine(k.seed + 1, k.fine_cells, 1, n);
+  Cells grid{k.cells, double(n), uint32_t(k.seed + 2)};
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n; ++x) {
       float d1, d2;
       int id;
-      pebbles.nearest(x, y, d1, d2, id);
-      const float edge = d2 - d1;
-      const float g = 0.42f + 0.16f * hash01(id, 0, 3);
-      vec3 c = vec3(g, g * 0.97f, g * 0.93f);
-      c *= 0.8f + 0.3f * base(x, y);
-      c *= 0.9f + 0.16f * fine(x, y);
-      c = mix3(c * 0.55f, c, sstep(0.02f, 0.16f, edge));
+      grid.nearest(x, y, d1, d2, id);
+      const float g = k.grey + k.grey_span * hash01(id, 0, uint32_t(k.seed));
+      vec3 c = g * k.tint * (0.8f + 0.32f * base(x, y)) * (0.9f + 0.16f * fine(x, y));
+      c = mix3(c * k.joint_dark, c, sstep(0.01f, k.joint, d2 - d1));
       put(img, x, y, c);
     }
   }
   return img;
+}
+
+Image rocky_trail(int n) {
+  return stones(n, {18, 1401, 0.42f, 0.16f, {1.0f, 0.97f, 0.93f}, 6, 64, 3, 0.16f, 0.55f});
 }
 
 Image mud_leaves(int n) {
@@ -251,22 +264,7 @@ Image wood_trim(int n) {
 }
 
 Image rock_trim(int n) {
-  Image img = blank(n);
-  Tiled base(1801, 4, 4, n), fine(1802, 40, 2, n);
-  Cells blocks{6, double(n), 1803};
-  for (int y = 0; y < n; ++y) {
-    for (int x = 0; x < n; ++x) {
-      float d1, d2;
-      int id;
-      blocks.nearest(x, y, d1, d2, id);
-      const float g = 0.48f + 0.12f * hash01(id, 0, 41);
-      vec3 c = vec3(g, g * 0.97f, g * 0.93f) * (0.78f + 0.35f * base(x, y));
-      c *= 0.9f + 0.15f * fine(x, y);
-      c = mix3(c * 0.45f, c, sstep(0.01f, 0.07f, d2 - d1));
-      put(img, x, y, c);
-    }
-  }
-  return img;
+  return stones(n, {6, 1801, 0.48f, 0.12f, {1.0f, 0.97f, 0.93f}, 4, 40, 4, 0.07f, 0.45f});
 }
 
 Image roof_tiles(int n) {
