@@ -43,22 +43,21 @@ ServerStatus::ServerStatus(double period_seconds)
 
 namespace {
 
-double thread_cpu_seconds() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+// The process's processor time: the server runs on one thread, so it is the tick thread's.
+double process_cpu_seconds() {
+  return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 }  // namespace
 
 void ServerStatus::tick_begin() {
-  cpu_at_begin_ = thread_cpu_seconds();
+  cpu_at_begin_ = process_cpu_seconds();
 }
 
 void ServerStatus::tick_took(double seconds) {
   tick_period_.add(seconds);
   tick_total_.add(seconds);
-  if (cpu_at_begin_ > 0.0) cpu_period_.add(thread_cpu_seconds() - cpu_at_begin_);
+  if (cpu_at_begin_ > 0.0) cpu_period_.add(process_cpu_seconds() - cpu_at_begin_);
   cpu_at_begin_ = 0.0;
 }
 

@@ -19,8 +19,8 @@ class ServerStatus {
   explicit ServerStatus(double period_seconds = 0.0);
 
   // Around one tick of the world: tick_took gets its wall time; the processor time of the
-  // thread between the two calls is kept beside it, so a measurement on a shared machine can
-  // tell the server's own work from time it waited for the core.
+  // (single-threaded) server between the two calls is kept beside it, so a measurement on a shared
+  // machine can tell the server's own work from time it waited for the core.
   void tick_begin();
   void tick_took(double seconds);
   // One snapshot of this many bytes was handed to the network.
