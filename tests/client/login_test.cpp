@@ -10,8 +10,12 @@
 #include <regex>
 
 #include "client/login_flow.h"
+#include "client/login_screen.h"
 #include "client/login_settings.h"
+#include "engine/font.h"
 #include "engine/timers.h"
+#include "engine/ui.h"
+#include "engine/ui_widgets.h"
 
 namespace wz {
 namespace {
@@ -440,6 +444,79 @@ TEST_F(LoginTest, AConnectionDroppedBeforeAnyAnswerCountsAsAFailedAttempt) {
     f.on_disconnected();
   }
   EXPECT_EQ(f.view().status, (StatusLine{LoginFlow::TEXT_UNREACHABLE, true}));
+}
+
+// The widgets are wired to the flow: typing, pressing and what the screens show afterwards.
+TEST_F(LoginTest, TheScreensWidgetsDriveTheFlowAndShowItsState) {
+  static Font font;
+  if (!font.loaded() && !font.load_default()) GTEST_SKIP() << "no font: " << font.error();
+  Ui ui(font);
+  ui.set_screen(1280, 720);
+  LoginFlow& f = make(false);
+  LoginScreen screen(ui, f);
+  f.build();
+  screen.sync();
+  EXPECT_TRUE(screen.layer()->visible());
+  EXPECT_EQ(screen.name_field()->text(), f.view().name);
+  EXPECT_EQ(screen.password_field()->placeholder, LoginFlow::HINT_NEW);
+  EXPECT_FALSE(screen.selection_panel()->visible());
+
+  screen.name_field()->select_all();
+  screen.name_field()->insert("Mira");
+  screen.password_field()->insert("geheim");
+  EXPECT_EQ(f.view().name, "Mira");
+  EXPECT_EQ(f.secret(), "geheim");
+  screen.login_button()->press();
+  screen.sync();
+  EXPECT_EQ(net.connects, 1);
+  EXPECT_TRUE(screen.login_button()->disabled());
+  EXPECT_EQ(screen.status_label()->text(), LoginFlow::TEXT_CONNECTING);
+  net.online = true;
+  f.on_connected();
+  EXPECT_EQ(net.logins.at(0).first, "Mira");
+
+  f.on_event(heroes("Mira", "tok", json::array({row("Ana", "mage", "", 4), row("Bo")})));
+  screen.sync();
+  EXPECT_FALSE(screen.login_button()->visible_in_tree());
+  EXPECT_TRUE(screen.selection_panel()->visible_in_tree());
+  EXPECT_TRUE(screen.preview_visible());
+  EXPECT_EQ(screen.password_field()->text(), "");
+  ASSERT_EQ(screen.hero_buttons().size(), 2u);
+  EXPECT_EQ(screen.hero_buttons()[0]->text(), "Ana\nRunenmagier · Stufe 4");
+  EXPECT_TRUE(screen.hero_buttons()[0]->has_focus());
+
+  auto* sec_warrior = dynamic_cast<ui::Button*>(screen.selection_panel()->find("sec_warrior"));
+  auto* main_ranger = dynamic_cast<ui::Button*>(screen.selection_panel()->find("main_ranger"));
+  auto* cape = dynamic_cast<ui::Button*>(screen.selection_panel()->find("cape_4"));
+  auto* helm = dynamic_cast<ui::Toggle*>(screen.selection_panel()->find("helm"));
+  auto* del = dynamic_cast<ui::Button*>(screen.layer()->find("delete"));
+  ASSERT_TRUE(sec_warrior && main_ranger && cape && helm && del);
+  EXPECT_TRUE(sec_warrior->disabled()) << "the main class cannot be the secondary";
+  main_ranger->press();
+  cape->press();
+  helm->press();
+  screen.sync();
+  EXPECT_EQ(f.cls(), "ranger");
+  EXPECT_FALSE(sec_warrior->disabled());
+  EXPECT_EQ(f.cape(), 4);
+  EXPECT_FALSE(f.helm());
+  EXPECT_EQ(f.view().preview.title, "Neuer Held");
+  EXPECT_TRUE(del->disabled());
+
+  screen.hero_buttons()[1]->on_mouse_entered();
+  screen.sync();
+  EXPECT_FALSE(del->disabled());
+  del->press();
+  screen.sync();
+  EXPECT_EQ(del->text(), "Wirklich löschen?");
+  del->press();
+  EXPECT_EQ(net.deletes, std::vector<std::string>{"Bo"});
+  screen.hero_buttons()[0]->press();
+  EXPECT_EQ(net.plays.at(0)["hero"], "Ana");
+
+  f.on_welcomed(9, json{{"name", "Ana"}});
+  screen.sync();
+  EXPECT_FALSE(screen.layer()->visible());
 }
 
 }  // namespace
