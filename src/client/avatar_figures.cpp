@@ -1,5 +1,6 @@
 #include "client/avatar_figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -46,14 +47,17 @@ glm::vec4 v4(const Color& c) {
   return {c.r, c.g, c.b, c.a};
 }
 
-MeshNode* part(Node& parent, const char* name, std::shared_ptr<Mesh> mesh, MaterialPtr mat,
-               const glm::vec3& pos, const glm::vec3& euler = glm::vec3(0.0f),
-               const glm::vec3& scale = glm::vec3(1.0f)) {
-  auto* n = parent.add<MeshNode>(name, std::move(mesh), std::move(mat));
-  n->set_position(pos);
-  if (euler != glm::vec3(0.0f)) n->set_rotation_euler(euler);
-  if (scale != glm::vec3(1.0f)) n->set_scale(scale);
-  return n;
+// The lit material of merged pieces: their colours come from the vertices.
+MaterialPtr painted(bool metal) {
+  auto& cache = material_cache();
+  const char* key = metal ? "painted_metal" : "painted_matt";
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  MaterialPtr m = Material::make_color({1.0f, 1.0f, 1.0f, 1.0f}, 0.0f, metal ? 0.4f : 0.9f);
+  m->vertex_color_albedo = true;
+  if (metal) m->metallic = 0.6f;
+  cache[key] = m;
+  return m;
 }
 
 Node* pivot(Node& parent, const char* name, const glm::vec3& pos,
@@ -64,80 +68,205 @@ Node* pivot(Node& parent, const char* name, const glm::vec3& pos,
   return n;
 }
 
-std::shared_ptr<Mesh> sphere_mesh() {
-  return shared_mesh("sphere", [] { return prim::sphere(1.0f, -1.0f, SEG, RINGS); });
+// The look of one piece: its colour, glow and roughness (below 0.5 reads as metal).
+struct Paint {
+  Color color;
+  float emission = 0.0f;
+  float roughness = 0.9f;
+};
+
+// Collects the rigid pieces of a figure per node they hang on and turns them into as few mesh
+// nodes as possible: the lit pieces of a node in one mesh per surface kind (matt or metal) with
+// their colours as vertex colours, the glowing ones one per glow. A village full of figures thus
+// costs a handful of draws per figure instead of one per piece. Merged meshes are cached by the
+// figure's key, so equal figures share them.
+class Builder {
+ public:
+  explicit Builder(std::string key, FigureRig& rig) : key_(std::move(key)), rig_(rig) {}
+  ~Builder() { flush(); }
+
+  void add(Node& parent, const char* name, const char* shape_key,
+           const std::function<MeshData()>& shape, const Paint& paint, const glm::vec3& pos,
+           const glm::vec3& euler, const glm::vec3& scale) {
+    Node t;
+    t.set_position(pos);
+    t.set_rotation_euler(euler);
+    t.set_scale(scale);
+    Piece piece{name, shape_key, shape, paint, t.local_matrix()};
+    for (auto& [node, pieces] : groups_) {
+      if (node == &parent) {
+        pieces.push_back(std::move(piece));
+        note(name, paint);
+        return;
+      }
+    }
+    groups_.push_back({&parent, {std::move(piece)}});
+    note(name, paint);
+  }
+
+  void flush() {
+    for (auto& [node, pieces] : groups_) {
+      struct Bucket {
+        std::string kind;
+        Paint paint;  // glow buckets: the glow; lit buckets: roughness only
+        std::vector<const Piece*> pieces;
+      };
+      std::vector<Bucket> buckets;
+      for (const Piece& piece : pieces) {
+        const bool glow = piece.paint.emission > 0.0f;
+        const bool metal = piece.paint.roughness < 0.5f;
+        std::string kind =
+            glow ? color_key("glow", piece.paint.color, piece.paint.emission, piece.paint.roughness)
+                 : (metal ? "metal" : "matt");
+        auto it = std::find_if(buckets.begin(), buckets.end(),
+                               [&](const Bucket& b) { return b.kind == kind; });
+        if (it == buckets.end()) {
+          buckets.push_back({kind, piece.paint, {}});
+          it = buckets.end() - 1;
+        }
+        it->pieces.push_back(&piece);
+      }
+      for (const Bucket& b : buckets) {
+        std::string mesh_key = key_ + "/" + node->name() + "/" + b.kind;
+        for (const Piece* p : b.pieces) mesh_key += "/" + p->shape_key;
+        auto mesh = shared_mesh(mesh_key, [&] {
+          MeshData merged;
+          for (const Piece* p : b.pieces) {
+            MeshData one = p->shape();
+            one.set_color({p->paint.color.r, p->paint.color.g, p->paint.color.b, 1.0f});
+            merged.append(one, p->transform);
+          }
+          return merged;
+        });
+        MaterialPtr mat;
+        if (b.paint.emission > 0.0f) {
+          mat = plain(b.paint.color, b.paint.emission, b.paint.roughness);
+        } else {
+          mat = painted(b.paint.roughness < 0.5f);
+        }
+        std::string name = b.pieces.front()->name;
+        if (b.pieces.size() > 1) name += "+";
+        node->add<MeshNode>(name, mesh, mat);
+      }
+    }
+    groups_.clear();
+  }
+
+ private:
+  struct Piece {
+    std::string name;
+    std::string shape_key;
+    std::function<MeshData()> shape;
+    Paint paint;
+    glm::mat4 transform;
+  };
+  void note(const std::string& name, const Paint& paint) { rig_.parts.emplace(name, paint.color); }
+  std::string key_;
+  FigureRig& rig_;
+  std::vector<std::pair<Node*, std::vector<Piece>>> groups_;
+};
+
+std::string shape_name(const char* kind, const glm::vec3& pos, const glm::vec3& euler,
+                       const glm::vec3& scale, const Color& c) {
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "%s@%.3f,%.3f,%.3f~%.3f,%.3f,%.3f*%.3f,%.3f,%.3f#%.3f,%.3f,%.3f",
+                kind, pos.x, pos.y, pos.z, euler.x, euler.y, euler.z, scale.x, scale.y, scale.z,
+                c.r, c.g, c.b);
+  return buf;
 }
-std::shared_ptr<Mesh> box_mesh() {
-  return shared_mesh("box", [] { return prim::box(glm::vec3(1.0f)); });
+
+MeshData unit_sphere() {
+  return prim::sphere(1.0f, -1.0f, SEG, RINGS);
 }
-std::shared_ptr<Mesh> cylinder_mesh() {
-  return shared_mesh("cylinder", [] { return prim::cylinder(1.0f, 1.0f, 1.0f, SEG); });
+MeshData unit_box() {
+  return prim::box(glm::vec3(1.0f));
 }
-std::shared_ptr<Mesh> cone_mesh() {
-  return shared_mesh("cone", [] { return prim::cylinder(0.0f, 1.0f, 1.0f, SEG, 1, false, true); });
+MeshData unit_cylinder() {
+  return prim::cylinder(1.0f, 1.0f, 1.0f, SEG);
 }
-std::shared_ptr<Mesh> capsule_mesh(float radius, float height) {
-  char key[48];
-  std::snprintf(key, sizeof key, "capsule:%.3f:%.3f", radius, height);
-  return shared_mesh(key, [=] { return prim::capsule(radius, height, SEG, 4); });
+MeshData unit_cone() {
+  return prim::cylinder(0.0f, 1.0f, 1.0f, SEG, 1, false, true);
 }
 
 // A unit primitive placed at a size: spheres by radii, boxes by full size, cylinders by
 // (radius, height, radius).
-MeshNode* ball(Node& p, const char* name, MaterialPtr m, glm::vec3 pos, glm::vec3 radii,
-               glm::vec3 euler = glm::vec3(0.0f)) {
-  return part(p, name, sphere_mesh(), std::move(m), pos, euler, radii);
+void shape(Builder& b, Node& p, const char* name, const char* kind, MeshData (*make)(),
+           const Paint& paint, glm::vec3 pos, glm::vec3 size, glm::vec3 euler) {
+  b.add(p, name, shape_name(kind, pos, euler, size, paint.color).c_str(), make, paint, pos, euler,
+        size);
 }
-MeshNode* block(Node& p, const char* name, MaterialPtr m, glm::vec3 pos, glm::vec3 size,
-                glm::vec3 euler = glm::vec3(0.0f)) {
-  return part(p, name, box_mesh(), std::move(m), pos, euler, size);
+void ball(Builder& b, Node& p, const char* name, const Paint& m, glm::vec3 pos, glm::vec3 radii,
+          glm::vec3 euler = glm::vec3(0.0f)) {
+  shape(b, p, name, "sphere", unit_sphere, m, pos, radii, euler);
 }
-MeshNode* rod(Node& p, const char* name, MaterialPtr m, glm::vec3 pos, float radius, float height,
-              glm::vec3 euler = glm::vec3(0.0f)) {
-  return part(p, name, cylinder_mesh(), std::move(m), pos, euler, {radius, height, radius});
+void block(Builder& b, Node& p, const char* name, const Paint& m, glm::vec3 pos, glm::vec3 size,
+           glm::vec3 euler = glm::vec3(0.0f)) {
+  shape(b, p, name, "box", unit_box, m, pos, size, euler);
 }
-MeshNode* cone(Node& p, const char* name, MaterialPtr m, glm::vec3 pos, float radius, float height,
-               glm::vec3 euler = glm::vec3(0.0f)) {
-  return part(p, name, cone_mesh(), std::move(m), pos, euler, {radius, height, radius});
+void rod(Builder& b, Node& p, const char* name, const Paint& m, glm::vec3 pos, float radius,
+         float height, glm::vec3 euler = glm::vec3(0.0f)) {
+  shape(b, p, name, "cylinder", unit_cylinder, m, pos, {radius, height, radius}, euler);
+}
+void cone(Builder& b, Node& p, const char* name, const Paint& m, glm::vec3 pos, float radius,
+          float height, glm::vec3 euler = glm::vec3(0.0f)) {
+  shape(b, p, name, "cone", unit_cone, m, pos, {radius, height, radius}, euler);
+}
+void capsule(Builder& b, Node& p, const char* name, const Paint& m, glm::vec3 pos, float radius,
+             float height, glm::vec3 scale = glm::vec3(1.0f)) {
+  char kind[48];
+  std::snprintf(kind, sizeof kind, "capsule%.3f:%.3f", radius, height);
+  b.add(
+      p, name, shape_name(kind, pos, glm::vec3(0.0f), scale, m.color).c_str(),
+      [=] { return prim::capsule(radius, height, SEG, 4); }, m, pos, glm::vec3(0.0f), scale);
+}
+void custom(Builder& b, Node& p, const char* name, const char* kind, std::function<MeshData()> make,
+            const Paint& m, glm::vec3 pos, glm::vec3 euler = glm::vec3(0.0f)) {
+  b.add(p, name, shape_name(kind, pos, euler, glm::vec3(1.0f), m.color).c_str(), make, m, pos,
+        euler, glm::vec3(1.0f));
 }
 
-void add_arms(Node& body, const Color& sleeve, const Color& hands, float shoulder_y,
+void add_arms(Builder& b, Node& body, const Color& sleeve, const Color& hands, float shoulder_y,
               float shoulder_x) {
   for (float side : {1.0f, -1.0f}) {
     Node* arm = pivot(body, side > 0 ? "arm_l" : "arm_r", {side * shoulder_x, shoulder_y, 0.0f},
                       {0.0f, 0.0f, side * 0.12f});
-    part(*arm, "arm", capsule_mesh(0.075f, 0.6f), plain(sleeve), {0.0f, -0.27f, 0.0f});
-    ball(*arm, "hand", plain(hands), {0.0f, -0.58f, 0.0f}, glm::vec3(0.075f));
+    capsule(b, *arm, "arm", {sleeve}, {0.0f, -0.27f, 0.0f}, 0.075f, 0.6f);
+    ball(b, *arm, "hand", {hands}, {0.0f, -0.58f, 0.0f}, glm::vec3(0.075f));
   }
 }
 
-void add_sword(Node& weapon) {
-  block(weapon, "blade", plain(STEEL, 0.0f, 0.35f), {0.0f, 0.52f, 0.0f}, {0.065f, 0.82f, 0.018f});
-  block(weapon, "guard", plain({0.8f, 0.65f, 0.3f}, 0.0f, 0.5f), {0.0f, 0.1f, 0.0f},
+void add_sword(Builder& b, Node& weapon) {
+  block(b, weapon, "blade", {STEEL, 0.0f, 0.35f}, {0.0f, 0.52f, 0.0f}, {0.065f, 0.82f, 0.018f});
+  block(b, weapon, "guard", {{0.8f, 0.65f, 0.3f}, 0.0f, 0.45f}, {0.0f, 0.1f, 0.0f},
         {0.24f, 0.045f, 0.06f});
-  rod(weapon, "grip", plain(WOOD), {0.0f, 0.0f, 0.0f}, 0.025f, 0.18f);
+  rod(b, weapon, "grip", {WOOD}, {0.0f, 0.0f, 0.0f}, 0.025f, 0.18f);
 }
 
-void add_axe(Node& weapon, bool big) {
+void add_axe(Builder& b, Node& weapon, bool big) {
   const float len = big ? 1.3f : 0.8f;
-  rod(weapon, "handle", plain(WOOD), {0.0f, len * 0.35f, 0.0f}, 0.03f, len);
-  block(weapon, "axe_head", plain(STEEL, 0.0f, 0.4f), {0.0f, len * 0.78f, 0.1f},
+  rod(b, weapon, "handle", {WOOD}, {0.0f, len * 0.35f, 0.0f}, 0.03f, len);
+  block(b, weapon, "axe_head", {STEEL, 0.0f, 0.4f}, {0.0f, len * 0.78f, 0.1f},
         {0.03f, big ? 0.34f : 0.24f, big ? 0.3f : 0.2f});
 }
 
-void add_bow(Node& weapon) {
-  auto mat = plain(WOOD);
+void add_bow(Builder& b, Node& weapon) {
   constexpr int PIECES = 7;
   constexpr float R = 0.6f, SPAN = 0.9f;
   for (int i = 0; i < PIECES; ++i) {
     float a = -SPAN + 2.0f * SPAN * (float(i) + 0.5f) / PIECES;
     glm::vec3 at(0.0f, R * std::sin(a), R * (std::cos(a) - 1.0f) + 0.12f);
-    block(weapon, "bow", mat, at, {0.035f, 2.0f * R * SPAN / PIECES + 0.02f, 0.045f},
+    block(b, weapon, "bow", {WOOD}, at, {0.035f, 2.0f * R * SPAN / PIECES + 0.02f, 0.045f},
           {-a, 0.0f, 0.0f});
   }
   const float end_z = R * (std::cos(SPAN) - 1.0f) + 0.12f;
-  rod(weapon, "string", plain({0.9f, 0.88f, 0.8f}), {0.0f, 0.0f, end_z}, 0.006f,
+  rod(b, weapon, "string", {{0.9f, 0.88f, 0.8f}}, {0.0f, 0.0f, end_z}, 0.006f,
       2.0f * R * std::sin(SPAN));
+}
+
+std::string hex(const Color& c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08x", c.packed());
+  return buf;
 }
 
 }  // namespace
@@ -199,33 +328,41 @@ FigureRig build_hero(Node& body, const FigureLook& look, const Color& color, con
   using Style = FigureLook::Style;
   FigureRig rig;
   rig.hip_height = 0.85f;
-  auto cloth = plain(color);
+  Builder b("hero" + std::to_string(int(look.style)) + std::to_string(look.weapon) +
+                std::to_string(look.big_weapon) + std::to_string(look.shield) +
+                std::to_string(look.hat) + std::to_string(look.helm) + std::to_string(look.hood) +
+                hex(color) + hex(accent),
+            rig);
+  const Paint cloth{color};
   for (float side : {1.0f, -1.0f}) {
     Node* hip = pivot(body, side > 0 ? "leg_l" : "leg_r", {side * 0.13f, 0.85f, 0.0f});
-    part(*hip, "leg", capsule_mesh(0.11f, 0.88f), plain(color.darkened(0.45f)),
-         {0.0f, -0.42f, 0.0f});
+    capsule(b, *hip, "leg", {color.darkened(0.45f)}, {0.0f, -0.42f, 0.0f}, 0.11f, 0.88f);
     rig.legs.push_back(hip);
   }
-  part(body, "torso", capsule_mesh(0.25f, 0.8f), cloth, {0.0f, 1.22f, 0.0f}, glm::vec3(0.0f),
-       {1.0f, 1.0f, 0.8f});
-  if (look.style == Style::mage) cone(body, "robe", cloth, {0.0f, 0.72f, 0.0f}, 0.36f, 0.62f);
-  rod(body, "belt", plain(BELT), {0.0f, 0.93f, 0.0f}, 0.258f, 0.09f);
-  add_arms(body, color, SKIN, 1.46f, 0.34f);
+  capsule(b, body, "torso", cloth, {0.0f, 1.22f, 0.0f}, 0.25f, 0.8f, {1.0f, 1.0f, 0.8f});
+  if (look.style == Style::mage) cone(b, body, "robe", cloth, {0.0f, 0.72f, 0.0f}, 0.36f, 0.62f);
+  rod(b, body, "belt", {BELT}, {0.0f, 0.93f, 0.0f}, 0.258f, 0.09f);
+  add_arms(b, body, color, SKIN, 1.46f, 0.34f);
   for (float side : {1.0f, -1.0f})
-    ball(body, "shoulder", plain(accent), {side * 0.31f, 1.5f, 0.0f}, glm::vec3(0.12f));
-  ball(body, "head", plain(SKIN), {0.0f, 1.8f, 0.0f}, glm::vec3(0.17f));
+    ball(b, body, "shoulder", {accent}, {side * 0.31f, 1.5f, 0.0f}, glm::vec3(0.12f));
+  ball(b, body, "head", {SKIN}, {0.0f, 1.8f, 0.0f}, glm::vec3(0.17f));
   for (float side : {1.0f, -1.0f})
-    ball(body, "eye", plain(DARK), {side * 0.06f, 1.79f, 0.155f}, glm::vec3(0.024f));
-  ball(body, "hair", plain(HAIR), {0.0f, 1.85f, -0.03f}, {0.176f, 0.14f, 0.176f});
+    ball(b, body, "eye", {DARK}, {side * 0.06f, 1.79f, 0.155f}, glm::vec3(0.024f));
+  ball(b, body, "hair", {HAIR}, {0.0f, 1.85f, -0.03f}, {0.176f, 0.14f, 0.176f});
 
   if (look.cape) {
-    rig.cape = block(body, "cape", plain(color.darkened(0.2f), 0.0f, 0.85f), {0.0f, 1.03f, -0.25f},
-                     {0.46f, 0.95f, 0.03f}, {0.12f, 0.0f, 0.0f});
+    // Its own node: the tailor's colour changes its material.
+    rig.cape = body.add<MeshNode>("cape", shared_mesh("box", [] { return unit_box(); }),
+                                  plain(color.darkened(0.2f), 0.0f, 0.85f));
+    rig.cape->set_position({0.0f, 1.03f, -0.25f});
+    rig.cape->set_rotation_euler({0.12f, 0.0f, 0.0f});
+    rig.cape->set_scale({0.46f, 0.95f, 0.03f});
+    rig.parts.emplace("cape", color.darkened(0.2f));
   }
   if (look.hood) {
-    auto hood = plain(color.darkened(0.25f));
-    ball(body, "hood", hood, {0.0f, 1.83f, -0.07f}, glm::vec3(0.21f));
-    cone(body, "hood_tip", hood, {0.0f, 1.9f, -0.26f}, 0.09f, 0.22f, {-1.9f, 0.0f, 0.0f});
+    const Paint hood{color.darkened(0.25f)};
+    ball(b, body, "hood", hood, {0.0f, 1.83f, -0.07f}, glm::vec3(0.21f));
+    cone(b, body, "hood_tip", hood, {0.0f, 1.9f, -0.26f}, 0.09f, 0.22f, {-1.9f, 0.0f, 0.0f});
   }
 
   const glm::vec3 right_hand(-0.36f, 0.9f, 0.06f);
@@ -234,60 +371,62 @@ FigureRig build_hero(Node& body, const FigureLook& look, const Color& color, con
     switch (look.style) {
       case Style::warrior:
         rig.weapon = pivot(body, "weapon", right_hand, {0.6f, 0.0f, 0.0f});
-        add_sword(*rig.weapon);
+        add_sword(b, *rig.weapon);
         break;
-      case Style::mage: {
+      case Style::mage:
         rig.weapon = pivot(body, "weapon", right_hand, {0.12f, 0.0f, 0.0f});
-        rod(*rig.weapon, "staff", plain(WOOD), {0.0f, 0.45f, 0.0f}, 0.03f, 1.8f);
-        ball(*rig.weapon, "orb", plain({0.35f, 0.6f, 1.0f}, 2.0f), {0.0f, 1.42f, 0.0f},
+        rod(b, *rig.weapon, "staff", {WOOD}, {0.0f, 0.45f, 0.0f}, 0.03f, 1.8f);
+        ball(b, *rig.weapon, "orb", {{0.35f, 0.6f, 1.0f}, 2.0f}, {0.0f, 1.42f, 0.0f},
              glm::vec3(0.1f));
         break;
-      }
       case Style::ranger:
         rig.weapon = pivot(body, "weapon", left_hand, {0.15f, 0.0f, 0.0f});
-        add_bow(*rig.weapon);
+        add_bow(b, *rig.weapon);
         break;
       case Style::villager:
         rig.weapon = pivot(body, "weapon", right_hand, {0.5f, 0.0f, 0.0f});
-        add_axe(*rig.weapon, look.big_weapon);
+        add_axe(b, *rig.weapon, look.big_weapon);
         break;
     }
   }
   if (look.style == Style::ranger) {
-    rod(body, "quiver", plain(WOOD.darkened(0.2f)), {0.12f, 1.25f, -0.26f}, 0.07f, 0.5f,
+    rod(b, body, "quiver", {WOOD.darkened(0.2f)}, {0.12f, 1.25f, -0.26f}, 0.07f, 0.5f,
         {0.0f, 0.0f, 0.35f});
   }
   if (look.shield) {
     Node* shield = pivot(body, "shield", {0.45f, 1.08f, 0.06f}, {0.0f, 0.0f, 1.5708f});
-    rod(*shield, "shield_rim", plain(STEEL.darkened(0.3f), 0.0f, 0.45f), glm::vec3(0.0f), 0.34f,
+    rod(b, *shield, "shield_rim", {STEEL.darkened(0.3f), 0.0f, 0.45f}, glm::vec3(0.0f), 0.34f,
         0.04f);
-    rod(*shield, "shield_face", plain({0.72f, 0.12f, 0.1f}), {0.0f, 0.01f, 0.0f}, 0.31f, 0.05f);
-    ball(*shield, "shield_boss", plain({0.85f, 0.7f, 0.3f}, 0.0f, 0.4f), {0.0f, 0.035f, 0.0f},
+    rod(b, *shield, "shield_face", {{0.72f, 0.12f, 0.1f}}, {0.0f, 0.01f, 0.0f}, 0.31f, 0.05f);
+    ball(b, *shield, "shield_boss", {{0.85f, 0.7f, 0.3f}, 0.0f, 0.4f}, {0.0f, 0.035f, 0.0f},
          {0.07f, 0.04f, 0.07f});
   }
   if (look.helm) {
     Node* helm = pivot(body, "helm", glm::vec3(0.0f));
-    auto steel = plain(STEEL.darkened(0.12f), 0.0f, 0.4f);
-    part(*helm, "helm",
-         shared_mesh("helm_cap", [] { return prim::cylinder(0.165f, 0.19f, 0.16f, SEG); }), steel,
-         {0.0f, 1.9f, -0.01f});
-    ball(*helm, "helm_top", steel, {0.0f, 1.98f, -0.01f}, {0.165f, 0.1f, 0.165f});
-    block(*helm, "nose_guard", steel, {0.0f, 1.82f, 0.185f}, {0.035f, 0.16f, 0.03f});
+    const Paint steel{STEEL.darkened(0.12f), 0.0f, 0.4f};
+    custom(b, *helm, "helm", "helm_cap", [] { return prim::cylinder(0.165f, 0.19f, 0.16f, SEG); },
+           steel, {0.0f, 1.9f, -0.01f});
+    ball(b, *helm, "helm_top", steel, {0.0f, 1.98f, -0.01f}, {0.165f, 0.1f, 0.165f});
+    block(b, *helm, "nose_guard", steel, {0.0f, 1.82f, 0.185f}, {0.035f, 0.16f, 0.03f});
     rig.headgear = helm;
   } else if (look.hat) {
     Node* hat = pivot(body, "hat", glm::vec3(0.0f));
     if (look.style == Style::mage) {
-      auto felt = plain(color.darkened(0.3f));
-      rod(*hat, "brim", felt, {0.0f, 1.9f, 0.0f}, 0.32f, 0.025f);
-      cone(*hat, "cone_hat", felt, {0.0f, 2.15f, -0.02f}, 0.2f, 0.5f, {-0.12f, 0.0f, 0.0f});
+      const Paint felt{color.darkened(0.3f)};
+      rod(b, *hat, "brim", felt, {0.0f, 1.9f, 0.0f}, 0.32f, 0.025f);
+      cone(b, *hat, "cone_hat", felt, {0.0f, 2.15f, -0.02f}, 0.2f, 0.5f, {-0.12f, 0.0f, 0.0f});
     } else {
-      rod(*hat, "cap", plain({0.45f, 0.38f, 0.3f}), {0.0f, 1.93f, 0.0f}, 0.19f, 0.12f);
+      rod(b, *hat, "cap", {{0.45f, 0.38f, 0.3f}}, {0.0f, 1.93f, 0.0f}, 0.19f, 0.12f);
     }
     // The villager's cap is no helm: it stays whatever the helm switch says.
     if (look.style == Style::mage) rig.headgear = hat;
   }
-  rig.bubble = ball(body, "shield_bubble", clear({1.0f, 0.82f, 0.35f, 0.22f}, 0.5f),
-                    {0.0f, 1.0f, 0.0f}, {1.05f, 1.2f, 1.05f});
+  b.flush();
+  rig.bubble =
+      body.add<MeshNode>("shield_bubble", shared_mesh("sphere", [] { return unit_sphere(); }),
+                         clear({1.0f, 0.82f, 0.35f, 0.22f}, 0.5f));
+  rig.bubble->set_position({0.0f, 1.0f, 0.0f});
+  rig.bubble->set_scale({1.05f, 1.2f, 1.05f});
   rig.bubble->cast_shadows = false;
   rig.bubble->set_visible(false);
   return rig;
@@ -296,28 +435,28 @@ FigureRig build_hero(Node& body, const FigureLook& look, const Color& color, con
 FigureRig build_beast(Node& body, std::string_view type, const Color& color) {
   FigureRig rig;
   rig.hip_height = 0.55f;
-  auto fur = plain(color);
-  auto dark = plain(color.darkened(0.35f));
-  block(body, "body", fur, {0.0f, 0.75f, 0.0f}, {0.5f, 0.5f, 1.1f});
-  block(body, "head", fur, {0.0f, 0.95f, 0.7f}, {0.38f, 0.36f, 0.4f});
-  block(body, "snout", dark, {0.0f, 0.87f, 0.98f}, {0.2f, 0.18f, 0.24f});
+  Builder b("beast" + std::string(type) + hex(color), rig);
+  const Paint fur{color};
+  const Paint dark{color.darkened(0.35f)};
+  block(b, body, "body", fur, {0.0f, 0.75f, 0.0f}, {0.5f, 0.5f, 1.1f});
+  block(b, body, "head", fur, {0.0f, 0.95f, 0.7f}, {0.38f, 0.36f, 0.4f});
+  block(b, body, "snout", dark, {0.0f, 0.87f, 0.98f}, {0.2f, 0.18f, 0.24f});
   for (float side : {1.0f, -1.0f})
-    ball(body, "eye", plain({1.0f, 0.85f, 0.2f}, 2.5f), {side * 0.11f, 1.02f, 0.9f},
+    ball(b, body, "eye", {{1.0f, 0.85f, 0.2f}, 2.5f}, {side * 0.11f, 1.02f, 0.9f},
          glm::vec3(0.045f));
   if (type == "boar") {
-    auto tusk = plain({0.95f, 0.92f, 0.82f});
     for (float side : {1.0f, -1.0f})
-      cone(body, "tusk", tusk, {side * 0.09f, 0.86f, 1.08f}, 0.035f, 0.16f, {0.6f, 0.0f, 0.0f});
-    block(body, "bristles", dark, {0.0f, 1.02f, 0.05f}, {0.1f, 0.08f, 0.9f});
+      cone(b, body, "tusk", {{0.95f, 0.92f, 0.82f}}, {side * 0.09f, 0.86f, 1.08f}, 0.035f, 0.16f,
+           {0.6f, 0.0f, 0.0f});
+    block(b, body, "bristles", dark, {0.0f, 1.02f, 0.05f}, {0.1f, 0.08f, 0.9f});
   } else {
     for (float side : {1.0f, -1.0f})
-      part(body, "ear",
-           shared_mesh("ear",
-                       [] {
-                         return prim::prism({0.12f, 0.18f, 0.06f});
-                       }),
-           dark, {side * 0.11f, 1.2f, 0.62f});
-    block(body, "tail", fur, {0.0f, 0.86f, -0.72f}, {0.09f, 0.09f, 0.45f}, {0.45f, 0.0f, 0.0f});
+      custom(b, body, "ear", "ear",
+             [] {
+               return prim::prism({0.12f, 0.18f, 0.06f});
+             },
+             dark, {side * 0.11f, 1.2f, 0.62f});
+    block(b, body, "tail", fur, {0.0f, 0.86f, -0.72f}, {0.09f, 0.09f, 0.45f}, {0.45f, 0.0f, 0.0f});
   }
   const glm::vec3 hips[4] = {{0.17f, 0.55f, 0.38f},
                              {-0.17f, 0.55f, 0.38f},
@@ -325,7 +464,7 @@ FigureRig build_beast(Node& body, std::string_view type, const Color& color) {
                              {-0.17f, 0.55f, -0.38f}};
   for (const glm::vec3& at : hips) {
     Node* hip = pivot(body, "leg", at);
-    block(*hip, "leg", dark, {0.0f, -0.275f, 0.0f}, {0.13f, 0.55f, 0.13f});
+    block(b, *hip, "leg", dark, {0.0f, -0.275f, 0.0f}, {0.13f, 0.55f, 0.13f});
     rig.legs.push_back(hip);
   }
   return rig;
@@ -334,33 +473,30 @@ FigureRig build_beast(Node& body, std::string_view type, const Color& color) {
 FigureRig build_goblin(Node& body, const Color& color, bool boss) {
   FigureRig rig;
   rig.hip_height = 0.6f;
-  auto skin = plain(color);
+  Builder b(std::string(boss ? "boss" : "goblin") + hex(color), rig);
+  const Paint skin{color};
   for (float side : {1.0f, -1.0f}) {
     Node* hip = pivot(body, "leg", {side * 0.12f, 0.6f, 0.0f});
-    part(*hip, "leg", capsule_mesh(0.09f, 0.62f), plain(color.darkened(0.3f)),
-         {0.0f, -0.29f, 0.0f});
+    capsule(b, *hip, "leg", {color.darkened(0.3f)}, {0.0f, -0.29f, 0.0f}, 0.09f, 0.62f);
     rig.legs.push_back(hip);
   }
   const float girth = boss ? 0.3f : 0.24f;
-  part(body, "torso", capsule_mesh(girth, 0.7f), skin, {0.0f, 0.95f, 0.0f});
-  add_arms(body, color, color.darkened(0.1f), 1.18f, girth + 0.06f);
-  ball(body, "head", skin, {0.0f, 1.45f, 0.0f}, glm::vec3(0.22f));
+  capsule(b, body, "torso", skin, {0.0f, 0.95f, 0.0f}, girth, 0.7f);
+  add_arms(b, body, color, color.darkened(0.1f), 1.18f, girth + 0.06f);
+  ball(b, body, "head", skin, {0.0f, 1.45f, 0.0f}, glm::vec3(0.22f));
+  const Paint eye{boss ? Color(1.0f, 0.15f, 0.1f) : Color(0.85f, 1.0f, 0.3f), 2.5f};
   for (float side : {1.0f, -1.0f}) {
-    cone(body, "ear", skin, {side * 0.3f, 1.5f, 0.0f}, 0.06f, 0.25f, {0.0f, 0.0f, -side * 1.5708f});
-    ball(body, "eye", plain(boss ? Color(1.0f, 0.15f, 0.1f) : Color(0.85f, 1.0f, 0.3f), 2.5f),
-         {side * 0.08f, 1.48f, 0.19f}, glm::vec3(0.04f));
+    cone(b, body, "ear", skin, {side * 0.3f, 1.5f, 0.0f}, 0.06f, 0.25f,
+         {0.0f, 0.0f, -side * 1.5708f});
+    ball(b, body, "eye", eye, {side * 0.08f, 1.48f, 0.19f}, glm::vec3(0.04f));
   }
   rig.weapon = pivot(body, "weapon", {-(girth + 0.06f), 0.62f, 0.06f}, {0.5f, 0.0f, 0.0f});
-  part(*rig.weapon, "club",
-       shared_mesh(boss ? "club_boss" : "club",
-                   [boss] {
-                     return prim::cylinder(boss ? 0.11f : 0.07f, boss ? 0.05f : 0.035f, 0.7f, SEG);
-                   }),
-       plain(WOOD), {0.0f, 0.3f, 0.0f});
+  custom(b, *rig.weapon, "club", boss ? "club_boss" : "club",
+         [boss] { return prim::cylinder(boss ? 0.11f : 0.07f, boss ? 0.05f : 0.035f, 0.7f, SEG); },
+         {WOOD}, {0.0f, 0.3f, 0.0f});
   if (boss) {
-    auto moss = plain({0.3f, 0.5f, 0.2f});
     for (float side : {1.0f, -1.0f})
-      ball(body, "moss", moss, {side * 0.28f, 1.22f, 0.0f}, glm::vec3(0.12f));
+      ball(b, body, "moss", {{0.3f, 0.5f, 0.2f}}, {side * 0.28f, 1.22f, 0.0f}, glm::vec3(0.12f));
   }
   return rig;
 }
@@ -368,7 +504,8 @@ FigureRig build_goblin(Node& body, const Color& color, bool boss) {
 FigureRig build_crystal(Node& body, const Color& color) {
   FigureRig rig;
   rig.hip_height = 0.0f;
-  auto ice = plain(color, 0.8f, 0.25f);
+  Builder b("crystal" + hex(color), rig);
+  const Paint ice{color, 0.8f, 0.25f};
   struct Spike {
     float h, r;
     glm::vec3 at, tilt;
@@ -379,32 +516,34 @@ FigureRig build_crystal(Node& body, const Color& color) {
                                       {1.1f, 0.2f, {0.05f, 0.0f, -0.36f}, {-0.3f, 0.0f, 0.05f}}};
   for (const Spike& s : SPIKES) {
     Node* base = pivot(body, "spike", s.at, s.tilt);
-    cone(*base, "ice", ice, {0.0f, s.h * 0.5f, 0.0f}, s.r, s.h);
+    cone(b, *base, "ice", ice, {0.0f, s.h * 0.5f, 0.0f}, s.r, s.h);
   }
   return rig;
 }
 
 FigureRig build_mount(Node& parent, std::string_view kind) {
   FigureRig rig;
+  Builder b(std::string("mount") + std::string(kind), rig);
   if (kind == "dragon") {
     rig.hip_height = 2.1f;
-    auto scale = plain({0.42f, 0.16f, 0.2f});
-    auto belly = plain({0.8f, 0.62f, 0.3f});
-    auto wing = plain({0.55f, 0.22f, 0.25f});
-    ball(parent, "body", scale, {0.0f, 1.6f, 0.0f}, {0.55f, 0.5f, 1.2f});
-    ball(parent, "belly", belly, {0.0f, 1.42f, 0.1f}, {0.45f, 0.36f, 1.0f});
-    rod(parent, "neck", scale, {0.0f, 2.1f, 1.15f}, 0.22f, 1.0f, {0.7f, 0.0f, 0.0f});
-    block(parent, "head", scale, {0.0f, 2.55f, 1.65f}, {0.4f, 0.34f, 0.6f});
-    block(parent, "jaw", belly, {0.0f, 2.4f, 1.75f}, {0.3f, 0.1f, 0.5f});
+    const Paint scale{{0.42f, 0.16f, 0.2f}};
+    const Paint belly{{0.8f, 0.62f, 0.3f}};
+    const Paint wing{{0.55f, 0.22f, 0.25f}};
+    ball(b, parent, "body", scale, {0.0f, 1.6f, 0.0f}, {0.55f, 0.5f, 1.2f});
+    ball(b, parent, "belly", belly, {0.0f, 1.42f, 0.1f}, {0.45f, 0.36f, 1.0f});
+    rod(b, parent, "neck", scale, {0.0f, 2.1f, 1.15f}, 0.22f, 1.0f, {0.7f, 0.0f, 0.0f});
+    block(b, parent, "head", scale, {0.0f, 2.55f, 1.65f}, {0.4f, 0.34f, 0.6f});
+    block(b, parent, "jaw", belly, {0.0f, 2.4f, 1.75f}, {0.3f, 0.1f, 0.5f});
     for (float side : {1.0f, -1.0f}) {
-      cone(parent, "horn", belly, {side * 0.14f, 2.78f, 1.45f}, 0.05f, 0.3f, {-0.6f, 0.0f, 0.0f});
-      ball(parent, "eye", plain({1.0f, 0.7f, 0.2f}, 2.5f), {side * 0.17f, 2.62f, 1.85f},
+      cone(b, parent, "horn", belly, {side * 0.14f, 2.78f, 1.45f}, 0.05f, 0.3f,
+           {-0.6f, 0.0f, 0.0f});
+      ball(b, parent, "eye", {{1.0f, 0.7f, 0.2f}, 2.5f}, {side * 0.17f, 2.62f, 1.85f},
            glm::vec3(0.045f));
     }
-    cone(parent, "tail", scale, {0.0f, 1.45f, -1.8f}, 0.25f, 1.6f, {-1.75f, 0.0f, 0.0f});
+    cone(b, parent, "tail", scale, {0.0f, 1.45f, -1.8f}, 0.25f, 1.6f, {-1.75f, 0.0f, 0.0f});
     for (float side : {1.0f, -1.0f}) {
       Node* w = pivot(parent, "wing", {side * 0.45f, 1.95f, 0.1f});
-      block(*w, "wing", wing, {side * 1.0f, 0.0f, -0.1f}, {2.0f, 0.05f, 1.1f},
+      block(b, *w, "wing", wing, {side * 1.0f, 0.0f, -0.1f}, {2.0f, 0.05f, 1.1f},
             {0.0f, 0.0f, side * 0.1f});
       rig.wings.push_back(w);
     }
@@ -412,29 +551,28 @@ FigureRig build_mount(Node& parent, std::string_view kind) {
         {0.35f, 1.2f, 0.6f}, {-0.35f, 1.2f, 0.6f}, {0.35f, 1.2f, -0.6f}, {-0.35f, 1.2f, -0.6f}};
     for (const glm::vec3& at : hips) {
       Node* hip = pivot(parent, "leg", at);
-      rod(*hip, "leg", scale, {0.0f, -0.6f, 0.0f}, 0.13f, 1.2f);
+      rod(b, *hip, "leg", scale, {0.0f, -0.6f, 0.0f}, 0.13f, 1.2f);
       rig.legs.push_back(hip);
     }
     return rig;
   }
   rig.hip_height = 1.5f;
-  auto coat = plain({0.45f, 0.3f, 0.18f});
-  auto dark = plain({0.22f, 0.14f, 0.08f});
-  block(parent, "body", coat, {0.0f, 1.15f, 0.0f}, {0.6f, 0.62f, 1.6f});
-  block(parent, "neck", coat, {0.0f, 1.62f, 0.82f}, {0.3f, 0.8f, 0.36f}, {0.5f, 0.0f, 0.0f});
-  block(parent, "head", coat, {0.0f, 1.98f, 1.2f}, {0.26f, 0.3f, 0.6f}, {0.35f, 0.0f, 0.0f});
-  block(parent, "mane", dark, {0.0f, 1.72f, 0.7f}, {0.08f, 0.75f, 0.2f}, {0.5f, 0.0f, 0.0f});
-  block(parent, "tail", dark, {0.0f, 1.05f, -0.9f}, {0.1f, 0.65f, 0.12f}, {-0.35f, 0.0f, 0.0f});
-  block(parent, "saddle", plain({0.3f, 0.17f, 0.1f}, 0.0f, 0.7f), {0.0f, 1.48f, -0.05f},
+  const Paint coat{{0.45f, 0.3f, 0.18f}};
+  const Paint dark{{0.22f, 0.14f, 0.08f}};
+  block(b, parent, "body", coat, {0.0f, 1.15f, 0.0f}, {0.6f, 0.62f, 1.6f});
+  block(b, parent, "neck", coat, {0.0f, 1.62f, 0.82f}, {0.3f, 0.8f, 0.36f}, {0.5f, 0.0f, 0.0f});
+  block(b, parent, "head", coat, {0.0f, 1.98f, 1.2f}, {0.26f, 0.3f, 0.6f}, {0.35f, 0.0f, 0.0f});
+  block(b, parent, "mane", dark, {0.0f, 1.72f, 0.7f}, {0.08f, 0.75f, 0.2f}, {0.5f, 0.0f, 0.0f});
+  block(b, parent, "tail", dark, {0.0f, 1.05f, -0.9f}, {0.1f, 0.65f, 0.12f}, {-0.35f, 0.0f, 0.0f});
+  block(b, parent, "saddle", {{0.3f, 0.17f, 0.1f}, 0.0f, 0.7f}, {0.0f, 1.48f, -0.05f},
         {0.64f, 0.08f, 0.5f});
-  block(parent, "blanket", plain({0.62f, 0.12f, 0.1f}), {0.0f, 1.45f, -0.05f},
-        {0.66f, 0.04f, 0.7f});
+  block(b, parent, "blanket", {{0.62f, 0.12f, 0.1f}}, {0.0f, 1.45f, -0.05f}, {0.66f, 0.04f, 0.7f});
   const glm::vec3 hips[4] = {
       {0.2f, 0.88f, 0.62f}, {-0.2f, 0.88f, 0.62f}, {0.2f, 0.88f, -0.62f}, {-0.2f, 0.88f, -0.62f}};
   for (const glm::vec3& at : hips) {
     Node* hip = pivot(parent, "leg", at);
-    rod(*hip, "leg", coat, {0.0f, -0.42f, 0.0f}, 0.07f, 0.84f);
-    rod(*hip, "hoof", dark, {0.0f, -0.84f, 0.0f}, 0.085f, 0.08f);
+    rod(b, *hip, "leg", coat, {0.0f, -0.42f, 0.0f}, 0.07f, 0.84f);
+    rod(b, *hip, "hoof", dark, {0.0f, -0.84f, 0.0f}, 0.085f, 0.08f);
     rig.legs.push_back(hip);
   }
   return rig;

@@ -4,6 +4,7 @@
 // the ice crystal, and the two mounts. Meshes and plain materials are shared through caches, so
 // a hundred equal figures cost one mesh per part.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ struct FigureRig {
   Node* bubble = nullptr;  // the shield bubble (heroes only)
   std::vector<Node*> wings;
   float hip_height = 0.85f;
+  // Every piece the figure was built of, with its colour (pieces are merged into few meshes).
+  std::map<std::string, Color> parts;
+  bool has(const std::string& part) const { return parts.count(part) > 0; }
 };
 
 namespace figures {

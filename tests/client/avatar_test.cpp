@@ -141,26 +141,31 @@ TEST_F(AvatarGl, PrimitiveStandInsByBodyKindWithTheMonsterScale) {
   EXPECT_FALSE(boar->has_model());
   EXPECT_FLOAT_EQ(boar->body()->scale().x, 1.15f);
   EXPECT_EQ(boar->rig().legs.size(), 4u);
-  EXPECT_TRUE(boar->body()->find("tusk"));
+  EXPECT_TRUE(boar->rig().has("tusk"));
   EXPECT_FLOAT_EQ(boar->top_height(), 1.8f * 1.15f);
   Avatar* wolf = make("mob", "wolf");
-  EXPECT_TRUE(wolf->body()->find("tail"));
-  EXPECT_FALSE(wolf->body()->find("tusk"));
+  EXPECT_TRUE(wolf->rig().has("tail"));
+  EXPECT_FALSE(wolf->rig().has("tusk"));
   Avatar* lord = make("mob", "crypt_lord");
   EXPECT_FLOAT_EQ(lord->body_scale(), 2.1f);
-  EXPECT_TRUE(lord->body()->find("moss"));
+  EXPECT_TRUE(lord->rig().has("moss"));
   Avatar* crystal = make("mob", "ice_crystal");
   EXPECT_EQ(crystal->body()->children().size(), 4u);
   Avatar* hero = make("player", "mage");
   EXPECT_FLOAT_EQ(hero->top_height(), 1.8f);
-  EXPECT_TRUE(hero->body()->find("orb"));
-  EXPECT_TRUE(hero->body()->find("cone_hat"));
+  EXPECT_TRUE(hero->rig().has("orb"));
+  EXPECT_TRUE(hero->rig().has("cone_hat"));
   // NPCs show what their model would: the tailor carries no staff, the captain a big axe.
   Avatar* tailor = make("npc", "tailor");
-  EXPECT_FALSE(tailor->body()->find("orb"));
-  EXPECT_TRUE(tailor->body()->find("cape"));
+  EXPECT_FALSE(tailor->rig().has("orb"));
+  EXPECT_TRUE(tailor->rig().has("cape"));
   Avatar* captain = make("npc", "captain");
-  EXPECT_TRUE(captain->body()->find("axe_head"));
+  EXPECT_TRUE(captain->rig().has("axe_head"));
+  // The pieces are merged into a few meshes per moving part: one or two for the body itself.
+  int body_meshes = 0;
+  for (const auto& child : hero->body()->children())
+    if (dynamic_cast<MeshNode*>(child.get())) ++body_meshes;
+  EXPECT_LE(body_meshes, 4) << "body pieces, cape and shield bubble";
   // Every figure has its shadow disc, scaled like the body.
   Node* shadow = lord->find("shadow");
   ASSERT_TRUE(shadow);

@@ -98,11 +98,10 @@ TEST_F(GameTest, StartPlacesTheOwnHeroAndASecondStartReplacesIt) {
   EXPECT_EQ(game->skill_bar.size(), 5u);
   EXPECT_EQ(game->skill_bar[4], "shieldwall");
   // The secondary's colour, lightened, on the shoulders.
-  Node* shoulder = game->me->body()->find("shoulder");
-  ASSERT_TRUE(shoulder);
+  ASSERT_TRUE(game->me->rig().has("shoulder"));
   const auto& warrior = GameData::find_class("warrior")->color;
-  EXPECT_NEAR(static_cast<MeshNode*>(shoulder)->material()->albedo.r,
-              float(warrior[0] + (1.0 - warrior[0]) * 0.2), 1e-3f);
+  EXPECT_NEAR(game->me->rig().parts.at("shoulder").r, float(warrior[0] + (1.0 - warrior[0]) * 0.2),
+              1e-3f);
   // The camera jumped behind the hero (+z side at yaw 0) and looks at him.
   const glm::vec3 cam = game->camera().position();
   EXPECT_GT(cam.z, game->me->position().z + 3.0f);
