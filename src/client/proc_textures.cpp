@@ -296,6 +296,9 @@ Image roof_tiles(int n) {
 
 Image leaves(int n) {
   Image img = blank(n, 0);
+  // Clear pixels carry a leaf colour, so the smaller mip levels do not fade the leaves to black.
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) put(img, x, y, {0.3f, 0.48f, 0.18f}, 0.0f);
   SeededRng rng(2001);
   for (int i = 0; i < 150; ++i) {
     const float cx = float(rng.randf() * n), cy = float(rng.randf() * n);

@@ -445,7 +445,6 @@ MaterialPtr WorldBuilder::Impl::leaf_material() {
     leaves->albedo_texture = ProcTextures::texture("assets/nature/Leaves_NormalTree_C.png");
     leaves->alpha_cutout = 0.5f;
     leaves->two_sided = true;
-    leaves->vertex_color_albedo = true;
     leaves->roughness = 0.9f;
   }
   return leaves;

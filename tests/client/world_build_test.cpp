@@ -74,7 +74,10 @@ class WorldBuild : public ::testing::Test {
     fb.create(w, h, {gl::TextureFormat::kRgba8}, false);
     world_->scene.update(1.0 / 30.0);
     r->render_to(world_->scene, cam, fb);
-    return read_framebuffer(fb.id(), w, h);
+    Image img = read_framebuffer(fb.id(), w, h);
+    // An off-screen picture keeps the scene's coverage in alpha; the window's frame is opaque.
+    for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
+    return img;
   }
   static World* world_;
 };
@@ -382,6 +385,8 @@ TEST_F(WorldBuild, EveryRegionDrawsAScene) {
       {"camp_close", GD::OUTPOST_CENTER + Vec2{6, 10}, 3, GD::OUTPOST_CENTER, 1},
       {"dusk_close", GD::DUSK_CENTER + Vec2{30, -20}, 3, GD::DUSK_CENTER + Vec2{40, -5}, 0},
       {"frost_gate", GD::FROST_GATE + Vec2{6, -12}, 4, GD::FROST_GATE, 2},
+      {"meadow_rock", {-26, -10}, 2.5, {-19.8, -14.2}, 0.5},
+      {"bush", {-3.5, 96}, 1.5, {-0.5, 100.2}, 0.5},
   };
   const std::string dir = client_test::output_dir();
   // Four views to a sheet, to look at them together.
