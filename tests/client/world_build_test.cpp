@@ -274,6 +274,17 @@ TEST_F(WorldBuild, MoodsAndTheShrinePlates) {
   EXPECT_EQ(plates[2]->albedo, glm::vec4(0.45f, 0.7f, 1.0f, 1.0f));
 }
 
+TEST(WorldBuilderUnbuilt, MoodAndShrineCallsBeforeTheBuildDoNothing) {
+  WorldBuilder wb;
+  EXPECT_FALSE(wb.built());
+  wb.set_zone_mood(2);
+  wb.set_dungeon_mood(true);
+  wb.light_shrine({0, 1, 2}, true);
+  EXPECT_TRUE(wb.shrine_plates().empty());
+  EXPECT_FLOAT_EQ(WorldBuilder::zone_mood(7).fog_density, 0.005f);  // unknown zones: meadows
+  EXPECT_FLOAT_EQ(WorldBuilder::zone_mood(1).fog_density, 0.0065f);
+}
+
 TEST_F(WorldBuild, TheWindmillsSailsKeepTurning) {
   auto* sails = world_->scene.root().find_as<Spinner>("sails");
   ASSERT_NE(sails, nullptr);
