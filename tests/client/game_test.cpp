@@ -8,8 +8,11 @@
 
 #include "client/avatar.h"
 #include "client/client_gl_support.h"
+#include "client/fx_rune_circle.h"
 #include "client/game.h"
+#include "client/login_preview.h"
 #include "engine/mesh_node.h"
+#include "engine/view3d.h"
 #include "rules/game_data.h"
 #include "rules/world_layout.h"
 
@@ -205,6 +208,68 @@ TEST_F(GameTest, NameplatesOfNpcsWithQuestMarks) {
   auto marked = game->overlay_entries();
   EXPECT_EQ(marked[0].name, "Hauptmann Edrik");
   EXPECT_EQ(marked[1].name, "Späherin Ylva ?");
+}
+
+TEST(FxRuneCircle, GrowsWithAnOvershootFadesInItsSecondHalfAndGoes) {
+  EXPECT_FLOAT_EQ(FxRuneCircle::radius_at(0.0f, 2.6f, 1.8f), 0.6f * 2.6f);
+  EXPECT_NEAR(FxRuneCircle::radius_at(0.3f * 1.8f, 2.6f, 1.8f), 2.6f, 1e-5f);
+  float peak = 0.0f;
+  for (float t = 0.0f; t < 0.54f; t += 0.01f)
+    peak = std::max(peak, FxRuneCircle::radius_at(t, 2.6f, 1.8f));
+  EXPECT_GT(peak, 2.6f) << "a slight overshoot";
+  EXPECT_LT(peak, 2.6f * 1.15f);
+  EXPECT_FLOAT_EQ(FxRuneCircle::fade_at(0.9f, 1.8f), 1.0f);
+  EXPECT_NEAR(FxRuneCircle::fade_at(1.35f, 1.8f), 0.5f, 1e-5f);
+  EXPECT_FLOAT_EQ(FxRuneCircle::fade_at(1.8f, 1.8f), 0.0f);
+
+  WZ_CLIENT_REQUIRE_GL();
+  Scene scene;
+  MeshNode* timed = FxRuneCircle::spawn(scene.root(), {1, 0, 2}, {1, 0.8f, 0.3f}, 2.6f, 1.8f);
+  MeshNode* lasting = FxRuneCircle::lasting(scene.root(), {0, 0, 0}, {1, 0, 0}, 1.7f);
+  EXPECT_NEAR(timed->position().y, FxRuneCircle::LIFT, 1e-6f);
+  EXPECT_FALSE(timed->cast_shadows);
+  for (int i = 0; i < 17; ++i) scene.update(0.1);
+  EXPECT_EQ(scene.root().children().size(), 2u);
+  EXPECT_LT(timed->material()->param_float("fade"), 0.2f);
+  scene.update(0.15);
+  ASSERT_EQ(scene.root().children().size(), 1u) << "the timed circle removed itself";
+  for (int i = 0; i < 100; ++i) scene.update(0.1);
+  EXPECT_EQ(scene.root().children().front().get(), lasting);
+  EXPECT_NEAR(lasting->scale().x, 1.7f, 1e-5f);
+}
+
+TEST_F(GameTest, ThePreviewShowsTheRequestedHeroOnItsCircleAndTurnsEveryNineSeconds) {
+  LoginPreview preview;
+  PreviewRequest r;
+  r.cls = "ranger";
+  r.sec = "mage";
+  r.cape = 5;
+  r.helm = false;
+  r.serial = 1;
+  preview.show(r);
+  ASSERT_TRUE(preview.figure());
+  EXPECT_EQ(preview.figure()->type_key, "ranger");
+  EXPECT_EQ(preview.figure()->cape(), 5);
+  EXPECT_FALSE(preview.figure()->helm());
+  const auto& mage = GameData::find_class("mage")->color;
+  EXPECT_NEAR(preview.figure()->rig().parts.at("shoulder").b, float(mage[2] + (1 - mage[2]) * 0.2),
+              1e-3f);
+  ASSERT_TRUE(preview.circle());
+  EXPECT_FLOAT_EQ(preview.view().camera().fov_y_degrees, 30.0f);
+  EXPECT_FLOAT_EQ(preview.view().camera().position().z, 7.0f);
+  Avatar* first = preview.figure();
+  preview.show(r);
+  EXPECT_EQ(preview.figure(), first) << "the same request builds nothing again";
+  for (int i = 0; i < 45; ++i) preview.update(0.1);
+  EXPECT_NEAR(preview.turn(), 3.14159265f, 1e-3f);
+  EXPECT_NEAR(preview.circle()->scale().x, 1.7f, 1e-5f);
+  ASSERT_TRUE(preview.render(*client_test::gl_renderer()));
+  EXPECT_NE(preview.texture(), 0u);
+  r.cls = "nobody";
+  r.serial = 2;
+  preview.show(r);
+  EXPECT_EQ(preview.figure(), nullptr);
+  EXPECT_EQ(preview.circle(), nullptr);
 }
 
 }  // namespace
