@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "client/avatar.h"
+#include "client/world_builder.h"
 #include "engine/gltf_model.h"
 #include "engine/material.h"
 #include "engine/renderer.h"
@@ -31,6 +32,7 @@ class GlTeardown : public ::testing::Environment {
     Shared& s = shared();
     if (!s.window) return;
     Avatar::release_shared();
+    WorldBuilder::clear_caches();
     GltfModel::clear_cache();
     clear_texture_cache();
     s.renderer.reset();
