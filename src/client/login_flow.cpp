@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "client/login_settings.h"
+#include "core/text.h"
 #include "engine/timers.h"
 #include "engine/utf8.h"
 #include "rules/game_data.h"
@@ -287,9 +288,9 @@ void LoginFlow::on_heroes(const json& event) {
   }
 
   if (!auto_hero_.empty()) {
-    const std::string wanted = lower_text(auto_hero_);
+    const std::string wanted = lower_name(auto_hero_);
     for (const HeroRow& row : rows) {
-      if (lower_text(row.name) == wanted) {
+      if (lower_name(row.name) == wanted) {
         enter(row.name, row.cls, row.sec);
         return;
       }
@@ -454,7 +455,7 @@ void LoginFlow::press_delete() {
   }
   const std::string hero = focus_hero_;
   disarm_delete();
-  if (lower_text(auto_hero_) == lower_text(hero)) auto_hero_.clear();
+  if (lower_name(auto_hero_) == lower_name(hero)) auto_hero_.clear();
   net_.send_delete(hero);
 }
 

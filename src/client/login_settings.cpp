@@ -1,6 +1,7 @@
 #include "client/login_settings.h"
 
 #include "core/log.h"
+#include "core/text.h"
 #include "core/rng.h"
 
 namespace wz {
@@ -11,22 +12,6 @@ std::string trim_text(std::string_view text) {
   if (a == std::string_view::npos) return {};
   size_t b = text.find_last_not_of(blanks);
   return std::string(text.substr(a, b - a + 1));
-}
-
-std::string lower_text(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out[i] = char(c - 'A' + 'a');
-    } else if (c == 0xC3 && i + 1 < out.size()) {
-      // Ä Ö Ü (C3 84, C3 96, C3 9C) become ä ö ü.
-      unsigned char d = static_cast<unsigned char>(out[i + 1]);
-      if (d == 0x84 || d == 0x96 || d == 0x9C) out[i + 1] = char(d + 0x20);
-      ++i;
-    }
-  }
-  return out;
 }
 
 LoginSettings::LoginSettings(std::string path) : file_(std::move(path)) {
@@ -64,7 +49,7 @@ bool LoginSettings::rare_only() const {
 }
 
 std::string LoginSettings::token_key(std::string_view typed_name) {
-  return lower_text(trim_text(typed_name));
+  return lower_name(trim_text(typed_name));
 }
 
 std::string LoginSettings::token_for(std::string_view typed_name) const {

@@ -52,7 +52,5 @@ class LoginSettings {
 
 // Trims blanks (spaces, tabs, line breaks) at both ends.
 std::string trim_text(std::string_view text);
-// Lower case for ASCII letters and the German umlauts, as the server compares names.
-std::string lower_text(std::string_view text);
 
 }  // namespace wz

@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "core/rng.h"
+#include "core/text.h"
 #include "rules/game_data.h"
 #include "rules/game_data_items.h"
 
@@ -26,28 +27,6 @@ constexpr DailyTask TASK_ROWS[] = {
     {T::kill, "rime_keeper", 1, 13},
 };
 
-// Hero names hold ASCII letters, digits, the underscore and the German letters; names are
-// compared in lower case, so the seed must not depend on how a name was typed.
-std::string lower_name(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  for (size_t i = 0; i < name.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out += char(c - 'A' + 'a');
-    } else if (c == 0xC3 && i + 1 < name.size()) {
-      // Ä Ö Ü (C3 84, C3 96, C3 9C) -> ä ö ü (C3 A4, C3 B6, C3 BC).
-      unsigned char n = static_cast<unsigned char>(name[i + 1]);
-      if (n == 0x84 || n == 0x96 || n == 0x9C) n = static_cast<unsigned char>(n + 0x20);
-      out += char(c);
-      out += char(n);
-      ++i;
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
-}
 
 std::vector<int> draw(std::string_view seed_text, int64_t level, int wanted) {
   std::vector<int> pool = task_pool(level);

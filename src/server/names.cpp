@@ -63,21 +63,6 @@ std::string clean_name(std::string_view raw) {
   return out;
 }
 
-std::string lower_name(std::string_view name) {
-  std::string out(name);
-  for (size_t i = 0; i < out.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out[i] = char(c - 'A' + 'a');
-    } else if (c == 0xC3 && i + 1 < out.size()) {
-      unsigned char d = static_cast<unsigned char>(out[i + 1]);
-      if (d == 0x84 || d == 0x96 || d == 0x9C) out[i + 1] = char(d + 0x20);
-      ++i;
-    }
-  }
-  return out;
-}
-
 bool same_name(std::string_view a, std::string_view b) {
   return lower_name(a) == lower_name(b);
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text.h"
+
 namespace wz {
 
 inline constexpr int NAME_MIN_CHARS = 3;
@@ -11,8 +13,6 @@ inline constexpr int NAME_MAX_CHARS = 16;
 
 // Drops every character outside the allowed set wherever it stands and keeps the first 16.
 std::string clean_name(std::string_view raw);
-// The lower-case form used for comparisons and file names (ASCII and the umlauts).
-std::string lower_name(std::string_view name);
 bool same_name(std::string_view a, std::string_view b);
 // Number of characters (code points) of a cleaned name.
 int name_chars(std::string_view name);

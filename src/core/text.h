@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace wz {
+
+// The lower-case form in which names are compared, stored as file names and hashed into seeds:
+// ASCII letters and the German umlauts Ä Ö Ü; every other byte stays as it is.
+std::string lower_name(std::string_view name);
+
+}  // namespace wz
