@@ -34,6 +34,7 @@ struct Session {
   Clock::time_point write_started{};
   int bad_calls = 0;
   bool close_sent = false;
+  bool dirty = false;  // listed for the next flush
   EventLoop::TimerId close_timer = 0;
 };
 
@@ -59,6 +60,10 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
   EventLoop::TimerId housekeeping = 0;
   EventLoop::TimerId accept_retry = 0;
   bool stopped = false;
+  // Sessions with messages queued since the last flush, and whether a flush is posted. Messages
+  // are queued during a handler or a tick and leave together once it has returned.
+  std::vector<SessionPtr> dirty, flushing;
+  bool flush_posted = false;
 
   std::weak_ptr<NetServerCore> weak() { return weak_from_this(); }
 
@@ -277,21 +282,48 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
       case SendQueue::Push::queued:
         break;
     }
-    pump(s);
+    mark_dirty(s);
     return true;
   }
 
+  void mark_dirty(const SessionPtr& s) {
+    if (!s->dirty) {
+      s->dirty = true;
+      dirty.push_back(s);
+    }
+    if (flush_posted) return;
+    flush_posted = true;
+    loop.post([w = weak()] {
+      if (auto core = w.lock()) core->flush();
+    });
+  }
+
+  void flush() {
+    flush_posted = false;
+    std::swap(dirty, flushing);
+    for (const SessionPtr& s : flushing) {
+      s->dirty = false;
+      pump(s);
+    }
+    flushing.clear();
+  }
+
+  // Everything queued for the peer leaves in one write; what is queued meanwhile follows as
+  // soon as that write is done.
   void pump(const SessionPtr& s) {
     if (s->state == SessionState::ended || s->queue.writing()) return;
-    SharedBytes next = s->queue.start_next();
-    if (!next) {
+    std::vector<SharedBytes> batch;
+    s->queue.start_all(batch);
+    if (batch.empty()) {
       if (s->state == SessionState::closing) send_close(s);
       return;
     }
     s->write_started = Clock::now();
-    size_t n = next->size();
+    size_t n = 0;
+    for (const SharedBytes& b : batch) n += b->size();
+    const size_t count = batch.size();
     std::weak_ptr<Session> ws_weak = s;
-    s->ws->async_write(std::move(next), [w = weak(), ws_weak, n](const WsStatus& st) {
+    s->ws->async_write_all(std::move(batch), [w = weak(), ws_weak, n, count](const WsStatus& st) {
       auto core = w.lock();
       auto s = ws_weak.lock();
       if (!core || !s || s->state == SessionState::ended) return;
@@ -300,7 +332,7 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
         core->end_session(s, st);
         return;
       }
-      ++core->stats.messages_sent;
+      core->stats.messages_sent += count;
       core->stats.bytes_sent += n;
       core->pump(s);
     });
@@ -319,7 +351,7 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
       s->close_timer = 0;
       core->end_session(s, {WsEnd::timeout, "close timed out"});
     });
-    pump(s);
+    mark_dirty(s);
   }
 
   void send_close(const SessionPtr& s) {

@@ -30,20 +30,33 @@ SendQueue::Push SendQueue::push(SharedBytes bytes, int replace_key) {
 
 SharedBytes SendQueue::start_next() {
   if (in_flight_ || waiting_.empty()) return nullptr;
-  in_flight_ = std::move(waiting_.front().bytes);
+  SharedBytes next = std::move(waiting_.front().bytes);
   waiting_.pop_front();
-  return in_flight_;
+  in_flight_ = 1;
+  in_flight_bytes_ = next->size();
+  return next;
+}
+
+void SendQueue::start_all(std::vector<SharedBytes>& out) {
+  if (in_flight_) return;
+  for (Entry& e : waiting_) {
+    in_flight_bytes_ += e.bytes->size();
+    out.push_back(std::move(e.bytes));
+  }
+  in_flight_ = waiting_.size();
+  waiting_.clear();
 }
 
 void SendQueue::finish_current() {
-  if (!in_flight_) return;
-  bytes_ -= in_flight_->size();
-  in_flight_.reset();
+  bytes_ -= in_flight_bytes_;
+  in_flight_ = 0;
+  in_flight_bytes_ = 0;
 }
 
 void SendQueue::clear() {
   waiting_.clear();
-  in_flight_.reset();
+  in_flight_ = 0;
+  in_flight_bytes_ = 0;
   bytes_ = 0;
 }
 

@@ -5,6 +5,7 @@
 // stops reading cannot make the sender grow without bound.
 #include <cstddef>
 #include <deque>
+#include <vector>
 
 #include "net/net_types.h"
 
@@ -23,11 +24,15 @@ class SendQueue {
   // A single message is always taken when nothing else is pending.
   Push push(SharedBytes bytes, int replace_key = NO_KEY);
 
-  bool writing() const { return in_flight_ != nullptr; }
+  bool writing() const { return in_flight_ > 0; }
   bool has_waiting() const { return !waiting_.empty(); }
-  // Moves the front message into flight and returns it; nullptr when nothing waits.
+  // Moves the front message into flight and returns it; nullptr when something is in flight
+  // already or nothing waits.
   SharedBytes start_next();
-  // The message in flight has been written.
+  // Moves every waiting message into flight, in order, appending them to out; nothing when
+  // something is in flight already.
+  void start_all(std::vector<SharedBytes>& out);
+  // What is in flight has been written.
   void finish_current();
   // Waiting and in flight.
   size_t pending_bytes() const { return bytes_; }
@@ -42,7 +47,8 @@ class SendQueue {
   size_t max_bytes_;
   size_t bytes_ = 0;
   std::deque<Entry> waiting_;
-  SharedBytes in_flight_;
+  size_t in_flight_ = 0;  // messages
+  size_t in_flight_bytes_ = 0;
 };
 
 }  // namespace wz

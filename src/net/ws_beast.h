@@ -90,6 +90,12 @@ class BeastWs : public WsStream, public std::enable_shared_from_this<BeastWs<Nex
                     beast::error_code ec, size_t) { done(status_of(ec)); });
   }
 
+  // Message after message; ws_gather.h does better for the server's connections.
+  void async_write_all(std::vector<SharedBytes> messages, DoneHandler done) override {
+    auto list = std::make_shared<std::vector<SharedBytes>>(std::move(messages));
+    write_from(std::move(list), 0, std::move(done));
+  }
+
   void async_close(DoneHandler done) override {
     ws_.async_close(websocket::close_code::normal,
                     [self = this->shared_from_this(),
@@ -144,6 +150,16 @@ class BeastWs : public WsStream, public std::enable_shared_from_this<BeastWs<Nex
       if (ec) return done(status_of(ec));
       self->remote_ = ep.address().to_string();
       self->secure(std::move(done));
+    });
+  }
+
+  void write_from(std::shared_ptr<std::vector<SharedBytes>> list, size_t i, DoneHandler done) {
+    if (i >= list->size()) return done({});
+    auto buffer = asio::buffer((*list)[i]->data(), (*list)[i]->size());
+    ws_.async_write(buffer, [self = this->shared_from_this(), list = std::move(list), i,
+                             done = std::move(done)](beast::error_code ec, size_t) mutable {
+      if (ec) return done(status_of(ec));
+      self->write_from(std::move(list), i + 1, std::move(done));
     });
   }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/event_loop.h"
 #include "net/net_limits.h"
@@ -44,6 +45,9 @@ class WsStream {
   virtual void start_reading(ReadHandler on_message) = 0;
   // One write at a time; the bytes are kept alive until it completes.
   virtual void async_write(SharedBytes bytes, DoneHandler done) = 0;
+  // Several whole binary messages in order, as one write in flight; done once when all are
+  // written or at the first error. The server's connections send them with one gather write.
+  virtual void async_write_all(std::vector<SharedBytes> messages, DoneHandler done) = 0;
   // The closing handshake, bounded by the handshake timeout.
   virtual void async_close(DoneHandler done) = 0;
   // Cuts the socket: every pending operation completes with an error.

@@ -169,7 +169,7 @@ TEST_F(Transport, AQueuedSnapshotIsReplacedByTheNewerOne) {
   std::vector<int64_t> seen;
   c.snapshot_received.connect(
       [&](const json& s) { seen.push_back(s["me"]["seq"].get<int64_t>()); });
-  // The first one goes into flight at once; each later one replaces the one still waiting.
+  // Nothing leaves before this handler returns: each later one replaces the one still waiting.
   for (int i = 0; i < 50; ++i) {
     WireWriter w;
     w.begin_call(CallId::s_snapshot);
@@ -184,8 +184,8 @@ TEST_F(Transport, AQueuedSnapshotIsReplacedByTheNewerOne) {
   bool done = false;
   c.event_received.connect([&](const json&) { done = true; });
   ASSERT_TRUE(wait([&] { return done; }));
-  EXPECT_EQ(seen, (std::vector<int64_t>{0, 49}));
-  EXPECT_EQ(server->stats().replaced, 48u);
+  EXPECT_EQ(seen, (std::vector<int64_t>{49}));
+  EXPECT_EQ(server->stats().replaced, 49u);
 }
 
 TEST_F(Transport, ConnectionSignalsComeOncePerEventHoweverOftenWeConnect) {
