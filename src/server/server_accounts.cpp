@@ -9,6 +9,7 @@
 #include "server/events.h"
 #include "server/hero_file.h"
 #include "server/names.h"
+#include "server/save_writer.h"
 #include "server/server_world.h"
 #include "server/text_format.h"
 #include "server/world_transport.h"
@@ -62,16 +63,16 @@ std::string ServerWorld::_hero_path(const std::string& name) const {
 
 json ServerWorld::_load(const std::string& hero_name) const {
   if (clean_name(hero_name).empty()) return json::object();
-  return Store::read(_hero_path(hero_name));
+  return saves_->read(_hero_path(hero_name));
 }
 
 bool ServerWorld::_hero_file_exists(const std::string& hero_name) const {
-  return exists_with_backup(_hero_path(hero_name));
+  return saves_->exists(_hero_path(hero_name));
 }
 
 json ServerWorld::_load_account(const std::string& name) const {
   if (clean_name(name).empty()) return json::object();
-  json acc = Store::read(_account_path(name));
+  json acc = saves_->read(_account_path(name));
   if (acc.empty()) return acc;
   if (!acc["name"].is_string() || clean_name(acc["name"].get<std::string>()).empty())
     acc["name"] = clean_name(name);
@@ -81,11 +82,11 @@ json ServerWorld::_load_account(const std::string& name) const {
 }
 
 void ServerWorld::_save_account(const json& account) {
-  Store::write(_account_path(get_text(account, "name")), account);
+  saves_->write(_account_path(get_text(account, "name")), account);
 }
 
 void ServerWorld::_save(const Hero& p) {
-  Store::write(_hero_path(p.name), hero_file_record(p));
+  saves_->write(_hero_path(p.name), hero_file_record(p));
 }
 
 json ServerWorld::_hero_rows(const json& account) const {
@@ -199,7 +200,7 @@ void ServerWorld::on_delete_hero(PeerId id, const std::string& requested) {
       break;
     }
 
-  Store::retire(_hero_path(hero_name), strf(".deleted-%lld", (long long)unix_clock_()));
+  saves_->retire(_hero_path(hero_name), strf(".deleted-%lld", (long long)unix_clock_()));
   log_line("[server] account %s deleted hero %s", account_name.c_str(), hero_name.c_str());
   heroes.erase(entry);
   _save_account(session.account);

@@ -40,7 +40,9 @@ int run_server(const Args& args) {
   EventLoop loop;
   NetServer server(loop);
   NetTransport transport(server);
-  ServerWorld world(transport);
+  WorldOptions options;
+  options.save_thread = true;
+  ServerWorld world(transport, options);
   server.set_world(&world);
   // `--status SECONDS` prints tick timing and snapshot figures every so often (off by default).
   ServerStatus status(args.get_real("--status", 0.0));
@@ -84,6 +86,7 @@ int run_server(const Args& args) {
     loop.stop();
   });
   loop.run();
+  world.flush_saves();
   log_line("[server] stopped");
   return 0;
 }

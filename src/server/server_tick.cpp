@@ -38,11 +38,11 @@ void ServerWorld::tick(double dt) {
     grid_refs_valid_ = false;
   }
 
+  _save_slice(dt);
   _save_timer += dt;
   // The tolerance keeps 600 steps of 0.05 (not exact in binary) at one save per 30 seconds.
   if (_save_timer >= SAVE_EVERY - 1e-9) {
     _save_timer = 0.0;
-    save_all();
     if (!players.empty())
       log_line("[server] %d heroes online, %d of %d monsters awake", int(players.size()), awake,
                int(mobs.size()));
@@ -51,6 +51,26 @@ void ServerWorld::tick(double dt) {
 
 void ServerWorld::save_all() {
   for (const auto& [id, p] : players) _save(p);
+}
+
+// Saving every hero in one tick stalled it for seconds with a thousand heroes (one fsync'ed file
+// each); a few per tick keep every hero saved once per SAVE_EVERY all the same.
+void ServerWorld::_save_slice(double dt) {
+  if (players.empty()) {
+    _save_budget = 0.0;
+    return;
+  }
+  const double n = double(players.size());
+  _save_budget = std::min(n, _save_budget + n * dt / SAVE_EVERY);
+  // The same tolerance as the 30-second timer: one hero alone is saved on the 600th tick.
+  while (_save_budget >= 1.0 - 1e-9) {
+    _save_budget -= 1.0;
+    auto it = players.upper_bound(_save_cursor);
+    if (it == players.end()) it = players.begin();
+    _save_cursor = it->first;
+    _save(it->second);
+  }
+  _save_budget = std::max(0.0, _save_budget);
 }
 
 void ServerWorld::_update_player(Hero& p, double dt, double t) {

@@ -15,6 +15,7 @@
 #include "rules/world_layout.h"
 #include "server/events.h"
 #include "server/names.h"
+#include "server/save_writer.h"
 #include "server/world_transport.h"
 
 namespace wz {
@@ -30,6 +31,7 @@ std::string process_env(const char* name) {
 
 ServerWorld::ServerWorld(WorldTransport& transport, WorldOptions options)
     : transport_(transport),
+      saves_(std::make_unique<SaveWriter>(options.save_thread)),
       clock_(options.clock ? std::move(options.clock) : std::function<double()>(process_seconds)),
       unix_clock_(options.unix_clock ? std::move(options.unix_clock)
                                      : std::function<int64_t()>(unix_now)),
@@ -56,6 +58,10 @@ ServerWorld::ServerWorld(WorldTransport& transport, WorldOptions options)
 }
 
 ServerWorld::~ServerWorld() = default;
+
+void ServerWorld::flush_saves() {
+  saves_->flush();
+}
 
 void ServerWorld::spawn_camps() {
   for (const auto& camp : GameData::CAMPS)

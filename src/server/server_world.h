@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -33,6 +34,7 @@ namespace wz {
 
 class WorldTransport;
 class WireWriter;
+class SaveWriter;
 namespace GameData {
 struct MobType;  // fighting
 }
@@ -54,6 +56,9 @@ struct WorldOptions {
   std::function<std::string(const char*)> env;
   // False leaves the world without monsters (tests that place their own).
   bool spawn_camps = true;
+  // Hero and account files written by a writer thread (the server program); false writes each
+  // one in the call that saves it.
+  bool save_thread = false;
 };
 
 // The developer switches read once when the world is created (the others are read on entry or
@@ -113,8 +118,11 @@ class ServerWorld : public NetWorld {
   // ---- the tick ----
   // One fixed step of dt seconds (normally 1 / TICK_RATE).
   void tick(double dt);
-  // Saves every hero in the world (every 30 s, and when the server stops).
+  // Saves every hero in the world (when the server stops).
   void save_all();
+  // Returns once every file handed to the writer is on disk.
+  void flush_saves();
+  SaveWriter& saves() { return *saves_; }
   double now() const { return clock_(); }
 
   // ---- state (names as the game's records name them) ----
@@ -133,6 +141,10 @@ class ServerWorld : public NetWorld {
   std::map<std::string, int64_t> pk_table;
   int64_t _tick = 0;
   double _save_timer = 0.0;
+  // The periodic save goes round the heroes a slice per tick: each tick adds
+  // players / (SAVE_EVERY * TICK_RATE) heroes to save, the cursor names the last one saved.
+  double _save_budget = 0.0;
+  PeerId _save_cursor = 0;
   WorldSwitches switches;
   // Monsters updated in the last tick (the 30-second log line reports it).
   int awake_last_tick = 0;
@@ -205,6 +217,8 @@ class ServerWorld : public NetWorld {
 
   // ---- tick parts ----
   void _update_player(Hero& p, double dt, double t);
+  // The periodic save's share of this tick.
+  void _save_slice(double dt);
   // Builds and sends one snapshot. Within the tick's snapshot round it uses the fresh grid;
   // called at any other time it rebuilds the grid first.
   void _send_snapshot(Hero& p, double t);
@@ -358,6 +372,7 @@ class ServerWorld : public NetWorld {
   void send_bytes(PeerId id, CallId call, const SharedBytes& bytes);
 
   WorldTransport& transport_;
+  std::unique_ptr<SaveWriter> saves_;
   std::function<double()> clock_;
   std::function<int64_t()> unix_clock_;
   std::function<std::string(const char*)> env_;

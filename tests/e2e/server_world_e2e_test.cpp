@@ -83,7 +83,8 @@ TEST(ServerWorldE2e, AccountsTokensHeroesAndTakeover) {
   e.net.c_play("Zweitheld", "mage", "ranger", json::object());
   ASSERT_TRUE(e.wait_welcome());
   ASSERT_TRUE(c.wait_closed());
-  EXPECT_TRUE(server.file_exists("zweitheld.json"));
+  // The server's writer thread puts the file on disk right after the welcome.
+  EXPECT_TRUE(loop.run_until([&] { return server.file_exists("zweitheld.json"); }, 5.0));
 
   TestClient g(loop);
   ASSERT_TRUE(g.connect(server.url()));
@@ -96,7 +97,9 @@ TEST(ServerWorldE2e, AccountsTokensHeroesAndTakeover) {
   ASSERT_TRUE(e.wait_closed());
   EXPECT_FALSE(server.file_exists("zweitheld.json"));
   EXPECT_TRUE(server.has_line("[server] account Eike deleted hero Zweitheld"));
-  EXPECT_EQ(server.read_file("accounts/eike.json")["heroes"], json::array({"Eike"}));
+  EXPECT_TRUE(loop.run_until(
+      [&] { return server.read_file("accounts/eike.json")["heroes"] == json::array({"Eike"}); },
+      5.0));
 }
 
 TEST(ServerWorldE2e, WalkingIntoTheLakeEndsOnItsShore) {

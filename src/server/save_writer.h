@@ -1,0 +1,74 @@
+#pragma once
+// Where the world's hero and account files go. Each record goes through Store (temporary
+// file, fsync, backup, rename); with a writer thread the world only hands the record over and
+// goes on, so a slow disk never stalls a tick or a call. The one deliberate exception to the
+// server's single thread: the thread touches nothing but the records handed to it and the
+// files, and the rules below keep the files as a synchronous writer would leave them:
+//  - one writer, so two writes of one file never overlap, and files are written in the order
+//    they were handed over;
+//  - a newer version of a file replaces one still waiting, so the last version handed over is
+//    always the one that ends on disk;
+//  - reads and existence checks see a version still waiting as if it were written already;
+//  - retiring a file waits for its pending write, and the destructor writes everything that is
+//    still waiting before it returns.
+// A record whose text is the one this writer last put in that file (by a 64-bit hash of the
+// text) is not written again once the file has a backup, so an unchanged hero costs no fsync.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "core/record.h"
+
+namespace wz {
+
+class SaveWriter {
+ public:
+  // threaded false: every write happens in the call, on the caller's thread.
+  explicit SaveWriter(bool threaded);
+  ~SaveWriter();
+  SaveWriter(const SaveWriter&) = delete;
+  SaveWriter& operator=(const SaveWriter&) = delete;
+
+  void write(const std::string& path, json record);
+  // The record as the file will hold it: a waiting version, else Store::read.
+  json read(const std::string& path);
+  // P or P.bak on disk, or a version waiting to be written.
+  bool exists(const std::string& path);
+  // Store::retire once the file's pending write is done.
+  void retire(const std::string& path, const std::string& suffix);
+  // Returns once everything handed over so far is on disk (or has failed with its warning).
+  void flush();
+
+  bool threaded() const { return thread_.joinable(); }
+  // Files written and writes skipped because the record had not changed, since the start.
+  uint64_t written() const;
+  uint64_t unchanged() const;
+
+ private:
+  void run();
+  // Writes unless the text is the one last written to the path.
+  void write_now(const std::string& path, const json& record);
+  bool busy_with(const std::string& path) const;
+
+  mutable std::mutex mu_;
+  std::condition_variable wake_, done_;
+  std::unordered_map<std::string, std::shared_ptr<const json>> waiting_;
+  std::deque<std::string> order_;  // each waiting path once, oldest first
+  std::string writing_path_;
+  std::shared_ptr<const json> writing_;
+  struct Written {
+    size_t hash = 0;  // of the text last written
+    int times = 0;    // written by this writer; from 2 on P.bak holds a whole version too
+  };
+  std::unordered_map<std::string, Written> last_text_;
+  uint64_t written_ = 0, unchanged_ = 0;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace wz
