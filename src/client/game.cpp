@@ -4,10 +4,17 @@
 #include <cmath>
 
 #include "client/avatar.h"
+#include "client/loot_marker.h"
+#include "client/loot_marker_gather.h"
+#include "engine/input.h"
 #include "engine/material.h"
 #include "engine/mesh_node.h"
 #include "engine/primitives.h"
 #include "rules/game_data.h"
+#include "rules/game_data_combat.h"
+#include "rules/game_data_items.h"
+#include "rules/game_data_services.h"
+#include "rules/loot.h"
 #include "rules/world_layout.h"
 
 namespace wz {
@@ -15,27 +22,12 @@ namespace wz {
 namespace {
 
 constexpr float PI = 3.14159265358979f;
-// The camera glides while the wanted point is this close and jumps beyond (teleports).
-constexpr float CAMERA_JUMP = 15.0f;
-constexpr float CAMERA_GLIDE = 0.35f;
-
 glm::vec3 ground_point(double x, double z) {
   return {float(x), float(WorldLayout::height(x, z)), float(z)};
 }
 
 Color rgb(const GameData::Rgb& c) {
   return Color(float(c[0]), float(c[1]), float(c[2]));
-}
-
-Color class_color(std::string_view cls) {
-  const GameData::HeroClass* c = GameData::find_class(cls);
-  return c ? rgb(c->color) : Color(0.6f, 0.6f, 0.6f);
-}
-
-// The accent of a hero figure: the secondary class's colour lightened, or a light gold.
-Color accent_color(std::string_view sec) {
-  const GameData::HeroClass* c = sec.empty() ? nullptr : GameData::find_class(sec);
-  return c ? rgb(c->color).lightened(0.2f) : Game::NO_SECONDARY_ACCENT;
 }
 
 const std::array<Game::NpcDef, 15> NPCS = {{
@@ -167,6 +159,16 @@ const std::array<Game::NpcDef, 15>& Game::npc_table() {
   return NPCS;
 }
 
+Color Game::class_color(std::string_view cls) {
+  const GameData::HeroClass* c = GameData::find_class(cls);
+  return c ? rgb(c->color) : Color(0.6f, 0.6f, 0.6f);
+}
+
+Color Game::accent_color(std::string_view sec) {
+  const GameData::HeroClass* c = sec.empty() ? nullptr : GameData::find_class(sec);
+  return c ? rgb(c->color).lightened(0.2f) : NO_SECONDARY_ACCENT;
+}
+
 Game::Game() {
   root_ = scene_.root().add<Node>("game");
   camera_.fov_y_degrees = FOV_DEGREES;
@@ -210,7 +212,10 @@ void Game::plain_world(Scene& scene, Node& root) {
 void Game::build(const WorldBuild& world, Font* font) {
   if (world) world(scene_, *root_);
   figures_ = root_->add<Node>("figures");
+  markers_ = root_->add<Node>("markers");
+  marker_meshes_ = MarkerMeshes::make();
   build_npcs(font);
+  build_spots();
   camera_.set_position(orbit_position(0.0));
   camera_.look_at(ORBIT_TARGET);
 }
@@ -234,9 +239,24 @@ void Game::build_npcs(Font* font) {
   horse_->set_rotation(glm::angleAxis(HORSE_YAW, glm::vec3(0.0f, 1.0f, 0.0f)));
 }
 
+void Game::build_spots() {
+  for (const WorldLayout::GatherSpot& s : WorldLayout::gather_spots()) {
+    auto* node = markers_->add<GatherMarker>(marker_meshes_);
+    node->setup(s.kind, s.id);
+    node->set_position(ground(s.pos));
+    spots.push_back(node);
+  }
+}
+
 Avatar* Game::npc_figure(std::string_view field) const {
   auto it = npcs_.find(field);
   return it == npcs_.end() ? nullptr : it->second;
+}
+
+Avatar* Game::make_hero(const std::string& cls, const std::string& sec) {
+  auto* a = figures_->add<Avatar>();
+  a->setup("player", cls, class_color(cls), accent_color(sec));
+  return a;
 }
 
 void Game::start(int64_t id, const json& data) {
@@ -245,7 +265,8 @@ void Game::start(int64_t id, const json& data) {
   my_cls = get_text(data, "cls", "warrior");
   my_sec = get_text(data, "sec");
   const json& swaps = get_field(data, "swaps");
-  skill_bar = GameData::skill_bar(my_cls, my_sec, swaps.is_object() ? swaps : json::object());
+  my_swaps = swaps.is_object() ? swaps : json::object();
+  skill_bar = GameData::skill_bar(my_cls, my_sec, my_swaps);
   me_pos = {get_real(data, "x"), get_real(data, "z")};
   const json& look = get_field(data, "look");
   const int cape = int(get_int(look, "cape", 0));
@@ -255,55 +276,54 @@ void Game::start(int64_t id, const json& data) {
     figures_->remove_child(me);
     me = nullptr;
   }
-  me = figures_->add<Avatar>();
+  me = make_hero(my_cls, my_sec);
   me->set_name("me");
-  me->setup("player", my_cls, class_color(my_cls), accent_color(my_sec));
   me->set_look(cape, helm);
   me->smooth = false;
   me->display_name = my_name;
   me->place(ground(me_pos), me_yaw);
 
+  if (hud_) {
+    hud_->set_skills(skill_bar);
+    hud_->set_joystick_shown(touch_wanted_ || (input_ && input_->has_touch_screen()) ||
+                             Input::is_mobile_platform());
+  }
+
   // The first snapshot after a welcome always places the hero (the server starts at 1).
   seq = 0;
   last_me = json();
+  move_dir = {};
+  throttle = MoveThrottle{};
+  step_distance = 0.0;
+  fly_alt = GameData::DRAGON_FLY_HEIGHT;
+  fly_lift = 0.0;
+  asleep_until = 0.0;
+  fly_label.clear();
+  pad_state_ = -1;
+  drag_pointer_ = NO_POINTER;
+  // A hero coming back after a lost connection always stands in the open world: nothing of
+  // an instance shown before may stay, neither its interior nor its mood or music.
+  clear_dungeon();
+  if (dungeon_mood_) dungeon_mood_(false);
   cam_yaw = start_camera_yaw(me_pos);
   playing = true;
   ++starts;
   camera_.far_plane = FAR_PLANE;
-  zone = WorldLayout::zone_of(me_pos);
-  target_id = 0;
-  if (zone_mood_) zone_mood_(zone);
+  set_zone(WorldLayout::zone_of(me_pos), false);
   follow_camera(0.0, true);
+}
+
+void Game::clear_dungeon() {
+  if (dungeon) root_->remove_child(dungeon);
+  dungeon = nullptr;
+  chest = nullptr;
+  chest_open = false;
+  dungeon_slot = -1;
 }
 
 void Game::stop() {
   playing = false;
-}
-
-void Game::on_snapshot(const json& snapshot) {
-  if (!playing) return;
-  const json& own = get_field(snapshot, "me");
-  if (!own.is_object()) return;
-  last_me = own;
-  const int64_t server_seq = get_int(own, "seq", seq);
-  if (server_seq != seq) {
-    seq = server_seq;
-    me_pos = {get_real(own, "x", me_pos.x), get_real(own, "z", me_pos.z)};
-  }
-}
-
-void Game::update(double dt) {
-  if (!playing) {
-    menu_clock += dt;
-    camera_.set_position(orbit_position(menu_clock));
-    camera_.look_at(ORBIT_TARGET);
-    camera_placed_ = false;
-  } else if (me) {
-    me->place(ground(me_pos), me_yaw);
-    me->animate_speed(dt, 0.0f);
-    follow_camera(dt, !camera_placed_);
-  }
-  scene_.update(dt);
+  drag_pointer_ = NO_POINTER;
 }
 
 float Game::start_camera_yaw(Vec2 pos) {
@@ -318,39 +338,6 @@ float Game::start_camera_yaw(Vec2 pos) {
   // Gate walls are no obstacle the occlusion test knows: look toward the gate instead.
   if (!nearest || pos.distance_to(*nearest) < 1e-6) return 0.0f;
   return float(yaw_to(*nearest, pos));
-}
-
-float Game::unblocked_distance(const glm::vec3& focus, float yaw, float pitch, float wanted) {
-  const glm::vec3 dir(std::sin(yaw) * std::cos(pitch), std::sin(pitch),
-                      std::cos(yaw) * std::cos(pitch));
-  for (float d = 1.5f; d < wanted; d += 0.75f) {
-    const glm::vec3 p = focus + dir * d;
-    const double g = WorldLayout::height(p.x, p.z);
-    const double above = double(p.y) - g;
-    if (above < 1.2 || above < WorldLayout::blocker_height(Vec2{p.x, p.z}))
-      return std::max(2.0f, d - 1.0f);
-  }
-  return wanted;
-}
-
-void Game::follow_camera(double dt, bool jump) {
-  (void)dt;
-  if (!me) return;
-  cam_pitch = std::clamp(cam_pitch, CAM_PITCH_MIN, CAM_PITCH_MAX);
-  cam_dist = std::clamp(cam_dist, CAM_MIN_DIST, CAM_MAX_DIST);
-  const glm::vec3 focus = me->position() + glm::vec3(0.0f, 1.6f, 0.0f);
-  const float dist = unblocked_distance(focus, cam_yaw, cam_pitch, cam_dist);
-  const float h = std::cos(cam_pitch) * dist;
-  const glm::vec3 wanted =
-      focus + glm::vec3(std::sin(cam_yaw) * h, std::sin(cam_pitch) * dist, std::cos(cam_yaw) * h);
-  const glm::vec3 now = camera_.position();
-  if (jump || glm::length(wanted - now) >= CAMERA_JUMP) {
-    camera_.set_position(wanted);
-  } else {
-    camera_.set_position(now + (wanted - now) * CAMERA_GLIDE);
-  }
-  camera_.look_at(focus + glm::vec3(0.0f, 1.0f, 0.0f));
-  camera_placed_ = true;
 }
 
 std::vector<OverlayEntry> Game::overlay_entries() const {
@@ -383,6 +370,74 @@ std::vector<OverlayEntry> Game::overlay_entries() const {
   };
   for (std::string_view f : GIVERS) add(f, true);
   for (std::string_view f : OTHERS) add(f, false);
+  if (!playing) return out;
+
+  for (const auto& [id, a] : players) {
+    OverlayEntry e;
+    e.pos = a->position() + glm::vec3(0.0f, 2.6f, 0.0f);
+    e.name = a->display_name + "  " + std::to_string(a->level);
+    const bool foe = valid_foe(id);
+    e.color = in_party(id) ? Color(0.55f, 1.0f, 0.55f)
+                           : (foe ? Color(1.0f, 0.45f, 0.35f) : Color(0.6f, 0.85f, 1.0f));
+    e.show_bar = true;
+    e.frac = a->max_hp > 0 ? float(a->hp) / float(a->max_hp) : 0.0f;
+    e.bar_color = foe ? Color(0.85f, 0.25f, 0.2f) : Color(0.3f, 0.85f, 0.3f);
+    e.selected = id == target_id && foe;
+    out.push_back(std::move(e));
+  }
+  auto plain = [&](Vec2 at, float up, std::string_view name, Color color) {
+    OverlayEntry e;
+    e.pos = ground(at) + glm::vec3(0.0f, up, 0.0f);
+    e.name.assign(name);
+    e.color = color;
+    out.push_back(std::move(e));
+  };
+  plain(GameData::NPC_ARENA_BOARD, 3.1f, GameData::ARENA_BOARD_NAME, NPC_LABEL_COLOR);
+  std::string sign(GameData::ARENA_NAME);
+  sign.append(" (PvP)");
+  plain(GameData::ARENA_CENTER + Vec2{0.0, GameData::ARENA_RADIUS}, 3.4f, sign,
+        Color(1.0f, 0.55f, 0.35f));
+  for (Vec2 board : {GameData::NPC_BOARD, GameData::NPC_CAMP_BOARD, GameData::NPC_FROST_BOARD})
+    plain(board, 3.1f, GameData::BOARD_NAME, NPC_LABEL_COLOR);
+
+  const int gather_level = GameData::gather_level(get_int(inventory, "gskill", 0));
+  const glm::vec3 own = me ? me->position() : ground(me_pos);
+  for (const GatherMarker* g : spots) {
+    if (!g->available || glm::distance(g->position(), own) > GATHER_LABEL_RANGE) continue;
+    const GameData::Material* m = GameData::material(g->kind);
+    if (!m) continue;
+    OverlayEntry e;
+    e.pos = g->position() + glm::vec3(0.0f, 1.4f, 0.0f);
+    e.name = std::string(m->name);
+    e.color = rgb(m->color);
+    if (gather_level < m->skill) {
+      e.name += " (Sammelstufe " + std::to_string(m->skill) + ")";
+      e.color = e.color.darkened(0.4f);
+    }
+    out.push_back(std::move(e));
+  }
+  for (const auto& [gid, drop] : loot) {
+    if (!drop->visible()) continue;
+    OverlayEntry e;
+    e.pos = drop->position() + glm::vec3(0.0f, 0.9f, 0.0f);
+    e.name = Loot::item_name(drop->item);
+    e.color = rgb(Loot::color(drop->item));
+    out.push_back(std::move(e));
+  }
+  for (const auto& [id, a] : mobs) {
+    const GameData::MobType* t = GameData::find_mob(a->type_key);
+    const float scale = t ? float(t->scale) : 1.0f;
+    OverlayEntry e;
+    e.pos = a->position() + glm::vec3(0.0f, 1.8f * scale + 0.6f, 0.0f);
+    e.name = a->display_name + "  " + std::to_string(a->level);
+    e.color = a->in_combat ? Color(1.0f, 0.55f, 0.4f) : Color(1.0f, 0.9f, 0.6f);
+    const bool hurt = a->max_hp > 0 && a->hp < a->max_hp;
+    e.selected = id == target_id;
+    e.show_bar = hurt || e.selected;
+    e.frac = a->max_hp > 0 ? float(a->hp) / float(a->max_hp) : 0.0f;
+    e.bar_color = Color(0.85f, 0.2f, 0.15f);
+    out.push_back(std::move(e));
+  }
   return out;
 }
 

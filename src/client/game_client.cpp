@@ -1,11 +1,13 @@
 #include "client/game_client.h"
 
+#include <SDL2/SDL_video.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
 
 #include "client/avatar.h"
 #include "client/game.h"
+#include "client/game_overlay.h"
 #include "client/game_shot.h"
 #include "client/gfx.h"
 #include "client/login_flow.h"
@@ -14,6 +16,7 @@
 #include "client/login_settings.h"
 #include "client/world_builder.h"
 #include "core/log.h"
+#include "core/paths.h"
 #include "engine/audio.h"
 #include "engine/canvas.h"
 #include "engine/frame_loop.h"
@@ -44,6 +47,12 @@ struct GameClient::NetBridge : LoginNet {
     net.c_play(hero, cls, sec, look);
   }
   void send_delete(const std::string& hero) override { net.c_delete_hero(hero); }
+  NetClient& net;
+};
+
+struct GameClient::GameBridge : GameLink {
+  explicit GameBridge(NetClient& n) : net(n) {}
+  bool call(CallId id, std::initializer_list<ArgIn> args) override { return net.call(id, args); }
   NetClient& net;
 };
 
@@ -87,25 +96,24 @@ bool GameClient::start(std::string* error) {
   build_world();
   gfx_->set_target({&game_->scene(), renderer_.get(), loop_.get(), &settings_->file()});
 
-  // 2. The login and selection screens, over the game view's name plates.
+  // 2. The login and selection screens, over the game view's heads-up layer.
   Ui& ui = layer_->ui();
-  labels_ = ui.root().add<ui::DrawArea>("name_plates");
-  labels_->place(ui::Preset::FullRect);
-  labels_->mouse_filter = ui::MouseFilter::Ignore;
-  labels_->on_draw = [this](Canvas& c, glm::vec2 size) { draw_labels(c, size.x, size.y); };
-  labels_->hide();
+  overlay_ = std::make_unique<GameOverlay>(ui.root(), *game_);
 
   net_ = std::make_unique<NetClient>();
   bridge_ = std::make_unique<NetBridge>(*net_);
+  connect_game();
   LoginHooks hooks;
   hooks.playing = [this] { return game_->playing; };
   hooks.start_game = [this](int64_t id, const json& data) {
+    // The login screen's last focus must not keep the keys (Tab) from the game.
+    layer_->ui().clear_focus();
     game_->start(id, data);
-    labels_->show();
+    overlay_->show(true);
   };
   hooks.stop_game = [this] {
     game_->stop();
-    labels_->hide();
+    overlay_->show(false);
   };
   hooks.calm = [this] { calm(); };
   hooks.resume = [this] { resume(); };
@@ -129,7 +137,9 @@ bool GameClient::start(std::string* error) {
 
   loop_->add_hook(FrameStage::kUpdate, [this](const FrameInfo& f) { frame_update(f); });
   loop_->add_hook(FrameStage::kRender3d, [this](const FrameInfo& f) { frame_render(f); });
-  layer_->attach(*loop_);
+  layer_->attach(*loop_, [this](const SDL_Event& e, const InputEvent& actions) {
+    game_->handle_input(e, actions);
+  });
   loop_->add_hook(
       FrameStage::kDraw2d, [this](const FrameInfo& f) { frame_after_2d(f); },
       Layer2d::HOOK_ORDER + 10);
@@ -147,12 +157,73 @@ void GameClient::build_world() {
   game_->set_zone_mood([this](int zone) { world_->set_zone_mood(zone); });
 }
 
+void GameClient::connect_game() {
+  game_bridge_ = std::make_unique<GameBridge>(*net_);
+  game_->set_link(game_bridge_.get());
+  game_->set_input(&layer_->input());
+  game_->set_hud(overlay_.get());
+  game_->set_touch_wanted(args_.has("--touch"));
+  game_->set_loot_rare_only(settings_->file().get_bool("loot", "rare_only", false));
+  game_->set_dungeon_mood([this](bool inside) { world_->set_dungeon_mood(inside); });
+  game_->set_sound(
+      [this](std::string_view name, const glm::vec3* at, float db) { play_sound(name, at, db); });
+  game_->set_music([this](std::string_view m, std::string_view a) { play_loops(m, a); });
+}
+
+namespace {
+
+// The file of a sound name: the .wav beside the program, else the .ogg ("" for none).
+std::string sound_file(std::string_view name) {
+  for (const char* ext : {".wav", ".ogg"}) {
+    std::string path = resource_path("assets/audio/" + std::string(name) + ext);
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+      std::fclose(f);
+      return path;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+void GameClient::play_sound(std::string_view name, const glm::vec3* at, float db) {
+  auto it = sound_files_.find(name);
+  if (it == sound_files_.end())
+    it = sound_files_.emplace(std::string(name), sound_file(name)).first;
+  if (it->second.empty()) return;
+  Audio::PlayOptions opt;
+  opt.volume_db = db;
+  if (at) {
+    opt.positional = true;
+    opt.position = *at;
+  }
+  audio_->play(it->second, opt);
+}
+
+void GameClient::play_loops(std::string_view music, std::string_view ambience) {
+  auto loop = [&](uint32_t& voice, std::string_view name, const char* bus) {
+    audio_->stop(voice);
+    voice = 0;
+    const std::string path = sound_file(name);
+    if (path.empty()) return;
+    Audio::PlayOptions opt;
+    opt.bus = bus;
+    opt.loop = true;
+    voice = audio_->play_stream(path, opt);
+  };
+  loop(music_voice_, music, "Music");
+  loop(ambience_voice_, ambience, "Sfx");
+}
+
 void GameClient::connect_signals() {
   net_->connected_ok.connect([this] { flow_->on_connected(); });
   net_->connection_failed.connect([this] { flow_->on_connection_failed(); });
   net_->disconnected.connect([this] { flow_->on_disconnected(); });
   net_->welcomed.connect([this](int64_t id, const json& data) { flow_->on_welcomed(id, data); });
-  net_->event_received.connect([this](const json& e) { flow_->on_event(e); });
+  net_->event_received.connect([this](const json& e) {
+    flow_->on_event(e);
+    game_->on_event(e);
+  });
   net_->snapshot_received.connect([this](const json& s) { game_->on_snapshot(s); });
 }
 
@@ -184,6 +255,9 @@ void GameClient::resume() {
 }
 
 void GameClient::frame_update(const FrameInfo& f) {
+  int ww = f.width, wh = f.height;
+  SDL_GetWindowSize(window_->sdl_window(), &ww, &wh);
+  game_->set_viewport(float(ww), float(wh));
   net_->poll();
   game_->update(f.dt);
   if (screen_->preview_visible()) {
@@ -250,30 +324,13 @@ void GameClient::frame_after_2d(const FrameInfo& f) {
   loop_->quit();
 }
 
-void GameClient::draw_labels(Canvas& canvas, float width, float height) {
-  if (!game_->playing) return;
-  const Camera& cam = game_->camera();
-  const glm::vec2 viewport(width, height);
-  TextStyle style;
-  style.size = 14;
-  style.outline = 4;
-  style.outline_color = Color(0, 0, 0, 0.85f);
-  style.align = TextAlign::Center;
-  for (const OverlayEntry& e : game_->overlay_entries()) {
-    if (cam.is_position_behind(e.pos)) continue;
-    if (glm::distance(cam.position(), e.pos) > LABEL_RANGE) continue;
-    const glm::vec2 p = cam.world_to_screen(e.pos, viewport);
-    style.color = e.color;
-    canvas.text({p.x, p.y - 10.0f}, e.name, style);
-  }
-}
-
 void GameClient::shutdown() {
   if (!window_ || !window_->is_open()) return;
   if (net_) net_->close();
   // GL objects go while the context is still there.
   screen_.reset();
   shot_.reset();
+  overlay_.reset();
   preview_.reset();
   game_.reset();
   world_.reset();

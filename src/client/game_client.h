@@ -3,8 +3,13 @@
 // connection, the settings, the graphics levels, the game view with its world, the login
 // screens with the hero preview, and the screenshot mode. Start-up runs in the order the
 // program's client mode asks for; run() drives frames until the window closes.
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include <glm/vec3.hpp>
 
 #include "core/args.h"
 
@@ -23,21 +28,17 @@ class LoginPreview;
 class Gfx;
 class Game;
 class GameShot;
+class GameOverlay;
 class WorldBuilder;
 struct FrameInfo;
 namespace gl {
 class Framebuffer;
-}
-namespace ui {
-class DrawArea;
 }
 
 class GameClient {
  public:
   static constexpr int WIDTH = 1280;
   static constexpr int HEIGHT = 720;
-  // Name plates farther than this from the camera are not drawn.
-  static constexpr float LABEL_RANGE = 45.0f;
   static constexpr const char* DOWNLOAD_PAGE = "https://lindquell.example.org/download";
 
   explicit GameClient(Args args);
@@ -57,19 +58,23 @@ class GameClient {
   void resume();
 
   Game& game() { return *game_; }
+  GameOverlay& overlay() { return *overlay_; }
   LoginFlow& login() { return *flow_; }
   Gfx& gfx() { return *gfx_; }
   FrameLoop& loop() { return *loop_; }
 
  private:
   struct NetBridge;
+  struct GameBridge;
   void build_world();
+  void connect_game();
   void connect_signals();
+  void play_sound(std::string_view name, const glm::vec3* at, float db);
+  void play_loops(std::string_view music, std::string_view ambience);
   void frame_update(const FrameInfo& f);
   void frame_render(const FrameInfo& f);
   void frame_after_2d(const FrameInfo& f);
   void capture_backdrop(int width, int height);
-  void draw_labels(class Canvas& canvas, float width, float height);
   void shutdown();
 
   Args args_;
@@ -82,6 +87,7 @@ class GameClient {
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<NetClient> net_;
   std::unique_ptr<NetBridge> bridge_;
+  std::unique_ptr<GameBridge> game_bridge_;
   std::unique_ptr<LoginSettings> settings_;
   std::unique_ptr<Gfx> gfx_;
   std::unique_ptr<WorldBuilder> world_;
@@ -90,8 +96,10 @@ class GameClient {
   std::unique_ptr<LoginScreen> screen_;
   std::unique_ptr<LoginPreview> preview_;
   std::unique_ptr<GameShot> shot_;
+  std::unique_ptr<GameOverlay> overlay_;
   std::unique_ptr<gl::Framebuffer> backdrop_;
-  ui::DrawArea* labels_ = nullptr;
+  uint32_t music_voice_ = 0, ambience_voice_ = 0;
+  std::map<std::string, std::string, std::less<>> sound_files_;  // name -> file, "" for none
   bool render_world_ = true;
   // Frames to draw before the still backdrop is taken (-1: none wanted).
   int backdrop_countdown_ = -1;

@@ -1,15 +1,55 @@
 #include "client/game_shot.h"
 
-#include <cstdlib>
+#include <SDL2/SDL_events.h>
+#include <SDL2/SDL_keyboard.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "client/avatar.h"
+#include "client/dungeon_props.h"
 #include "client/game.h"
 #include "client/gfx.h"
 #include "client/login_flow.h"
 #include "core/args.h"
 #include "core/auth.h"
+#include "core/input_actions.h"
 #include "core/log.h"
 
 namespace wz {
+
+namespace {
+
+constexpr double MAX_HOLD = 30.0;
+// Where --chest puts a chest in the current instance, local to its origin.
+constexpr Vec2 SHOT_CHEST{2.6, 1.0};
+
+// The first key bound to an action, as a scancode; 0 when it has none.
+int action_scancode(std::string_view action) {
+  for (const InputActionDef& d : input_actions()) {
+    if (d.name != action || d.keys.empty()) continue;
+    return int(SDL_GetScancodeFromName(d.keys.front().c_str()));
+  }
+  return 0;
+}
+
+void push_key(int scancode, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = SDL_Scancode(scancode);
+  e.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(scancode));
+  SDL_PushEvent(&e);
+}
+
+bool env_is(const char* name, const char* value) {
+  const char* v = std::getenv(name);
+  return v && std::string(v) == value;
+}
+
+}  // namespace
 
 bool ShotPlan::from_args(const Args& args, ShotPlan& plan, std::string* error) {
   if (!args.has_value("--shot")) {
@@ -26,11 +66,71 @@ bool ShotPlan::from_args(const Args& args, ShotPlan& plan, std::string* error) {
   plan.wait = args.get_real("--wait", 3.0);
   plan.gfx = args.has("--gfx");
   plan.gfx_level = int(args.get_int("--gfx", 2));
+  plan.dungeon = args.has("--dungeon");
+  plan.chest = args.has("--chest");
+  plan.open = args.has("--open");
+  plan.fly = args.has("--fly");
+  plan.mount = args.has("--mount");
+  plan.home = args.has("--home");
+  plan.pmenu = args.has("--pmenu");
+  plan.keys = args.get("--keys");
+  std::vector<ShotKey> keys;
+  std::string why;
+  if (!GameShot::parse_keys(plan.keys, keys, &why)) {
+    if (error) *error = "--keys: " + why;
+    return false;
+  }
   // No password is built in: a developer's own one, or the token this machine holds, or a
   // fresh account's random one.
   const char* pw = std::getenv("WZ_SHOT_PASSWORD");
   plan.password = pw ? pw : "";
   return true;
+}
+
+bool GameShot::parse_keys(const std::string& script, std::vector<ShotKey>& out, std::string* why) {
+  std::string text = script;
+  for (char& c : text)
+    if (c == ',' || c == ';') c = ' ';
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    ShotKey k;
+    const size_t colon = word.find(':');
+    k.action = word.substr(0, colon);
+    if (colon != std::string::npos) {
+      const std::string t = word.substr(colon + 1);
+      k.seconds = parse_real(t);
+      if (!(k.seconds > 0.0) || k.seconds > MAX_HOLD) {
+        if (why) *why = "\"" + word + "\" needs a time between 0 and 30 seconds";
+        return false;
+      }
+    }
+    if (k.action == "wait") {
+      k.action.clear();
+    } else if (action_scancode(k.action) == 0) {
+      if (why) *why = "\"" + k.action + "\" is no input action with a key";
+      return false;
+    }
+    out.push_back(std::move(k));
+  }
+  return true;
+}
+
+std::string GameShot::describe(const Game& game) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "[shot] view at %.2f,%.2f seq %lld moves %d target %lld",
+                game.me_pos.x, game.me_pos.z, (long long)game.seq, game.moves_sent,
+                (long long)game.target_id);
+  std::string line = buf;
+  if (const Avatar* t = game.target_figure()) line += " (" + t->display_name + ")";
+  line += " monsters " + std::to_string(game.mobs.size()) + " heroes";
+  if (game.players.empty()) line += " none";
+  for (const auto& [id, a] : game.players) {
+    std::snprintf(buf, sizeof buf, " %lld:%s@%.2f,%.2f", (long long)id, a->display_name.c_str(),
+                  a->target_pos.x, a->target_pos.z);
+    line += buf;
+  }
+  return line;
 }
 
 GameShot::GameShot(ShotPlan plan, LoginFlow& flow, Game& game, Gfx& gfx)
@@ -40,6 +140,87 @@ void GameShot::fail(std::string why) {
   failure_ = std::move(why);
   phase_ = Phase::done;
   log_line("[shot] failed: %s", failure_.c_str());
+}
+
+void GameShot::plan_steps() {
+  Game& g = game_;
+  if (plan_.dungeon) {
+    steps_.push_back([&g] {
+      g.interact_pressed();
+      return DUNGEON_WAIT;
+    });
+    if (plan_.chest) {
+      const bool open = plan_.open;
+      steps_.push_back([&g, open] {
+        if (g.dungeon) DungeonProps::chest(*g.dungeon, SHOT_CHEST, open);
+        return 0.0;
+      });
+    }
+  }
+  steps_.push_back([&g] {
+    g.cycle_target();
+    return 0.0;
+  });
+  if (plan_.gfx) {
+    const int level = plan_.gfx_level;
+    steps_.push_back([this, level] {
+      gfx_.apply(level);
+      return GFX_SETTLE;
+    });
+  }
+  if (plan_.fly) {
+    steps_.push_back([&g] {
+      g.fly_pressed();
+      return FLY_WAIT;
+    });
+  }
+  if (plan_.mount || env_is("WZ_TEST_MOUNT", "own")) {
+    steps_.push_back([&g] {
+      g.mount_pressed();
+      return MOUNT_WAIT;
+    });
+  }
+  if (plan_.home && env_is("WZ_TEST_HOME", "own")) {
+    steps_.push_back([&g] {
+      g.interact_pressed();
+      return HOME_WAIT;
+    });
+  }
+  if (plan_.pmenu) {
+    steps_.push_back([&g] {
+      if (!g.players.empty()) g.open_player_menu(g.players.begin()->first);
+      return 0.0;
+    });
+  }
+  std::vector<ShotKey> keys;
+  parse_keys(plan_.keys, keys, nullptr);
+  if (!keys.empty()) {
+    steps_.push_back([&g] {
+      log_line("%s", describe(g).c_str());
+      return 0.0;
+    });
+  }
+  for (const ShotKey& k : keys) {
+    if (k.action.empty()) {
+      const double s = k.seconds;
+      steps_.push_back([s] { return s; });
+      continue;
+    }
+    const int sc = action_scancode(k.action);
+    const double hold = k.seconds;
+    steps_.push_back([sc, hold] {
+      push_key(sc, true);
+      return hold;
+    });
+    steps_.push_back([sc] {
+      push_key(sc, false);
+      return 0.0;
+    });
+  }
+  steps_.push_back([&g] {
+    log_line("%s", describe(g).c_str());
+    return FINAL_WAIT;
+  });
 }
 
 void GameShot::update(double dt) {
@@ -101,22 +282,26 @@ void GameShot::update(double dt) {
         phase_ = Phase::after_welcome;
       }
       break;
-    case Phase::after_welcome: {
+    case Phase::after_welcome:
       if (clock_ - mark_ < plan_.wait) break;
       if (const char* cam = std::getenv("SHOT_CAM")) game_.cam_dist = float(parse_real(cam));
-      double settle = FINAL_WAIT;
-      if (plan_.gfx) {
-        gfx_.apply(plan_.gfx_level);
-        settle += GFX_SETTLE;
-      }
-      mark_ = clock_ + settle - FINAL_WAIT;
-      phase_ = Phase::final_wait;
+      plan_steps();
+      mark_ = clock_;
+      phase_ = Phase::steps;
       break;
-    }
-    case Phase::final_wait:
-      if (clock_ - mark_ >= FINAL_WAIT) {
+    case Phase::steps:
+      // Each step waits for the one before; several zero waits still take a frame each, so
+      // a key's press and release never meet in one frame.
+      if (clock_ < mark_) break;
+      if (steps_.empty()) {
         phase_ = Phase::done;
         capture_due_ = true;
+        break;
+      }
+      {
+        Step step = std::move(steps_.front());
+        steps_.pop_front();
+        mark_ = clock_ + step();
       }
       break;
     case Phase::done:

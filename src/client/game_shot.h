@@ -4,8 +4,15 @@
 // steps, and asks for the picture. The client saves it after the frame's 2D layer, prints
 // "[shot] saved <path>" and quits. A run that cannot get there (refused login, no welcome in
 // time) ends with "[shot] failed: ..." and a non-zero exit code.
+//
+// With --keys the run plays an input script after the steps: the keys of the input actions
+// are pressed as a player would ("move_up:1.5" holds the action for 1.5 s, "skill_0" taps it,
+// "wait:1" waits), so the whole input path of the game view is exercised. Before the script
+// and before the picture it prints what the view holds ("[shot] view ...").
+#include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace wz {
 
@@ -26,10 +33,19 @@ struct ShotPlan {
   double wait = 3.0;
   bool gfx = false;
   int gfx_level = 2;
+  bool dungeon = false, chest = false, open = false;
+  bool fly = false, mount = false, home = false, pmenu = false;
+  std::string keys;  // the input script
   double timeout = 90.0;
 
   // From the user arguments; false with the reason when --shot has no path.
   static bool from_args(const Args& args, ShotPlan& plan, std::string* error);
+};
+
+// One step of an input script.
+struct ShotKey {
+  std::string action;  // "" for a plain wait
+  double seconds = 0;  // held this long (0: a tap), or waited
 };
 
 class GameShot {
@@ -39,6 +55,10 @@ class GameShot {
   static constexpr double SELECT_SETTLE = 0.8;
   static constexpr double GFX_SETTLE = 0.5;
   static constexpr double FINAL_WAIT = 0.6;
+  static constexpr double DUNGEON_WAIT = 2.5;
+  static constexpr double FLY_WAIT = 4.0;
+  static constexpr double MOUNT_WAIT = 1.0;
+  static constexpr double HOME_WAIT = 2.0;
 
   GameShot(ShotPlan plan, LoginFlow& flow, Game& game, Gfx& gfx);
 
@@ -50,6 +70,13 @@ class GameShot {
   const std::string& failure() const { return failure_; }
   const ShotPlan& plan() const { return plan_; }
 
+  // The steps of an input script; false with the reason for an action without a key or a bad
+  // time.
+  static bool parse_keys(const std::string& script, std::vector<ShotKey>& out, std::string* why);
+  // One line of what the game view holds: own place and sequence number, target, other heroes
+  // with their places, monsters, moves sent.
+  static std::string describe(const Game& game);
+
  private:
   enum class Phase {
     start,
@@ -58,10 +85,13 @@ class GameShot {
     select_settle,
     enter_wait,
     after_welcome,
-    final_wait,
+    steps,
     done
   };
+  // A step does its work and answers how long to wait before the next.
+  using Step = std::function<double()>;
   void fail(std::string why);
+  void plan_steps();
   ShotPlan plan_;
   LoginFlow& flow_;
   Game& game_;
@@ -69,6 +99,7 @@ class GameShot {
   Phase phase_ = Phase::start;
   double clock_ = 0.0;
   double mark_ = 0.0;
+  std::deque<Step> steps_;
   bool capture_due_ = false;
   std::string failure_;
 };
