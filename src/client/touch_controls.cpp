@@ -70,7 +70,7 @@ bool TouchControls::Joystick::on_pointer(const PE& e) {
 void TouchControls::Joystick::draw(Canvas& canvas, const ui::Theme&) {
   const glm::vec2 c = centre();
   canvas.fill_circle(c, RADIUS, Color(0.05f, 0.04f, 0.03f, 0.28f));
-  canvas.stroke_circle(c, RADIUS, 3.0f, Color(0.9f, 0.74f, 0.42f, 0.45f));
+  canvas.stroke_circle(c, RADIUS, 4.0f, Color(0.9f, 0.74f, 0.42f, 0.8f));
   canvas.fill_circle(c + value * RADIUS, KNOB_RADIUS, Color(0.95f, 0.92f, 0.85f, 0.5f));
 }
 
