@@ -141,6 +141,14 @@ bool GameOverlay::shown() const {
   return root_->visible();
 }
 
+bool GameOverlay::dialog_open() const {
+  return respawn_->visible();
+}
+
+void GameOverlay::focus_death_button() {
+  if (respawn_->visible_in_tree()) respawn_->grab_focus();
+}
+
 void GameOverlay::tick(float dt) {
   toast_left_ = std::max(0.0f, toast_left_ - dt);
 }

@@ -47,6 +47,9 @@ class GameOverlay : public GameHud {
   bool shown() const;
 
   // ---- GameHud ----
+  // The death window is the one dialog of this layer.
+  bool dialog_open() const override;
+  void focus_death_button() override;
   void toast(const std::string& text, const Color& color) override;
   void set_skills(const std::vector<std::string_view>& bar) override;
   void update_self(const json& me, const std::string& name, const std::vector<int>& mp) override;

@@ -61,12 +61,14 @@ void Game::apply_own(const json& own) {
     me->set_mounted(get_bool(own, "mounted"), flying ? "dragon" : "horse");
     me->dead = get_bool(own, "dead");
   }
-  fly_shown = get_bool(own, "dragon");
+  const bool may_fly = get_bool(own, "dragon");
   const std::string label = flying ? "Landen" : "Fliegen";
   if (hud_) {
     hud_->set_flying(flying);
-    if (label != fly_label) hud_->set_fly_button(fly_shown, label);
+    // Drawn again only when it changes (a hero reaching the dragon's level gets it shown).
+    if (label != fly_label || may_fly != fly_shown) hud_->set_fly_button(may_fly, label);
   }
+  fly_shown = may_fly;
   fly_label = label;
   if (!hud_) return;
   std::vector<int> costs;

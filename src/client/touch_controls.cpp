@@ -54,7 +54,8 @@ bool TouchControls::Joystick::on_pointer(const PE& e) {
     value = {0.0f, 0.0f};
     return true;
   }
-  if (e.pointer != pointer_) return false;
+  // A cancel (the control hidden, the window unfocused) lets go whichever pointer held it.
+  if (e.pointer != pointer_ && e.type != PE::Type::Cancel) return false;
   if (e.type == PE::Type::Move) {
     value = limited((e.pos - centre_) / RADIUS);
     return true;
@@ -88,7 +89,7 @@ bool TouchControls::AltLever::on_pointer(const PE& e) {
     follow();
     return true;
   }
-  if (e.pointer != pointer_) return false;
+  if (e.pointer != pointer_ && e.type != PE::Type::Cancel) return false;
   if (e.type == PE::Type::Move) {
     follow();
     return true;

@@ -85,7 +85,9 @@ struct HudSpy : GameHud {
     flying = on;
     ++flying_calls;
   }
-  void set_fly_button(bool, const std::string& label) override { fly_labels.push_back(label); }
+  void set_fly_button(bool shown, const std::string& label) override {
+    fly_labels.push_back(label + (shown ? "" : " (hidden)"));
+  }
   void set_mount_button(bool shown) override { mount_shown = shown; }
   void set_interact(bool shown, const std::string& label) override {
     interact_shown = shown;

@@ -108,9 +108,8 @@ TEST_F(GameSnapshotsTest, OwnNumbersGoToTheHudAndTheFlyButtonOnlyOnAChange) {
   EXPECT_EQ(hud.mp_costs[1], GameData::find_skill(game->skill_bar[1])->mp);
   snapshot(json{{"hp", 70}, {"dragon", true}, {"flying", false}});
   snapshot(json{{"dragon", true}, {"flying", true}, {"mounted", true}});
-  ASSERT_EQ(hud.fly_labels.size(), 2u);
-  EXPECT_EQ(hud.fly_labels[0], "Fliegen");
-  EXPECT_EQ(hud.fly_labels[1], "Landen");
+  // Hidden at entering, shown once the hero may fly, then drawn again only for landing.
+  EXPECT_EQ(hud.fly_labels, (std::vector<std::string>{"Fliegen (hidden)", "Fliegen", "Landen"}));
   EXPECT_TRUE(game->me->mounted);
   EXPECT_EQ(game->me->mount_kind, "dragon");
   snapshot(json{{"dead", true}});

@@ -13,6 +13,7 @@
 #include "engine/font.h"
 #include "engine/input.h"
 #include "engine/ui.h"
+#include "engine/ui_button.h"
 #include "rules/game_data.h"
 
 namespace wz {
@@ -45,6 +46,12 @@ TEST(TouchControls, TheJoystickFollowsItsFingerFromWhereItCameDown) {
   EXPECT_NEAR(glm::length(j.value), 1.0f, 1e-6f) << "limited to the ring";
   EXPECT_NEAR(j.value.y, 1.0f, 1e-6f);
   j.on_pointer(pointer(PE::Type::Release, {100, 400}));
+  EXPECT_EQ(j.value, glm::vec2(0.0f));
+  EXPECT_EQ(j.tracked(), TouchControls::NO_POINTER);
+  // Hidden while held (a cancel from the interface): it lets go.
+  j.on_pointer(pointer(PE::Type::Press, {100, 200}, 3));
+  j.on_pointer(pointer(PE::Type::Move, {150, 200}, 3));
+  j.on_pointer(pointer(PE::Type::Cancel, {0, 0}, -1));
   EXPECT_EQ(j.value, glm::vec2(0.0f));
   EXPECT_EQ(j.tracked(), TouchControls::NO_POINTER);
   // The mouse counts as its own finger and is kept too.
@@ -144,6 +151,24 @@ TEST(TouchControls, OnScreenTheControlsKeepTheirPressesFromTheGame) {
   overlay.set_joystick_shown(false);
   ui.layout();
   EXPECT_FALSE(send(mouse(SDL_MOUSEBUTTONDOWN, at)));
+  send(mouse(SDL_MOUSEBUTTONUP, at));
+
+  // Fallen in the frost: the death window names the place, holds the keys back and takes the
+  // pad's focus, and its button asks for the respawn.
+  EXPECT_FALSE(overlay.dialog_open());
+  overlay.update_self(json{{"dead", true}, {"x", 0.0}, {"z", -420.0}}, "Aldric", {});
+  ui.layout();
+  EXPECT_TRUE(overlay.dialog_open());
+  EXPECT_EQ(overlay.respawn_button()->text(), "Am Frostgrat wiederbeleben");
+  overlay.focus_death_button();
+  EXPECT_EQ(ui.focus(), overlay.respawn_button());
+  net.calls.clear();
+  const glm::vec2 rb = overlay.respawn_button()->global_rect().center();
+  send(mouse(SDL_MOUSEBUTTONDOWN, rb));
+  send(mouse(SDL_MOUSEBUTTONUP, rb));
+  EXPECT_EQ(net.calls, (std::vector<json>{json::array({"c_respawn"})}));
+  overlay.update_self(json{{"dead", false}}, "Aldric", {});
+  EXPECT_FALSE(overlay.dialog_open());
 }
 
 TEST(TouchControls, TheSkillClusterFollowsTheBarAndFlight) {
