@@ -20,8 +20,13 @@
 
 namespace {
 
-wz::GameClient* client() {
+std::unique_ptr<wz::GameClient>& client_slot() {
   static std::unique_ptr<wz::GameClient> c;
+  return c;
+}
+
+wz::GameClient* client() {
+  std::unique_ptr<wz::GameClient>& c = client_slot();
   static bool tried = false;
   if (tried) return c.get();
   tried = true;
@@ -80,4 +85,12 @@ BENCHMARK(BM_VillageFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Use
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The client goes before the program's own statics (the figure caches it releases).
+  client_slot().reset();
+  return 0;
+}
