@@ -49,6 +49,7 @@ struct Battle {
     o.data_dir = dir;
     o.clock = [this] { return clock; };
     o.env = [](const char*) { return std::string(); };
+    o.save_thread = true;  // as the server runs: the periodic save on its writer thread
     world = std::make_unique<ServerWorld>(transport, o);
     if (endless)
       for (auto& [id, m] : world->mobs) m.maxhp = m.hp = 1e12;

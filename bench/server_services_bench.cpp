@@ -46,6 +46,7 @@ struct Scene {
     o.unix_clock = [] { return int64_t(1715947200); };  // 2024-05-17 12:00 UTC
     o.env = [](const char*) { return std::string(); };
     o.spawn_camps = false;
+    o.save_thread = true;  // as the server runs: the periodic save on its writer thread
     world = std::make_unique<ServerWorld>(transport, o);
     for (int i = 0; i < heroes; ++i) {
       Hero h;

@@ -25,6 +25,11 @@ class CountingTransport : public WorldTransport {
     snapshot_bytes += bytes.size();
     ++snapshots;
   }
+  // As the server's network takes them: the pieces as they are, never joined.
+  void send_snapshot_pieces(PeerId, PieceMessage snapshot) override {
+    snapshot_bytes += snapshot.size;
+    ++snapshots;
+  }
   void disconnect(PeerId) override {}
   bool online() const override { return true; }
   size_t event_bytes = 0;
@@ -47,6 +52,7 @@ struct Scene {
     o.data_dir = dir;
     o.clock = [] { return 1000.0; };
     o.env = [](const char*) { return std::string(); };
+    o.save_thread = true;  // as the server runs: the periodic save on its writer thread
     world = std::make_unique<ServerWorld>(transport, o);
     SeededRng rng(42);
     static const char* CLASSES[] = {"warrior", "mage", "ranger"};

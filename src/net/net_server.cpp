@@ -268,11 +268,11 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
     return it->second.get();
   }
 
-  bool send(PeerId peer, SharedBytes bytes, int key) {
+  bool send(PeerId peer, OutMessage message, int key) {
     auto it = peers.find(peer);
-    if (it == peers.end() || it->second->state != SessionState::open || !bytes) return false;
+    if (it == peers.end() || it->second->state != SessionState::open || !message) return false;
     SessionPtr s = it->second;
-    switch (s->queue.push(std::move(bytes), key)) {
+    switch (s->queue.push(std::move(message), key)) {
       case SendQueue::Push::overflow:
         drop(s, Drop::slow);
         return false;
@@ -312,7 +312,7 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
   // soon as that write is done.
   void pump(const SessionPtr& s) {
     if (s->state == SessionState::ended || s->queue.writing()) return;
-    std::vector<SharedBytes> batch;
+    std::vector<OutMessage> batch;
     s->queue.start_all(batch);
     if (batch.empty()) {
       if (s->state == SessionState::closing) send_close(s);
@@ -320,7 +320,7 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
     }
     s->write_started = Clock::now();
     size_t n = 0;
-    for (const SharedBytes& b : batch) n += b->size();
+    for (const OutMessage& m : batch) n += m.size();
     const size_t count = batch.size();
     std::weak_ptr<Session> ws_weak = s;
     s->ws->async_write_all(std::move(batch), [w = weak(), ws_weak, n, count](const WsStatus& st) {
@@ -463,6 +463,11 @@ bool NetServer::send_event(PeerId peer, const json& event) {
 bool NetServer::send_snapshot(PeerId peer, std::string bytes) {
   if (!core_->open_session(peer)) return false;
   return core_->send(peer, share_bytes(std::move(bytes)), int(CallId::s_snapshot));
+}
+
+bool NetServer::send_snapshot(PeerId peer, PieceMessage snapshot) {
+  if (!snapshot.store) return false;
+  return core_->send(peer, OutMessage(std::move(snapshot)), int(CallId::s_snapshot));
 }
 
 bool NetServer::send_snapshot(PeerId peer, const json& data) {

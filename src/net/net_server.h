@@ -51,6 +51,7 @@ class NetServer {
   // A whole s_snapshot message (WireWriter::begin_call(CallId::s_snapshot) and the map). A
   // snapshot still waiting to be written to this peer is replaced by the new one.
   bool send_snapshot(PeerId peer, std::string bytes);
+  bool send_snapshot(PeerId peer, PieceMessage snapshot);
   bool send_snapshot(PeerId peer, const json& data);
 
   // Sends what is already queued for the peer, then closes its connection; on_leave follows

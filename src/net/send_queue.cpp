@@ -2,15 +2,15 @@
 
 namespace wz {
 
-SendQueue::Push SendQueue::push(SharedBytes bytes, int replace_key) {
-  size_t n = bytes->size();
+SendQueue::Push SendQueue::push(OutMessage message, int replace_key) {
+  size_t n = message.size();
   size_t freed = 0;
   auto old = waiting_.end();
   if (replace_key != NO_KEY) {
     for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
       if (it->key == replace_key) {
         old = it;
-        freed = it->bytes->size();
+        freed = it->message.size();
         break;
       }
     }
@@ -23,25 +23,25 @@ SendQueue::Push SendQueue::push(SharedBytes bytes, int replace_key) {
     bytes_ -= freed;
     result = Push::replaced;
   }
-  waiting_.push_back(Entry{std::move(bytes), replace_key});
+  waiting_.push_back(Entry{std::move(message), replace_key});
   bytes_ += n;
   return result;
 }
 
 SharedBytes SendQueue::start_next() {
   if (in_flight_ || waiting_.empty()) return nullptr;
-  SharedBytes next = std::move(waiting_.front().bytes);
+  OutMessage next = std::move(waiting_.front().message);
   waiting_.pop_front();
   in_flight_ = 1;
-  in_flight_bytes_ = next->size();
-  return next;
+  in_flight_bytes_ = next.size();
+  return next.whole();
 }
 
-void SendQueue::start_all(std::vector<SharedBytes>& out) {
+void SendQueue::start_all(std::vector<OutMessage>& out) {
   if (in_flight_) return;
   for (Entry& e : waiting_) {
-    in_flight_bytes_ += e.bytes->size();
-    out.push_back(std::move(e.bytes));
+    in_flight_bytes_ += e.message.size();
+    out.push_back(std::move(e.message));
   }
   in_flight_ = waiting_.size();
   waiting_.clear();

@@ -22,16 +22,16 @@ class SendQueue {
   // A message with a key replaces a waiting one with the same key; the newer one goes to the
   // back, so it still follows everything queued before it. Overflow leaves the queue as it was.
   // A single message is always taken when nothing else is pending.
-  Push push(SharedBytes bytes, int replace_key = NO_KEY);
+  Push push(OutMessage message, int replace_key = NO_KEY);
 
   bool writing() const { return in_flight_ > 0; }
   bool has_waiting() const { return !waiting_.empty(); }
-  // Moves the front message into flight and returns it; nullptr when something is in flight
-  // already or nothing waits.
+  // Moves the front message into flight and returns it as one string; nullptr when something is
+  // in flight already or nothing waits.
   SharedBytes start_next();
   // Moves every waiting message into flight, in order, appending them to out; nothing when
   // something is in flight already.
-  void start_all(std::vector<SharedBytes>& out);
+  void start_all(std::vector<OutMessage>& out);
   // What is in flight has been written.
   void finish_current();
   // Waiting and in flight.
@@ -41,7 +41,7 @@ class SendQueue {
 
  private:
   struct Entry {
-    SharedBytes bytes;
+    OutMessage message;
     int key;
   };
   size_t max_bytes_;

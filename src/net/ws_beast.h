@@ -91,8 +91,9 @@ class BeastWs : public WsStream, public std::enable_shared_from_this<BeastWs<Nex
   }
 
   // Message after message; ws_gather.h does better for the server's connections.
-  void async_write_all(std::vector<SharedBytes> messages, DoneHandler done) override {
-    auto list = std::make_shared<std::vector<SharedBytes>>(std::move(messages));
+  void async_write_all(std::vector<OutMessage> messages, DoneHandler done) override {
+    auto list = std::make_shared<std::vector<SharedBytes>>();
+    for (const OutMessage& m : messages) list->push_back(m.whole());
     write_from(std::move(list), 0, std::move(done));
   }
 

@@ -13,6 +13,11 @@
 #include <memory>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <cerrno>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
@@ -31,7 +36,7 @@ namespace beast = boost::beast;
 // One piece of the output: bytes of the stream's own (own) or a message with its frame header.
 struct Segment {
   std::string own;
-  SharedBytes message;
+  OutMessage message;
   std::array<uint8_t, 10> head{};
   uint8_t head_len = 0;
 };
@@ -59,6 +64,8 @@ struct BufferRef {
 struct Output {
   asio::ip::tcp::socket* socket = nullptr;  // cleared when the connection is destroyed
   Batch waiting, flying;
+  // What the socket did not take at once; the pieces of a write are listed in one list for all
+  // connections (a thousand connections would each keep a list of a few hundred).
   std::vector<asio::const_buffer> buffers;
   bool writing = false;
   beast::error_code failed;
@@ -71,18 +78,85 @@ struct Output {
       return;
     }
     std::swap(out->waiting, out->flying);
-    out->buffers.clear();
+    static thread_local std::vector<asio::const_buffer> list;
+    list.clear();
     for (const Segment& s : out->flying.segments) {
-      if (s.message) {
-        out->buffers.emplace_back(s.head.data(), s.head_len);
-        if (!s.message->empty()) out->buffers.emplace_back(s.message->data(), s.message->size());
+      if (s.message.bytes) {
+        list.emplace_back(s.head.data(), s.head_len);
+        const std::string& b = *s.message.bytes;
+        if (!b.empty()) list.emplace_back(b.data(), b.size());
+      } else if (s.message.pieces.store) {
+        list.emplace_back(s.head.data(), s.head_len);
+        const PieceMessage& m = s.message.pieces;
+        const char* base = m.store->bytes.data();
+        for (uint32_t i = m.first; i < m.first + m.count; ++i) {
+          const PieceStore::Piece& p = m.store->pieces[i];
+          if (p.len) list.emplace_back(base + p.off, p.len);
+        }
       } else if (!s.own.empty()) {
-        out->buffers.emplace_back(s.own.data(), s.own.size());
+        list.emplace_back(s.own.data(), s.own.size());
       }
     }
     out->writing = true;
+    // Straight to the kernel with every piece in one call (Asio would split a write of more
+    // than 64 pieces and finish it through the reactor); only what the socket does not take
+    // now waits for Asio. The end is reported from the loop either way.
+    beast::error_code ec;
+    const size_t sent = send_now(*out->socket, list, ec);
+    if (ec || sent == total(list)) {
+      asio::post(out->socket->get_executor(), [out, ec] { finished(out, ec); });
+      return;
+    }
+    drop_front(list, sent);
+    out->buffers.assign(list.begin(), list.end());
     asio::async_write(*out->socket, BufferRef{&out->buffers},
                       [out](const beast::error_code& ec, size_t) { finished(out, ec); });
+  }
+
+  static size_t total(const std::vector<asio::const_buffer>& buffers) {
+    size_t n = 0;
+    for (const auto& b : buffers) n += b.size();
+    return n;
+  }
+
+  // Non-blocking sendmsg calls of up to 512 pieces (Linux takes 1024) until all is sent or the
+  // socket is full.
+  static size_t send_now(asio::ip::tcp::socket& socket,
+                         const std::vector<asio::const_buffer>& buffers, beast::error_code& ec) {
+    constexpr size_t MAX_PIECES = 512;
+    iovec iov[MAX_PIECES];
+    size_t sent = 0, first = 0;
+    const int fd = socket.native_handle();
+    while (first < buffers.size()) {
+      size_t n = 0, want = 0;
+      for (size_t i = first; i < buffers.size() && n < MAX_PIECES; ++i, ++n) {
+        iov[n].iov_base = const_cast<void*>(buffers[i].data());
+        iov[n].iov_len = buffers[i].size();
+        want += iov[n].iov_len;
+      }
+      msghdr msg{};
+      msg.msg_iov = iov;
+      msg.msg_iovlen = n;
+      const ssize_t r = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+          ec = beast::error_code(errno, boost::system::system_category());
+        return sent;
+      }
+      sent += size_t(r);
+      if (size_t(r) < want) return sent;
+      first += n;
+    }
+    return sent;
+  }
+
+  // Removes the first n bytes from the buffer list.
+  static void drop_front(std::vector<asio::const_buffer>& buffers, size_t n) {
+    size_t i = 0;
+    while (i < buffers.size() && n >= buffers[i].size()) n -= buffers[i++].size();
+    buffers.erase(buffers.begin(), buffers.begin() + long(i));
+    if (!buffers.empty() && n) buffers.front() += n;
   }
 
   static void finished(const std::shared_ptr<Output>& out, const beast::error_code& ec) {
@@ -90,6 +164,10 @@ struct Output {
     auto done = std::move(out->flying.done);
     out->flying.clear();
     out->flying.done = {};
+    // A burst of messages (joining, a crowd's fight) should not pin its lists for good.
+    if (out->flying.segments.capacity() > 8) out->flying.segments = {};
+    if (out->buffers.capacity() > 64) out->buffers = {};
+    out->buffers.clear();
     if (ec) {
       for (auto& d : done) d(ec);
       fail(out, ec);
@@ -163,16 +241,16 @@ class GatherStream {
   }
 
   // Whole binary messages, each one final unmasked frame; done once all of them are written.
-  void write_messages(std::vector<SharedBytes> messages,
+  void write_messages(std::vector<OutMessage> messages,
                       std::function<void(const ErrorCode&)> done) {
     if (out_->failed) {
       boost::asio::post(get_executor(), [done = std::move(done), ec = out_->failed] { done(ec); });
       return;
     }
     auto& batch = out_->waiting;
-    for (SharedBytes& m : messages) {
+    for (OutMessage& m : messages) {
       gather_detail::Segment s;
-      const uint64_t n = m->size();
+      const uint64_t n = m.size();
       s.head[0] = 0x82;  // final frame, binary
       if (n < 126) {
         s.head[1] = uint8_t(n);

@@ -19,12 +19,12 @@ class ServerWs : public BeastWs<GatherStream> {
   ServerWs(const NetLimits& limits, tcp::socket&& socket) : BeastWs(limits, std::move(socket)) {}
 
   void async_write(SharedBytes bytes, DoneHandler done) override {
-    std::vector<SharedBytes> one;
-    one.push_back(std::move(bytes));
+    std::vector<OutMessage> one;
+    one.emplace_back(std::move(bytes));
     async_write_all(std::move(one), std::move(done));
   }
 
-  void async_write_all(std::vector<SharedBytes> messages, DoneHandler done) override {
+  void async_write_all(std::vector<OutMessage> messages, DoneHandler done) override {
     ws_.next_layer().write_messages(std::move(messages),
                                     [self = shared_from_this(), done = std::move(done)](
                                         const beast::error_code& ec) { done(status_of(ec)); });

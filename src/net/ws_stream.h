@@ -47,7 +47,7 @@ class WsStream {
   virtual void async_write(SharedBytes bytes, DoneHandler done) = 0;
   // Several whole binary messages in order, as one write in flight; done once when all are
   // written or at the first error. The server's connections send them with one gather write.
-  virtual void async_write_all(std::vector<SharedBytes> messages, DoneHandler done) = 0;
+  virtual void async_write_all(std::vector<OutMessage> messages, DoneHandler done) = 0;
   // The closing handshake, bounded by the handshake timeout.
   virtual void async_close(DoneHandler done) = 0;
   // Cuts the socket: every pending operation completes with an error.

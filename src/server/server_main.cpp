@@ -24,6 +24,10 @@ class NetTransport : public WorldTransport {
     if (status) status->snapshot_sent(bytes.size());
     server_.send_snapshot(peer, std::move(bytes));
   }
+  void send_snapshot_pieces(PeerId peer, PieceMessage snapshot) override {
+    if (status) status->snapshot_sent(snapshot.size);
+    server_.send_snapshot(peer, std::move(snapshot));
+  }
   void disconnect(PeerId peer) override { server_.disconnect(peer); }
   bool online() const override { return server_.listening(); }
 

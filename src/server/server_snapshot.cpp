@@ -36,7 +36,14 @@ const std::unordered_map<int64_t, std::vector<int>>& spots_by_cell() {
 }  // namespace
 
 void ServerWorld::begin_snapshot_round() {
-  row_buf_.clear();
+  if (round_.use_count() > 1) {
+    auto fresh = std::make_shared<PieceStore>();
+    fresh->bytes.reserve(round_->bytes.size());
+    fresh->pieces.reserve(round_->pieces.size());
+    round_ = std::move(fresh);
+  } else {
+    round_->clear();
+  }
   for (auto& [key, b] : _cells) {
     std::fill(b.hero_rows.begin(), b.hero_rows.end(), RowRef{});
     std::fill(b.mob_rows.begin(), b.mob_rows.end(), RowRef{});
@@ -65,9 +72,7 @@ ServerWorld::RowRef ServerWorld::encode_hero_row(const Hero& p, double t, WireWr
   w.value(Loot::gear_look(p.equip));
   w.boolean(p.mounted);
   w.boolean(p.flying);
-  RowRef ref{uint32_t(row_buf_.size()), uint32_t(w.size())};
-  row_buf_ += w.bytes();
-  return ref;
+  return RowRef{round_->add(w.bytes()), uint32_t(w.size())};
 }
 
 ServerWorld::RowRef ServerWorld::encode_mob_row(const Monster& m, WireWriter& w) {
@@ -82,56 +87,59 @@ ServerWorld::RowRef ServerWorld::encode_mob_row(const Monster& m, WireWriter& w)
   w.integer(cut(m.maxhp));
   w.boolean(m.target != 0);
   w.boolean(m.shielded);
-  RowRef ref{uint32_t(row_buf_.size()), uint32_t(w.size())};
-  row_buf_ += w.bytes();
-  return ref;
+  return RowRef{round_->add(w.bytes()), uint32_t(w.size())};
 }
 
 // Called right after the grid was rebuilt (the tick's snapshot round), so the grid's record
-// addresses are valid; each row is encoded the first time any receiver lists it.
+// addresses are valid. The first receiver that lists a row of a cell encodes the rows of the
+// whole cell one after the other, so the rows a receiver lists mostly lie side by side and its
+// message needs few pieces.
 void ServerWorld::_send_snapshot(Hero& p, double t) {
   const bool own_round = !grid_refs_valid_;
   if (own_round) {
     _rebuild_grid();
     begin_snapshot_round();
   }
-  WireWriter w;
-  std::vector<RowRef> heroes_in_view;
-  std::vector<RowRef> mobs_in_view;
+  if (!snap_writer_) snap_writer_ = std::make_unique<WireWriter>();
+  WireWriter& w = *snap_writer_;
+  std::vector<RowRef>& heroes_in_view = heroes_in_view_;
+  std::vector<RowRef>& mobs_in_view = mobs_in_view_;
+  heroes_in_view.clear();
+  mobs_in_view.clear();
   for (CellKey key : _cells_around(p.pos)) {
     auto it = _cells.find(key);
     if (it == _cells.end()) continue;
     Bucket& b = it->second;
-    for (size_t i = 0; i < b.hero_refs.size(); ++i) {
-      const Hero& other = *b.hero_refs[i];
-      if (other.pos.distance_squared_to(p.pos) > VIEW2) continue;
-      if (b.hero_rows[i].len == 0) b.hero_rows[i] = encode_hero_row(other, t, w);
+    for (size_t i = 0; i < b.hero_pos.size(); ++i) {
+      if (b.hero_pos[i].distance_squared_to(p.pos) > VIEW2) continue;
+      if (b.hero_rows[i].len == 0)
+        for (size_t k = 0; k < b.hero_refs.size(); ++k)
+          if (b.hero_rows[k].len == 0) b.hero_rows[k] = encode_hero_row(*b.hero_refs[k], t, w);
       heroes_in_view.push_back(b.hero_rows[i]);
     }
-    for (size_t i = 0; i < b.mob_refs.size(); ++i) {
+    for (size_t i = 0; i < b.mob_pos.size(); ++i) {
+      if (b.mob_pos[i].distance_squared_to(p.pos) > VIEW2) continue;
       const Monster& m = *b.mob_refs[i];
-      if (m.dead || m.pos.distance_squared_to(p.pos) > VIEW2) continue;
-      if (b.mob_rows[i].len == 0) b.mob_rows[i] = encode_mob_row(m, w);
+      if (m.dead) continue;
+      if (b.mob_rows[i].len == 0)
+        for (size_t k = 0; k < b.mob_refs.size(); ++k)
+          if (b.mob_rows[k].len == 0) b.mob_rows[k] = encode_mob_row(*b.mob_refs[k], w);
       mobs_in_view.push_back(b.mob_rows[i]);
     }
   }
 
-  std::string& out = snapshot_buf_;
-  out.clear();
+  // The parts of the message's own go into w one after the other: the head, the head of the
+  // monster rows, and everything after them.
   w.clear();
   w.begin_call(CallId::s_snapshot);
   w.begin_map(5);
   w.text("p");
   w.begin_array(uint32_t(heroes_in_view.size()));
-  out += w.bytes();
-  for (RowRef r : heroes_in_view) out.append(row_buf_, r.off, r.len);
-  w.clear();
+  const uint32_t heroes_head = uint32_t(w.size());
   w.text("m");
   w.begin_array(uint32_t(mobs_in_view.size()));
-  out += w.bytes();
-  for (RowRef r : mobs_in_view) out.append(row_buf_, r.off, r.len);
+  const uint32_t mobs_head = uint32_t(w.size());
 
-  w.clear();
   w.text("me");
   w.begin_map(22);
   w.text("hp");
@@ -205,9 +213,18 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
   std::vector<int> gone = _gone_spots(p, t);
   w.begin_array(uint32_t(gone.size()));
   for (int id : gone) w.integer(id);
-  out += w.bytes();
 
-  transport_.send_snapshot(p.id, out);
+  // The receiver's own bytes join the round's store too: a thousand messages wait for the
+  // flush at once, and one buffer for all of them leaves no holes in the heap.
+  const uint32_t own = round_->add(w.bytes());
+  PieceBuilder out(round_);
+  out.add(own, heroes_head);
+  for (RowRef r : heroes_in_view) out.add(r.off, r.len);
+  out.add(own + heroes_head, mobs_head - heroes_head);
+  for (RowRef r : mobs_in_view) out.add(r.off, r.len);
+  out.add(own + mobs_head, uint32_t(w.size()) - mobs_head);
+
+  transport_.send_snapshot_pieces(p.id, out.finish());
   if (own_round) grid_refs_valid_ = false;
 }
 

@@ -112,18 +112,22 @@ void ServerWorld::_rebuild_grid() {
     b.mobs.clear();
     b.hero_refs.clear();
     b.mob_refs.clear();
+    b.hero_pos.clear();
+    b.mob_pos.clear();
   }
   _awake.clear();
   for (const auto& [id, p] : players) {
     Bucket& b = _bucket(p.pos);
     b.heroes.push_back(id);
     b.hero_refs.push_back(&p);
+    b.hero_pos.push_back(p.pos);
   }
   for (const auto& [id, m] : mobs)
     if (!m.dead) {
       Bucket& b = _bucket(m.pos);
       b.mobs.push_back(id);
       b.mob_refs.push_back(&m);
+      b.mob_pos.push_back(m.pos);
     }
   for (auto& [key, b] : _cells) {
     b.hero_rows.assign(b.hero_refs.size(), RowRef{});

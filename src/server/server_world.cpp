@@ -10,6 +10,7 @@
 #include "core/paths.h"
 #include "core/rng.h"
 #include "net/call_encoder.h"
+#include "net/wire_writer.h"
 #include "rules/game_data.h"
 #include "rules/game_data_world.h"
 #include "rules/world_layout.h"

@@ -162,6 +162,10 @@ class ServerWorld : public NetWorld {
     // snapshot round that follows the rebuild (nothing enters or leaves in between).
     std::vector<const Hero*> hero_refs;
     std::vector<const Monster*> mob_refs;
+    // Their positions side by side: the snapshot round tests every candidate's distance, and
+    // reading it from the records missed the cache on every one.
+    std::vector<Vec2> hero_pos;
+    std::vector<Vec2> mob_pos;
     std::vector<RowRef> hero_rows;
     std::vector<RowRef> mob_rows;
   };
@@ -377,10 +381,13 @@ class ServerWorld : public NetWorld {
   std::function<int64_t()> unix_clock_;
   std::function<std::string(const char*)> env_;
 
-  // Rows of the current snapshot round, encoded once into one buffer and copied into every
-  // receiver's message.
-  std::string row_buf_;
-  std::string snapshot_buf_;
+  // The current snapshot round: its rows, encoded once, each receiver's own parts, and the
+  // pieces of every receiver's message. A round starts a fresh store while messages of an
+  // earlier one still wait to be written; otherwise it reuses it.
+  std::shared_ptr<PieceStore> round_ = std::make_shared<PieceStore>();
+  // Reused by every snapshot: the writer of the parts of one's own, and the rows in view.
+  std::unique_ptr<WireWriter> snap_writer_;
+  std::vector<RowRef> heroes_in_view_, mobs_in_view_;
   // True from a grid rebuild until the tick's snapshot round is over: the grid's record
   // addresses may be used.
   bool grid_refs_valid_ = false;

@@ -17,6 +17,11 @@ class WorldTransport {
   // A whole encoded `s_snapshot` call; one that is still waiting to go out to this peer may be
   // replaced by the newer one.
   virtual void send_snapshot(PeerId peer, std::string bytes) = 0;
+  // The same as pieces (the rows shared with other snapshots of the round are not copied); a
+  // transport that cannot send pieces gets the joined bytes.
+  virtual void send_snapshot_pieces(PeerId peer, PieceMessage snapshot) {
+    send_snapshot(peer, snapshot.joined());
+  }
   virtual void disconnect(PeerId peer) = 0;
   // False once the network is down (the server is stopping, or it never listened).
   virtual bool online() const = 0;

@@ -1,0 +1,100 @@
+// The writer of hero and account files: with its thread it must leave the files exactly as
+// writing in the call would, and everything handed over must be visible before it is on disk.
+#include "server/save_writer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/store.h"
+
+namespace wz {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveWriterTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("wz_saves_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    path = (dir / "ada.json").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static json rec(int gold) { return json{{"name", "Ada"}, {"gold", gold}}; }
+
+  fs::path dir;
+  std::string path;
+};
+
+TEST_P(SaveWriterTest, TheLastVersionHandedOverEndsOnDiskAndIsSeenBeforeIt) {
+  SaveWriter w(GetParam());
+  EXPECT_EQ(w.threaded(), GetParam());
+  EXPECT_FALSE(w.exists(path));
+  for (int i = 1; i <= 200; ++i) {
+    w.write(path, rec(i));
+    // Whether or not the thread got to it yet, the world reads what it handed over.
+    ASSERT_EQ(w.read(path)["gold"], i);
+    ASSERT_TRUE(w.exists(path));
+  }
+  w.flush();
+  EXPECT_EQ(Store::read(path)["gold"], 200);
+  EXPECT_LE(w.written(), 200u);
+  EXPECT_GE(w.written(), 1u);  // versions replaced while waiting are never written
+}
+
+TEST_P(SaveWriterTest, RetiringWaitsForThePendingWriteSoNoLiveFileComesBack) {
+  SaveWriter w(GetParam());
+  w.write(path, rec(1));
+  w.write(path, rec(2));
+  w.retire(path, ".deleted-7");
+  w.flush();
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(Store::read(path + ".deleted-7")["gold"], 2);
+  EXPECT_FALSE(w.exists(path));
+  // The name is free again: a new record with the same text is written, not skipped.
+  w.write(path, rec(2));
+  w.flush();
+  EXPECT_EQ(Store::read(path)["gold"], 2);
+}
+
+TEST_P(SaveWriterTest, AnUnchangedRecordIsSkippedOnceTheFileHasItsBackup) {
+  SaveWriter w(GetParam());
+  w.write(path, rec(5));
+  w.flush();
+  EXPECT_FALSE(fs::exists(path + ".bak"));
+  w.write(path, rec(5));  // written: the backup is made
+  w.flush();
+  EXPECT_TRUE(fs::exists(path + ".bak"));
+  EXPECT_EQ(w.unchanged(), 0u);
+  w.write(path, rec(5));
+  w.flush();
+  EXPECT_EQ(w.unchanged(), 1u);
+  EXPECT_EQ(w.written(), 2u);
+  w.write(path, rec(6));
+  w.flush();
+  EXPECT_EQ(Store::read(path)["gold"], 6);
+  EXPECT_EQ(Store::read(path + ".bak")["gold"], 5);
+}
+
+TEST_P(SaveWriterTest, EndingTheWriterWritesEverythingStillWaiting) {
+  {
+    SaveWriter w(GetParam());
+    for (int i = 0; i < 50; ++i)
+      w.write((dir / ("h" + std::to_string(i) + ".json")).string(), rec(i));
+  }
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(Store::read((dir / ("h" + std::to_string(i) + ".json")).string())["gold"], i) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(InTheCallAndOnTheThread, SaveWriterTest, ::testing::Bool());
+
+}  // namespace
+}  // namespace wz
