@@ -271,7 +271,7 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
   bool send(PeerId peer, OutMessage message, int key) {
     auto it = peers.find(peer);
     if (it == peers.end() || it->second->state != SessionState::open || !message) return false;
-    SessionPtr s = it->second;
+    const SessionPtr& s = it->second;  // peers only lose entries in posted calls
     switch (s->queue.push(std::move(message), key)) {
       case SendQueue::Push::overflow:
         drop(s, Drop::slow);

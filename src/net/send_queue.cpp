@@ -31,7 +31,7 @@ SendQueue::Push SendQueue::push(OutMessage message, int replace_key) {
 SharedBytes SendQueue::start_next() {
   if (in_flight_ || waiting_.empty()) return nullptr;
   OutMessage next = std::move(waiting_.front().message);
-  waiting_.pop_front();
+  waiting_.erase(waiting_.begin());
   in_flight_ = 1;
   in_flight_bytes_ = next.size();
   return next.whole();
@@ -45,6 +45,7 @@ void SendQueue::start_all(std::vector<OutMessage>& out) {
   }
   in_flight_ = waiting_.size();
   waiting_.clear();
+  if (waiting_.capacity() > 16) waiting_ = {};  // after a burst
 }
 
 void SendQueue::finish_current() {

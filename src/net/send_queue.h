@@ -4,7 +4,6 @@
 // same kind instead of queueing behind it, and the byte count is capped so that a peer that
 // stops reading cannot make the sender grow without bound.
 #include <cstddef>
-#include <deque>
 #include <vector>
 
 #include "net/net_types.h"
@@ -46,7 +45,8 @@ class SendQueue {
   };
   size_t max_bytes_;
   size_t bytes_ = 0;
-  std::deque<Entry> waiting_;
+  // A vector, not a deque: an empty deque still holds half a kilobyte, times every connection.
+  std::vector<Entry> waiting_;
   size_t in_flight_ = 0;  // messages
   size_t in_flight_bytes_ = 0;
 };

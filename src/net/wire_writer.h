@@ -28,6 +28,8 @@ class WireWriter {
   void nil();
   // Any JSON value: objects become maps with text keys, arrays arrays, numbers keep their kind.
   void value(const json& v);
+  // A value encoded before (by value() of another writer), copied as it is.
+  void encoded(std::string_view bytes) { buf_.append(bytes); }
   void position(GroundPos p);
   void colour(Colour c);
 

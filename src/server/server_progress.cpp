@@ -75,16 +75,23 @@ void ServerWorld::_drop_item(Hero& p, json item, Vec2 at, bool scatter) {
 
 void ServerWorld::_tick_ground_loot(double t) {
   if (ground_loot.empty()) return;
-  std::unordered_map<std::string_view, Hero*> by_name;
-  by_name.reserve(players.size());
-  for (auto& [id, p] : players) by_name.emplace(p.name, &p);
+  // Heroes by name, sorted once per round into a list that keeps its memory between rounds
+  // (a map built anew took a thousand allocations); among equal names the first hero counts.
+  auto& by_name = loot_owners_;
+  by_name.clear();
+  for (auto& [id, p] : players) by_name.emplace_back(p.name, &p);
+  std::stable_sort(by_name.begin(), by_name.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   const double reach2 = GameData::LOOT_PICKUP_RADIUS * GameData::LOOT_PICKUP_RADIUS;
 
   for (auto it = ground_loot.begin(); it != ground_loot.end();) {
     auto& list = it->second;
     std::erase_if(list, [t](const GroundItem& g) { return g.expire < t; });
-    auto owner_it = by_name.find(it->first);
-    Hero* owner = owner_it == by_name.end() ? nullptr : owner_it->second;
+    auto owner_it = std::lower_bound(
+        by_name.begin(), by_name.end(), std::string_view(it->first),
+        [](const auto& entry, std::string_view name) { return entry.first < name; });
+    Hero* owner =
+        owner_it == by_name.end() || owner_it->first != it->first ? nullptr : owner_it->second;
     bool picked = false;
     if (owner && !owner->dead) {
       for (auto g = list.begin(); g != list.end();) {

@@ -158,9 +158,15 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
   w.integer(GameData::xp_needed(p.level));
   w.text("cds");
   {
-    json swaps = json::object();
-    for (const auto& [slot, skill] : p.swaps) swaps[slot] = skill;
-    auto bar = GameData::skill_bar(p.cls, p.sec, swaps);
+    // Most heroes swap nothing: no record to build for them.
+    std::vector<std::string_view> bar;
+    if (p.swaps.empty()) {
+      bar = GameData::skill_bar(p.cls, p.sec);
+    } else {
+      json swaps = json::object();
+      for (const auto& [slot, skill] : p.swaps) swaps[slot] = skill;
+      bar = GameData::skill_bar(p.cls, p.sec, swaps);
+    }
     w.begin_array(uint32_t(bar.size()));
     for (std::string_view key : bar) w.real(std::max(0.0, p.cooldown_until(std::string(key)) - t));
   }
@@ -269,7 +275,12 @@ void ServerWorld::_ground_rows(const Hero& p, WireWriter& w) const {
     w.integer(g.gid);
     w.real(g.pos.x);
     w.real(g.pos.z);
-    w.value(g.item);
+    if (g.wire.empty()) {
+      WireWriter item;
+      item.value(g.item);
+      g.wire = item.take();
+    }
+    w.encoded(g.wire);
   }
 }
 

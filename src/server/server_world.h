@@ -388,6 +388,8 @@ class ServerWorld : public NetWorld {
   // Reused by every snapshot: the writer of the parts of one's own, and the rows in view.
   std::unique_ptr<WireWriter> snap_writer_;
   std::vector<RowRef> heroes_in_view_, mobs_in_view_;
+  // The ground loot's owners by name, rebuilt each snapshot round.
+  std::vector<std::pair<std::string_view, Hero*>> loot_owners_;
   // True from a grid rebuild until the tick's snapshot round is over: the grid's record
   // addresses may be used.
   bool grid_refs_valid_ = false;
