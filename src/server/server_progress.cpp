@@ -76,12 +76,14 @@ void ServerWorld::_drop_item(Hero& p, json item, Vec2 at, bool scatter) {
 void ServerWorld::_tick_ground_loot(double t) {
   if (ground_loot.empty()) return;
   // Heroes by name, sorted once per round into a list that keeps its memory between rounds
-  // (a map built anew took a thousand allocations); among equal names the first hero counts.
+  // (a map built anew took a thousand allocations); among equal names the lowest id counts,
+  // as the first one inserted did.
   auto& by_name = loot_owners_;
   by_name.clear();
   for (auto& [id, p] : players) by_name.emplace_back(p.name, &p);
-  std::stable_sort(by_name.begin(), by_name.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(by_name.begin(), by_name.end(), [](const auto& a, const auto& b) {
+    return a.first < b.first || (a.first == b.first && a.second->id < b.second->id);
+  });
   const double reach2 = GameData::LOOT_PICKUP_RADIUS * GameData::LOOT_PICKUP_RADIUS;
 
   for (auto it = ground_loot.begin(); it != ground_loot.end();) {

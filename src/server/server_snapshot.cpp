@@ -106,6 +106,14 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
   std::vector<RowRef>& mobs_in_view = mobs_in_view_;
   heroes_in_view.clear();
   mobs_in_view.clear();
+  // Rows that follow each other in the round's store are kept as one stretch.
+  auto take = [](std::vector<RowRef>& list, RowRef r) {
+    if (!list.empty() && list.back().off + list.back().len == r.off)
+      list.back().len += r.len;
+    else
+      list.push_back(r);
+  };
+  uint32_t heroes_seen = 0, mobs_seen = 0;
   for (CellKey key : _cells_around(p.pos)) {
     auto it = _cells.find(key);
     if (it == _cells.end()) continue;
@@ -115,7 +123,8 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
       if (b.hero_rows[i].len == 0)
         for (size_t k = 0; k < b.hero_refs.size(); ++k)
           if (b.hero_rows[k].len == 0) b.hero_rows[k] = encode_hero_row(*b.hero_refs[k], t, w);
-      heroes_in_view.push_back(b.hero_rows[i]);
+      take(heroes_in_view, b.hero_rows[i]);
+      ++heroes_seen;
     }
     for (size_t i = 0; i < b.mob_pos.size(); ++i) {
       if (b.mob_pos[i].distance_squared_to(p.pos) > VIEW2) continue;
@@ -124,7 +133,8 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
       if (b.mob_rows[i].len == 0)
         for (size_t k = 0; k < b.mob_refs.size(); ++k)
           if (b.mob_rows[k].len == 0) b.mob_rows[k] = encode_mob_row(*b.mob_refs[k], w);
-      mobs_in_view.push_back(b.mob_rows[i]);
+      take(mobs_in_view, b.mob_rows[i]);
+      ++mobs_seen;
     }
   }
 
@@ -134,10 +144,10 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
   w.begin_call(CallId::s_snapshot);
   w.begin_map(5);
   w.text("p");
-  w.begin_array(uint32_t(heroes_in_view.size()));
+  w.begin_array(heroes_seen);
   const uint32_t heroes_head = uint32_t(w.size());
   w.text("m");
-  w.begin_array(uint32_t(mobs_in_view.size()));
+  w.begin_array(mobs_seen);
   const uint32_t mobs_head = uint32_t(w.size());
 
   w.text("me");
