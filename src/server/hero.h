@@ -90,6 +90,9 @@ struct Hero {
   bool flying = false;
   bool arena_death = false;
   std::vector<int> shrine_seq;
+  // The snapshot row's weapon glow and gear look in their wire encoding, worked out when a row
+  // needs them after the equipment changed (`_apply_stats` empties both).
+  mutable std::string glow_wire, look_wire;
 
   bool active_quest() const { return qstate == "active"; }
   double buff_until(const std::string& key) const;

@@ -29,6 +29,8 @@ void ServerWorld::_apply_stats(Hero& p, bool refill) {
   p.maxmp = base_mp * mult + bonus.mp;
   p.atk_mult = 1.0 + bonus.atk / 100.0;
   p.ex = Loot::extras(p.equip);
+  p.glow_wire.clear();
+  p.look_wire.clear();
   if (refill) {
     p.hp = p.maxhp;
     p.mp = p.maxmp;

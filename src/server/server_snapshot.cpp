@@ -64,12 +64,20 @@ ServerWorld::RowRef ServerWorld::encode_hero_row(const Hero& p, double t, WireWr
   w.integer(p.level);
   w.boolean(p.dead);
   w.boolean(p.buff_until("shield") > t);
-  Loot::WeaponGlow glow = Loot::weapon_glow(p.equip);
-  w.integer(glow.strength);
-  w.text(glow.kind);
+  if (p.glow_wire.empty()) {
+    WireWriter part;
+    Loot::WeaponGlow glow = Loot::weapon_glow(p.equip);
+    part.integer(glow.strength);
+    part.text(glow.kind);
+    p.glow_wire = part.take();
+    part.clear();
+    part.value(Loot::gear_look(p.equip));
+    p.look_wire = part.take();
+  }
+  w.encoded(p.glow_wire);
   w.integer(p.look.cape);
   w.boolean(p.look.helm);
-  w.value(Loot::gear_look(p.equip));
+  w.encoded(p.look_wire);
   w.boolean(p.mounted);
   w.boolean(p.flying);
   return RowRef{round_->add(w.bytes()), uint32_t(w.size())};
@@ -118,16 +126,22 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
     auto it = _cells.find(key);
     if (it == _cells.end()) continue;
     Bucket& b = it->second;
-    for (size_t i = 0; i < b.hero_pos.size(); ++i) {
-      if (b.hero_pos[i].distance_squared_to(p.pos) > VIEW2) continue;
+    // Positions and sizes in locals: the loop's writes could otherwise alias them.
+    const Vec2 me = p.pos;
+    const Vec2* hero_pos = b.hero_pos.data();
+    const size_t hero_count = b.hero_pos.size();
+    for (size_t i = 0; i < hero_count; ++i) {
+      if (hero_pos[i].distance_squared_to(me) > VIEW2) continue;
       if (b.hero_rows[i].len == 0)
         for (size_t k = 0; k < b.hero_refs.size(); ++k)
           if (b.hero_rows[k].len == 0) b.hero_rows[k] = encode_hero_row(*b.hero_refs[k], t, w);
       take(heroes_in_view, b.hero_rows[i]);
       ++heroes_seen;
     }
-    for (size_t i = 0; i < b.mob_pos.size(); ++i) {
-      if (b.mob_pos[i].distance_squared_to(p.pos) > VIEW2) continue;
+    const Vec2* mob_pos = b.mob_pos.data();
+    const size_t mob_count = b.mob_pos.size();
+    for (size_t i = 0; i < mob_count; ++i) {
+      if (mob_pos[i].distance_squared_to(me) > VIEW2) continue;
       const Monster& m = *b.mob_refs[i];
       if (m.dead) continue;
       if (b.mob_rows[i].len == 0)
