@@ -44,8 +44,8 @@ void SendQueue::start_all(std::vector<OutMessage>& out) {
     out.push_back(std::move(e.message));
   }
   in_flight_ = waiting_.size();
-  waiting_.clear();
-  if (waiting_.capacity() > 16) waiting_ = {};  // after a burst
+  // Nothing kept while the messages are in flight: the list costs a kilobyte per connection.
+  waiting_ = {};
 }
 
 void SendQueue::finish_current() {

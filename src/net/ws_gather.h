@@ -164,10 +164,10 @@ struct Output {
     auto done = std::move(out->flying.done);
     out->flying.clear();
     out->flying.done = {};
-    // A burst of messages (joining, a crowd's fight) should not pin its lists for good.
-    if (out->flying.segments.capacity() > 8) out->flying.segments = {};
-    if (out->buffers.capacity() > 64) out->buffers = {};
-    out->buffers.clear();
+    // An idle connection keeps no lists: a thousand of them would pin a megabyte or two, and
+    // one allocation per write costs next to nothing.
+    out->flying.segments = {};
+    out->buffers = {};
     if (ec) {
       for (auto& d : done) d(ec);
       fail(out, ec);
