@@ -4,7 +4,10 @@
 // distance and glide or jump, and the NPC name plates with the quest marks.
 #include <gtest/gtest.h>
 
+#include <epoxy/gl.h>
+
 #include <cmath>
+#include <vector>
 
 #include "client/avatar.h"
 #include "client/client_gl_support.h"
@@ -265,6 +268,19 @@ TEST_F(GameTest, ThePreviewShowsTheRequestedHeroOnItsCircleAndTurnsEveryNineSeco
   EXPECT_NEAR(preview.circle()->scale().x, 1.7f, 1e-5f);
   ASSERT_TRUE(preview.render(*client_test::gl_renderer()));
   EXPECT_NE(preview.texture(), 0u);
+  {
+    // The panel shows the picture by its alpha: the circle's glow must cover the ground beside
+    // the figure, not only add light that a transparent background then drops.
+    const int w = LoginPreview::WIDTH, h = LoginPreview::HEIGHT;
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    glBindTexture(GL_TEXTURE_2D, preview.texture());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    int covered = 0;
+    for (int row = h - 345; row < h - 270; ++row)  // GL rows count from the bottom
+      for (int x = 0; x < w; ++x)
+        if ((x < 100 || x >= w - 100) && px[(size_t(row) * w + x) * 4 + 3] >= 128) ++covered;
+    EXPECT_GT(covered, 150) << "the rune circle beside the figure shows on the panel";
+  }
   r.cls = "nobody";
   r.serial = 2;
   preview.show(r);
