@@ -8,4 +8,8 @@ namespace wz {
 // ASCII letters and the German umlauts Ä Ö Ü; every other byte stays as it is.
 std::string lower_name(std::string_view name);
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. JSON dumping throws on
+// anything else, so such a text must never get into a record.
+bool valid_utf8(std::string_view text);
+
 }  // namespace wz

@@ -1,5 +1,7 @@
 #include "net/call_decoder.h"
 
+#include "core/text.h"
+
 #include <cmath>
 #include <vector>
 
@@ -8,46 +10,6 @@
 namespace wz {
 
 namespace {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. JSON dumping throws on
-// anything else, so such a text must never get into a record.
-bool valid_utf8(const char* s, size_t n) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s);
-  size_t i = 0;
-  while (i < n) {
-    unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int len;
-    uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (n - i < size_t(len)) return false;
-    for (int k = 1; k < len; ++k) {
-      unsigned char cc = p[i + k];
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += size_t(len);
-  }
-  return true;
-}
 
 // Builds JSON while msgpack's (non-recursive) parser walks the bytes. Containers grow as their
 // elements arrive instead of trusting the announced length, so a header that promises four
@@ -68,7 +30,7 @@ class JsonVisitor {
   bool visit_float32(float v) { return put_real(double(v)); }
   bool visit_float64(double v) { return put_real(v); }
   bool visit_str(const char* v, uint32_t size) {
-    if (!valid_utf8(v, size)) return fail(DecodeError::bad_text);
+    if (!valid_utf8(std::string_view(v, size))) return fail(DecodeError::bad_text);
     if (in_key_) {
       if (!stack_.empty() && stack_.back().store) stack_.back().key.assign(v, size);
       in_key_ = false;

@@ -1,11 +1,11 @@
 #pragma once
-// Inside the network layer only, and only in ws_plain.cpp: the layer between a server
-// connection's WebSocket stream and its TCP socket. Everything that goes out passes through one
-// ordered output: the stream's own bytes (the upgrade answer, pings, pongs, the close frame),
-// copied as they come, and whole binary messages that the server frames itself (server frames are
-// not masked) without copying their payload. Whatever gathers while a write is in flight leaves
-// with the next one, as one gather write, so a peer that gets a snapshot and a few events costs
-// one system call instead of one per message, and nothing of one frame can be cut by another.
+// Inside the network layer only, and only in ws_server.cpp: the output of a server connection.
+// Everything that goes out passes through it in order: the connection's own bytes (the upgrade
+// answer, pings, pongs, the close frame), copied as they come, and whole binary messages that the
+// server frames itself (server frames are not masked) without copying their payload. Whatever
+// gathers while a write is in flight leaves with the next one, as one gather write, so a peer
+// that gets a snapshot and a few events costs one system call instead of one per message, and
+// nothing of one frame can be cut by another.
 #include <utility>
 
 #include <array>
@@ -22,9 +22,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/websocket/teardown.hpp>
 
 #include "net/net_types.h"
+#include "net/ws_frames.h"
 
 namespace wz::ws_detail {
 
@@ -113,6 +113,52 @@ struct Output {
                       [out](const beast::error_code& ec, size_t) { finished(out, ec); });
   }
 
+  // Bytes of the connection's own (the upgrade answer, pings, pongs, close frames), copied.
+  static void write_own(const std::shared_ptr<Output>& out, std::string bytes,
+                        std::function<void(const beast::error_code&)> done) {
+    Segment s;
+    s.own = std::move(bytes);
+    enqueue(out, std::move(s), std::move(done));
+  }
+
+  // Whole binary messages, each one final unmasked frame; done once all of them are written.
+  static void write_messages(const std::shared_ptr<Output>& out, std::vector<OutMessage> messages,
+                             std::function<void(const beast::error_code&)> done) {
+    if (out->failed) return report_failed(out, std::move(done));
+    for (OutMessage& m : messages) {
+      Segment s;
+      s.head_len = uint8_t(ws_frame_head(ws_op::binary, m.size(), s.head.data()));
+      s.message = std::move(m);
+      out->waiting.segments.push_back(std::move(s));
+    }
+    out->waiting.done.push_back(std::move(done));
+    start(out);
+  }
+
+  // Runs fn once nothing is left to write (at once when that is already so).
+  static void when_idle(const std::shared_ptr<Output>& out, std::function<void()> fn) {
+    if (!out->writing && out->waiting.empty()) {
+      fn();
+      return;
+    }
+    out->on_idle.push_back(std::move(fn));
+  }
+
+  static void enqueue(const std::shared_ptr<Output>& out, Segment s,
+                      std::function<void(const beast::error_code&)> done) {
+    if (out->failed) return report_failed(out, std::move(done));
+    out->waiting.segments.push_back(std::move(s));
+    if (done) out->waiting.done.push_back(std::move(done));
+    start(out);
+  }
+
+  static void report_failed(const std::shared_ptr<Output>& out,
+                            std::function<void(const beast::error_code&)> done) {
+    if (!done || !out->socket) return;
+    asio::post(out->socket->get_executor(),
+               [done = std::move(done), ec = out->failed] { done(ec); });
+  }
+
   static size_t total(const std::vector<asio::const_buffer>& buffers) {
     size_t n = 0;
     for (const auto& b : buffers) n += b.size();
@@ -197,109 +243,5 @@ struct Output {
 };
 
 }  // namespace gather_detail
-
-class GatherStream {
- public:
-  using next_layer_type = boost::beast::tcp_stream;
-  using executor_type = next_layer_type::executor_type;
-  using ErrorCode = boost::beast::error_code;
-
-  explicit GatherStream(boost::asio::ip::tcp::socket&& socket)
-      : next_(std::move(socket)), out_(std::make_shared<gather_detail::Output>()) {
-    out_->socket = &next_.socket();
-  }
-  ~GatherStream() { out_->socket = nullptr; }
-  GatherStream(const GatherStream&) = delete;
-  GatherStream& operator=(const GatherStream&) = delete;
-
-  executor_type get_executor() noexcept { return next_.get_executor(); }
-  next_layer_type& next_layer() noexcept { return next_; }
-  const next_layer_type& next_layer() const noexcept { return next_; }
-
-  template <class MutableBuffers, class Handler>
-  auto async_read_some(const MutableBuffers& buffers, Handler&& handler) {
-    return next_.async_read_some(buffers, std::forward<Handler>(handler));
-  }
-
-  // The stream's own writes: copied into the output and reported as written at once.
-  template <class ConstBuffers, class Handler>
-  void async_write_some(const ConstBuffers& buffers, Handler&& handler) {
-    namespace beast = boost::beast;
-    if (out_->failed) {
-      boost::asio::post(get_executor(), beast::bind_front_handler(std::forward<Handler>(handler),
-                                                                  out_->failed, size_t(0)));
-      return;
-    }
-    const size_t n = boost::asio::buffer_size(buffers);
-    gather_detail::Segment s;
-    s.own.resize(n);
-    boost::asio::buffer_copy(boost::asio::buffer(s.own), buffers);
-    out_->waiting.segments.push_back(std::move(s));
-    gather_detail::Output::start(out_);
-    boost::asio::post(get_executor(),
-                      beast::bind_front_handler(std::forward<Handler>(handler), ErrorCode{}, n));
-  }
-
-  // Whole binary messages, each one final unmasked frame; done once all of them are written.
-  void write_messages(std::vector<OutMessage> messages,
-                      std::function<void(const ErrorCode&)> done) {
-    if (out_->failed) {
-      boost::asio::post(get_executor(), [done = std::move(done), ec = out_->failed] { done(ec); });
-      return;
-    }
-    auto& batch = out_->waiting;
-    for (OutMessage& m : messages) {
-      gather_detail::Segment s;
-      const uint64_t n = m.size();
-      s.head[0] = 0x82;  // final frame, binary
-      if (n < 126) {
-        s.head[1] = uint8_t(n);
-        s.head_len = 2;
-      } else if (n <= 0xffff) {
-        s.head[1] = 126;
-        s.head[2] = uint8_t(n >> 8);
-        s.head[3] = uint8_t(n);
-        s.head_len = 4;
-      } else {
-        s.head[1] = 127;
-        for (int i = 0; i < 8; ++i) s.head[size_t(2 + i)] = uint8_t(n >> (56 - 8 * i));
-        s.head_len = 10;
-      }
-      s.message = std::move(m);
-      batch.segments.push_back(std::move(s));
-    }
-    batch.done.push_back(std::move(done));
-    gather_detail::Output::start(out_);
-  }
-
-  // Runs fn once nothing is left to write (at once when that is already so).
-  void when_idle(std::function<void()> fn) {
-    if (!out_->writing && out_->waiting.empty()) {
-      fn();
-      return;
-    }
-    out_->on_idle.push_back(std::move(fn));
-  }
-
- private:
-  next_layer_type next_;
-  std::shared_ptr<gather_detail::Output> out_;
-};
-
-// The closing handshake shuts the socket only after the close frame has left.
-inline void teardown(boost::beast::role_type role, GatherStream& s, boost::beast::error_code& ec) {
-  using boost::beast::websocket::teardown;
-  teardown(role, s.next_layer(), ec);
-}
-
-template <class Handler>
-void async_teardown(boost::beast::role_type role, GatherStream& s, Handler&& handler) {
-  // Held by a shared pointer: the handler can only be moved, the idle list wants copies.
-  auto h = std::make_shared<std::decay_t<Handler>>(std::forward<Handler>(handler));
-  s.when_idle([role, &s, h] {
-    using boost::beast::websocket::async_teardown;
-    async_teardown(role, s.next_layer(), std::move(*h));
-  });
-}
 
 }  // namespace wz::ws_detail

@@ -1,6 +1,6 @@
-// Plain (unencrypted) WebSocket streams: the server's connections and ws:// clients.
+// Plain (unencrypted) WebSocket streams: the server's listener and ws:// clients.
 #include "net/ws_beast.h"
-#include "net/ws_gather.h"
+#include "net/ws_server.h"
 
 #include <cerrno>
 #include <sys/resource.h>
@@ -12,24 +12,6 @@ namespace {
 using namespace ws_detail;
 
 using PlainWs = BeastWs<beast::tcp_stream>;
-
-// A connection the server accepted: its messages leave through the gather layer.
-class ServerWs : public BeastWs<GatherStream> {
- public:
-  ServerWs(const NetLimits& limits, tcp::socket&& socket) : BeastWs(limits, std::move(socket)) {}
-
-  void async_write(SharedBytes bytes, DoneHandler done) override {
-    std::vector<OutMessage> one;
-    one.emplace_back(std::move(bytes));
-    async_write_all(std::move(one), std::move(done));
-  }
-
-  void async_write_all(std::vector<OutMessage> messages, DoneHandler done) override {
-    ws_.next_layer().write_messages(std::move(messages),
-                                    [self = shared_from_this(), done = std::move(done)](
-                                        const beast::error_code& ec) { done(status_of(ec)); });
-  }
-};
 
 class PlainListener : public WsListener {
  public:
@@ -73,7 +55,7 @@ class PlainListener : public WsListener {
                                     beast::error_code ec, tcp::socket socket) {
       if (ec) return on_accept(status_of(ec), nullptr);
       socket.set_option(tcp::no_delay(true), ec);
-      on_accept({}, std::make_shared<ServerWs>(limits, std::move(socket)));
+      on_accept({}, make_server_stream(limits, std::move(socket)));
     });
   }
 

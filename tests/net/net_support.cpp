@@ -144,9 +144,23 @@ void RawSocket::send_upgrade() {
   (void)::send(fd_, req.data(), req.size(), MSG_NOSIGNAL);
 }
 
-void RawSocket::send_frame_header(int opcode, uint64_t length) {
+void RawSocket::send_raw(const std::string& bytes) {
+  (void)::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
+const std::string& RawSocket::received() {
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (n <= 0) break;
+    in_.append(buf, size_t(n));
+  }
+  return in_;
+}
+
+void RawSocket::send_frame_header(int opcode, uint64_t length, bool fin) {
   std::string h;
-  h += char(0x80 | opcode);
+  h += char((fin ? 0x80 : 0x00) | opcode);
   if (length < 126) {
     h += char(0x80 | length);
   } else if (length < 65536) {
@@ -161,8 +175,8 @@ void RawSocket::send_frame_header(int opcode, uint64_t length) {
   (void)::send(fd_, h.data(), h.size(), MSG_NOSIGNAL);
 }
 
-void RawSocket::send_frame(int opcode, const std::string& payload) {
-  send_frame_header(opcode, payload.size());
+void RawSocket::send_frame(int opcode, const std::string& payload, bool fin) {
+  send_frame_header(opcode, payload.size(), fin);
   (void)::send(fd_, payload.data(), payload.size(), MSG_NOSIGNAL);
 }
 
@@ -170,18 +184,14 @@ bool RawSocket::peer_closed() {
   char buf[65536];
   for (;;) {
     ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0 && in_.size() < 65536) in_.append(buf, size_t(n));
     if (n == 0) return true;
     if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
   }
 }
 
 int RawSocket::close_code() {
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
-    if (n <= 0) break;
-    in_.append(buf, size_t(n));
-  }
+  received();
   size_t i = in_.find("\r\n\r\n");
   if (i == std::string::npos) return -1;
   i += 4;

@@ -58,11 +58,16 @@ class RawSocket {
   ~RawSocket();
   bool ok() const { return fd_ >= 0; }
   void send_upgrade();
-  // Sends one masked client frame with the given opcode and payload.
-  void send_frame(int opcode, const std::string& payload);
+  // Any bytes, e.g. an upgrade request of the test's own.
+  void send_raw(const std::string& bytes);
+  // Sends one masked client frame with the given opcode and payload (fin false: a fragment).
+  void send_frame(int opcode, const std::string& payload, bool fin = true);
   // A frame header that announces `length` bytes, without the payload.
-  void send_frame_header(int opcode, uint64_t length);
-  // True once the peer has closed the connection (reads what is there, non-blocking).
+  void send_frame_header(int opcode, uint64_t length, bool fin = true);
+  // Everything received so far (reads what is there, non-blocking).
+  const std::string& received();
+  // True once the peer has closed the connection (reads what is there, non-blocking, keeping
+  // the first 64 kB of it for received()).
   bool peer_closed();
   // The status code of a close frame from the peer, if one has arrived; -1 otherwise.
   // Skips the upgrade response and other frames. Non-blocking.

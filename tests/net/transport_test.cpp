@@ -330,6 +330,80 @@ TEST_F(Transport, MisbehavingClientsAreDroppedWhileAGoodOneKeepsWorking) {
   EXPECT_EQ(world.leaves.count(good_id), 0u);
 }
 
+TEST_F(Transport, TheUpgradeIsAnsweredByTheStandardAndFaultyOnesAreRefused) {
+  RawSocket good(server->port());
+  good.send_upgrade();
+  ASSERT_TRUE(wait([&] { return good.received().find("\r\n\r\n") != std::string::npos; }));
+  EXPECT_EQ(good.received().rfind("HTTP/1.1 101 ", 0), 0u) << good.received();
+  EXPECT_NE(good.received().find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"),
+            std::string::npos);
+
+  struct Case {
+    const char* what;
+    std::string request;
+    const char* answer;
+  };
+  const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  const std::vector<Case> cases = {
+      {"plain page", head + "\r\n", "HTTP/1.1 400 "},
+      {"old version",
+       head + "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 8\r\n\r\n",
+       "HTTP/1.1 426 "},
+      {"bad key",
+       head + "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: kurz\r\n"
+              "Sec-WebSocket-Version: 13\r\n\r\n",
+       "HTTP/1.1 400 "},
+  };
+  size_t failed = server->stats().handshake_failed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawSocket s(server->port());
+    s.send_raw(c.request);
+    ASSERT_TRUE(wait([&] { return s.peer_closed(); }));
+    EXPECT_EQ(s.received().rfind(c.answer, 0), 0u) << s.received();
+    EXPECT_EQ(server->stats().handshake_failed, ++failed);
+  }
+  // Not HTTP at all: closed without an answer.
+  RawSocket junk(server->port());
+  junk.send_raw(std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11) + "\r\n\r\n");
+  ASSERT_TRUE(wait([&] { return junk.peer_closed(); }));
+  EXPECT_EQ(server->stats().handshake_failed, failed + 1);
+  EXPECT_EQ(server->connection_count(), 1u);
+}
+
+TEST_F(Transport, PingsAreAnsweredFragmentsJoinedAndAClientsCloseReturned) {
+  RawSocket raw(server->port());
+  raw.send_upgrade();
+  ASSERT_TRUE(wait([&] { return server->connection_count() == 1; }));
+  const PeerId id = server->peers()[0];
+  // One call in three fragments, with a ping between them.
+  const std::string call = encode_call(CallId::c_interact, {});
+  raw.send_frame(2, call.substr(0, 1), false);
+  raw.send_frame(9, "hallo?");
+  raw.send_frame(0, call.substr(1, 1), false);
+  raw.send_frame(0, call.substr(2));
+  ASSERT_TRUE(wait([&] { return has_call(world, "on_interact " + std::to_string(id)); }));
+  ASSERT_TRUE(wait([&] { return raw.received().find("\x8a\x06hallo?") != std::string::npos; }));
+
+  raw.send_frame(8, std::string("\x03\xe9", 2));  // going away
+  int code = -1;
+  ASSERT_TRUE(wait([&] { return (code = raw.close_code()) != -1; }));
+  EXPECT_EQ(code, 1001);
+  ASSERT_TRUE(wait([&] { return world.leaves[id] == 1; }));
+  ASSERT_TRUE(wait([&] { return raw.peer_closed(); }));
+
+  // A frame against the rules is answered with 1002 and the connection ends.
+  RawSocket bad(server->port());
+  bad.send_upgrade();
+  ASSERT_TRUE(wait([&] { return server->connection_count() == 1; }));
+  const PeerId bad_id = server->peers()[0];
+  bad.send_frame(3, "?");
+  ASSERT_TRUE(wait([&] { return (code = bad.close_code()) != -1; }));
+  EXPECT_EQ(code, 1002);
+  ASSERT_TRUE(wait([&] { return world.leaves[bad_id] == 1; }));
+}
+
 TEST_F(Transport, AClientThatStopsReadingIsDropped) {
   RawSocket slow(server->port(), 4096);
   ASSERT_TRUE(slow.ok());
