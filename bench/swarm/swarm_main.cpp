@@ -91,6 +91,8 @@ struct Phase {
   double cpu_p99_worst = 0.0, cpu_max = 0.0;
   int64_t ticks = 0, ticks_over = 0, snap_max = 0;
   int heroes_min = 1 << 30, heroes_max = 0;
+  int heroes0 = 0;  // heroes and the items they held when the phase began
+  int64_t items0 = 0, ground0 = 0;
 };
 
 // One thread with its own loop and a share of the bots: a single loop cannot read the
@@ -253,6 +255,9 @@ int main(int argc, char** argv) {
         phase.started = true;
         phase.t0 = t;
         phase.cpu0 = sample_process(server.pid());
+        phase.heroes0 = s.heroes;
+        phase.items0 = s.items;
+        phase.ground0 = s.ground_items;
       } else if (phase.started) {
         phase.tick_medians.push_back(s.tick_median);
         phase.snap_medians.push_back(double(s.snap_median));
@@ -329,6 +334,18 @@ int main(int argc, char** argv) {
         phase.cpu_p99_worst, phase.cpu_max, last.run_tick_p99, median(phase.snaps_per_s),
         median(phase.messages_per_s), median(phase.mb_per_s), median(phase.snap_medians),
         phase.snap_max, cpu, double(at_end.rss_bytes) / 1e6, per_hero);
+    // Heroes gather items as they play, and every item is a record of its own: memory per hero
+    // is given with the items they held.
+    auto kb_per_hero = [&](const ProcSample& p, int n) {
+      return n > 0 ? double(p.rss_bytes - empty.rss_bytes) / n / 1024.0 : 0.0;
+    };
+    auto items_per_hero = [](int64_t items, int n) { return n > 0 ? double(items) / n : 0.0; };
+    std::printf("[swarm] memory beyond the empty server: %.1f KB per hero when the steady phase "
+                "began (items each: %.1f held, %.1f on the ground), %.1f KB at the end (%.1f held, "
+                "%.1f on the ground)\n",
+                kb_per_hero(phase.cpu0, phase.heroes0), items_per_hero(phase.items0, phase.heroes0),
+                items_per_hero(phase.ground0, phase.heroes0), per_hero,
+                items_per_hero(last.items, heroes), items_per_hero(last.ground_items, heroes));
   } else {
     std::printf("[swarm] no steady phase was measured (run longer than joining + --warmup)\n");
   }

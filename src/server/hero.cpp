@@ -31,4 +31,33 @@ double Hero::cooldown_until(const std::string& skill) const {
   return it == cds.end() ? 0.0 : it->second;
 }
 
+TaskBook task_book(const json& record, const char* key_field) {
+  TaskBook book;
+  if (!record.is_object()) return book;
+  book.key = get_text(record, key_field);
+  book.bonus = get_bool(record, "bonus");
+  const json& tasks = get_field(record, "tasks");
+  if (tasks.is_array())
+    for (const json& t : tasks) {
+      TaskEntry e;
+      e.i = get_int(t, "i", TaskEntry::NO_INDEX);
+      e.need = get_int(t, "need", 0);
+      e.prog = get_int(t, "prog", 0);
+      e.done = get_bool(t, "done");
+      book.tasks.push_back(e);
+    }
+  return book;
+}
+
+json task_json(const TaskBook& book, const char* key_field) {
+  if (book.key.empty() && book.tasks.empty() && !book.bonus) return json::object();
+  json tasks = json::array();
+  for (const TaskEntry& e : book.tasks) {
+    json t = {{"need", e.need}, {"prog", e.prog}, {"done", e.done}};
+    if (e.i != TaskEntry::NO_INDEX) t["i"] = e.i;
+    tasks.push_back(std::move(t));
+  }
+  return json{{key_field, book.key}, {"tasks", std::move(tasks)}, {"bonus", book.bonus}};
+}
+
 }  // namespace wz

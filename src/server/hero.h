@@ -28,6 +28,30 @@ struct Look {
 Look clean_look(const json& look);
 json look_json(const Look& look);
 
+// A day's or a week's tasks. The hero file keeps them as {"day" or "week": key, "tasks":
+// [{"i", "need", "prog", "done"}, ...], "bonus"}; in memory they are plain numbers (a thousand
+// heroes would otherwise hold seven small dictionaries each).
+struct TaskEntry {
+  static constexpr int64_t NO_INDEX = INT64_MIN;  // a damaged entry without its task number
+  int64_t i = NO_INDEX;
+  int64_t need = 0;
+  int64_t prog = 0;
+  bool done = false;
+  // The task number for texts: a missing one reads as task 0.
+  int64_t shown() const { return i == NO_INDEX ? 0 : i; }
+};
+
+struct TaskBook {
+  std::string key;  // the day ("2024-05-17") or week the tasks belong to; empty: none drawn
+  std::vector<TaskEntry> tasks;
+  bool bonus = false;
+};
+
+// From a stored record (anything that is not a dictionary reads as none) and back; `key_field`
+// is "day" or "week".
+TaskBook task_book(const json& record, const char* key_field);
+json task_json(const TaskBook& book, const char* key_field);
+
 struct Hero {
   // ---- persisted (the hero file) ----
   std::string name;
@@ -54,8 +78,8 @@ struct Hero {
   std::vector<std::string> learned;
   std::map<std::string, std::string> swaps;
   std::string shrine_day;
-  json daily = json::object();
-  json weekly = json::object();
+  TaskBook daily;
+  TaskBook weekly;
   json auth = json::object();
   std::string account;
   Look look;

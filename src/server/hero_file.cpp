@@ -36,10 +36,6 @@ json item_map(const json& v) {
   return out;
 }
 
-json object_or_empty(const json& v) {
-  return v.is_object() ? v : json::object();
-}
-
 double finite_or(double v, double fallback) {
   return std::isfinite(v) ? v : fallback;
 }
@@ -101,8 +97,8 @@ void load_hero_file(Hero& hero, const json& file) {
     for (auto it = swaps.begin(); it != swaps.end(); ++it)
       if (it.value().is_string()) hero.swaps[it.key()] = it.value().get<std::string>();
   hero.shrine_day = get_text(file, "shrine_day");
-  hero.daily = object_or_empty(get_field(file, "daily"));
-  hero.weekly = object_or_empty(get_field(file, "weekly"));
+  hero.daily = task_book(get_field(file, "daily"), "day");
+  hero.weekly = task_book(get_field(file, "weekly"), "week");
   repair_ids(hero);
 }
 
@@ -160,8 +156,8 @@ json hero_file_record(const Hero& hero) {
               {"learned", hero.learned},
               {"swaps", std::move(swaps)},
               {"shrine_day", hero.shrine_day},
-              {"daily", hero.daily},
-              {"weekly", hero.weekly},
+              {"daily", task_json(hero.daily, "day")},
+              {"weekly", task_json(hero.weekly, "week")},
               {"auth", hero.auth.is_object() ? hero.auth : json::object()},
               {"account", hero.account},
               {"look", look_json(hero.look)}};

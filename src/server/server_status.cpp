@@ -83,11 +83,18 @@ void ServerStatus::maybe_report(double now, const ServerWorld& world, const NetS
   const double cpu_median = cpu_period_.quantile(0.5) * 1e3,
                cpu_p99 = cpu_period_.quantile(0.99) * 1e3, cpu_max = cpu_period_.max * 1e3;
   cpu_period_.clear();
+  // Items are the records that grow a hero's memory as it plays.
+  size_t items = 0;
+  for (const auto& [id, p] : world.players)
+    items += size_t(item_count(p.bag) + item_count(p.stash)) +
+             (p.equip.is_object() ? p.equip.size() : 0);
+  size_t on_ground = 0;
+  for (const auto& [owner, list] : world.ground_loot) on_ground += list.size();
   log_line(
       "%s, %.1f snapshots/s, %.0f messages/s, %.2f MB/s out; tick cpu ms median %.3f p99 %.3f "
-      "max %.3f",
+      "max %.3f; items held %zu, on the ground %zu",
       report(world, net, ticks_skipped).c_str(), double(snaps) / span, messages, megabytes,
-      cpu_median, cpu_p99, cpu_max);
+      cpu_median, cpu_p99, cpu_max, items, on_ground);
 }
 
 std::string ServerStatus::report(const ServerWorld& world, const NetServer& net,

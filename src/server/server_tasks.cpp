@@ -19,71 +19,57 @@ namespace wz {
 
 namespace {
 
-json task_entry(int64_t index, int64_t need) {
-  return json{{"i", index}, {"need", need}, {"prog", 0}, {"done", false}};
+TaskEntry task_entry(int64_t index, int64_t need) {
+  TaskEntry e;
+  e.i = index;
+  e.need = need;
+  return e;
 }
 
-// A stored list that is not a list reads as no tasks.
-json& tasks_of(json& record) {
-  json& list = record["tasks"];
-  if (!list.is_array()) list = json::array();
-  return list;
-}
-
-bool all_done(const json& tasks) {
-  if (!tasks.is_array() || tasks.empty()) return false;
-  for (const auto& t : tasks)
-    if (!get_bool(t, "done")) return false;
+bool all_done(const std::vector<TaskEntry>& tasks) {
+  if (tasks.empty()) return false;
+  for (const TaskEntry& t : tasks)
+    if (!t.done) return false;
   return true;
 }
 
-bool matches(const json& task, std::string_view kind, std::string_view what) {
+bool matches(const TaskEntry& task, std::string_view kind, std::string_view what) {
   // A damaged file's task without a need would pay out on any progress.
-  if (get_int(task, "need", 0) <= 0) return false;
-  const int64_t index = get_int(task, "i", std::numeric_limits<int64_t>::min());
-  if (index == GameData::WEEKLY_DAYS_TASK) return kind == "days";
-  const GameData::DailyTask* def = GameData::find_task(index);
+  if (task.need <= 0) return false;
+  if (task.i == GameData::WEEKLY_DAYS_TASK) return kind == "days";
+  const GameData::DailyTask* def = GameData::find_task(task.i);
   return def && GameData::task_kind_key(def->kind) == kind && def->type == what;
 }
 
 // Raises the task's progress; true when this completed it.
-bool advance(json& task, int64_t amount) {
-  const int64_t need = get_int(task, "need", 0);
-  const int64_t prog = std::clamp<int64_t>(get_int(task, "prog", 0) + amount, 0, need);
-  task["prog"] = prog;
-  if (prog < need) return false;
-  task["done"] = true;
+bool advance(TaskEntry& task, int64_t amount) {
+  task.prog = std::clamp<int64_t>(task.prog + amount, 0, task.need);
+  if (task.prog < task.need) return false;
+  task.done = true;
   return true;
 }
 
-json task_row(const json& record, GameData::TaskReward reward, bool weekly) {
+std::string task_text(const TaskEntry& task, bool weekly) {
+  return weekly ? GameData::weekly_text(task.shown(), task.need)
+                : GameData::daily_text(task.shown(), task.need);
+}
+
+json task_row(const TaskBook& book, GameData::TaskReward reward, bool weekly) {
   json tasks = json::array();
-  const json& list = get_field(record, "tasks");
-  if (list.is_array())
-    for (const auto& task : list) {
-      const int64_t i = get_int(task, "i", 0);
-      const int64_t need = get_int(task, "need", 0);
-      std::string text = weekly ? GameData::weekly_text(i, need) : GameData::daily_text(i, need);
-      tasks.push_back(json::array({text, get_int(task, "prog", 0), need, get_bool(task, "done")}));
-    }
+  for (const TaskEntry& task : book.tasks)
+    tasks.push_back(json::array({task_text(task, weekly), task.prog, task.need, task.done}));
   return json{{"tasks", std::move(tasks)},
               {"gold", reward.gold},
               {"xp", reward.xp},
-              {"bonus", get_bool(record, "bonus")}};
+              {"bonus", book.bonus}};
 }
 
-std::string board_lines(const json& record, bool weekly) {
+std::string board_lines(const TaskBook& book, bool weekly) {
   std::string out;
-  const json& list = get_field(record, "tasks");
-  if (!list.is_array()) return out;
-  for (const auto& task : list) {
-    const int64_t i = get_int(task, "i", 0);
-    const int64_t need = get_int(task, "need", 0);
-    const std::string text =
-        weekly ? GameData::weekly_text(i, need) : GameData::daily_text(i, need);
+  for (const TaskEntry& task : book.tasks) {
     if (!out.empty()) out += '\n';
-    out += strf("%s %s  (%lld/%lld)", get_bool(task, "done") ? "\u2714" : "\u2022", text.c_str(),
-                (long long)get_int(task, "prog", 0), (long long)need);
+    out += strf("%s %s  (%lld/%lld)", task.done ? "\u2714" : "\u2022",
+                task_text(task, weekly).c_str(), (long long)task.prog, (long long)task.need);
   }
   return out;
 }
@@ -94,37 +80,39 @@ std::string ServerWorld::_today() const {
   return utc_date(unix_time());
 }
 
-json& ServerWorld::_daily(Hero& p) {
+TaskBook& ServerWorld::_daily(Hero& p) {
   const std::string day = _today();
-  if (!p.daily.is_object() || get_text(p.daily, "day") != day) {
-    json tasks = json::array();
+  if (p.daily.key != day) {
+    TaskBook fresh;
+    fresh.key = day;
     if (env("WZ_TEST_DAILY") == "1") {
-      tasks.push_back(task_entry(0, 1));
+      fresh.tasks.push_back(task_entry(0, 1));
     } else {
       for (int i : GameData::daily_pick(day, p.name, p.level))
         if (const GameData::DailyTask* t = GameData::find_task(i))
-          tasks.push_back(task_entry(i, t->count));
+          fresh.tasks.push_back(task_entry(i, t->count));
     }
-    p.daily = json{{"day", day}, {"tasks", std::move(tasks)}, {"bonus", false}};
+    p.daily = std::move(fresh);
   }
   return p.daily;
 }
 
-json& ServerWorld::_weekly(Hero& p) {
+TaskBook& ServerWorld::_weekly(Hero& p) {
   const std::string week = GameData::week_key(unix_time());
-  if (!p.weekly.is_object() || get_text(p.weekly, "week") != week) {
-    json tasks = json::array();
+  if (p.weekly.key != week) {
+    TaskBook fresh;
+    fresh.key = week;
     int64_t days = GameData::WEEKLY_DAILY_DAYS;
     if (env("WZ_TEST_DAILY") == "1") {
-      tasks.push_back(task_entry(0, 1));
+      fresh.tasks.push_back(task_entry(0, 1));
       days = 1;
     } else {
       for (int i : GameData::weekly_pick(week, p.name, p.level))
         if (const GameData::DailyTask* t = GameData::find_task(i))
-          tasks.push_back(task_entry(i, int64_t(t->count) * GameData::WEEKLY_MULT));
+          fresh.tasks.push_back(task_entry(i, int64_t(t->count) * GameData::WEEKLY_MULT));
     }
-    tasks.push_back(task_entry(GameData::WEEKLY_DAYS_TASK, days));
-    p.weekly = json{{"week", week}, {"tasks", std::move(tasks)}, {"bonus", false}};
+    fresh.tasks.push_back(task_entry(GameData::WEEKLY_DAYS_TASK, days));
+    p.weekly = std::move(fresh);
   }
   return p.weekly;
 }
@@ -139,25 +127,25 @@ json ServerWorld::_weekly_row(Hero& p) {
 
 void ServerWorld::_daily_progress(Hero& p, std::string_view kind, std::string_view what,
                                   int64_t amount) {
-  const std::string day = get_text(_daily(p), "day");
+  const std::string day = _daily(p).key;
   for (size_t n = 0;; ++n) {
     // The inventory message may renew the record at midnight: read it afresh every round.
-    if (get_text(p.daily, "day") != day) break;
-    json& tasks = tasks_of(p.daily);
+    if (p.daily.key != day) break;
+    std::vector<TaskEntry>& tasks = p.daily.tasks;
     if (n >= tasks.size()) break;
-    json& task = tasks[n];
-    if (get_bool(task, "done") || !matches(task, kind, what)) continue;
+    TaskEntry& task = tasks[n];
+    if (task.done || !matches(task, kind, what)) continue;
     if (!advance(task, amount)) continue;
 
     const GameData::TaskReward reward = GameData::daily_reward(p.level);
     p.gold += reward.gold;
-    const std::string text = GameData::daily_text(get_int(task, "i", 0), get_int(task, "need", 0));
+    const std::string text = task_text(task, false);
     _send(p.id, Events::daily(strf("Tagesaufgabe erfüllt: %s (+%lld Gold)", text.c_str(),
                                    (long long)reward.gold)));
     _give_xp(p, reward.xp);
 
-    if (!get_bool(p.daily, "bonus") && all_done(tasks)) {
-      p.daily["bonus"] = true;
+    if (!p.daily.bonus && all_done(tasks)) {
+      p.daily.bonus = true;
       const auto& kind_row = GameData::RUNES[size_t(global_rng().range_int(0, 2))];
       const int tier = p.level >= GameData::DAILY_BONUS_TIER_LEVEL ? 1 : 0;
       const std::string name = Loot::rune_name(kind_row.key, tier);
@@ -180,23 +168,23 @@ void ServerWorld::_daily_progress(Hero& p, std::string_view kind, std::string_vi
 
 void ServerWorld::_weekly_progress(Hero& p, std::string_view kind, std::string_view what,
                                    int64_t amount) {
-  json& tasks = tasks_of(_weekly(p));
+  std::vector<TaskEntry>& tasks = _weekly(p).tasks;
   bool progressed = false;
   for (size_t n = 0; n < tasks.size(); ++n) {
-    json& task = tasks[n];
-    if (get_bool(task, "done") || !matches(task, kind, what)) continue;
+    TaskEntry& task = tasks[n];
+    if (task.done || !matches(task, kind, what)) continue;
     progressed = true;
     if (!advance(task, amount)) continue;
 
     const GameData::TaskReward reward = GameData::weekly_reward(p.level);
     p.gold += reward.gold;
-    const std::string text = GameData::weekly_text(get_int(task, "i", 0), get_int(task, "need", 0));
+    const std::string text = task_text(task, true);
     _send(p.id, Events::daily(strf("Wochenaufgabe erfüllt: %s (+%lld Gold)", text.c_str(),
                                    (long long)reward.gold)));
     _give_xp(p, reward.xp);
 
-    if (!get_bool(p.weekly, "bonus") && all_done(tasks)) {
-      p.weekly["bonus"] = true;
+    if (!p.weekly.bonus && all_done(tasks)) {
+      p.weekly.bonus = true;
       const std::string_view type = GameData::mob_for_level(p.level);
       json item = Loot::make_gear(type, p.cls, p.next_item, GameData::WEEKLY_BONUS_RARITY, true);
       if (item.empty()) continue;
@@ -218,8 +206,8 @@ void ServerWorld::_weekly_progress(Hero& p, std::string_view kind, std::string_v
 }
 
 void ServerWorld::_show_board(Hero& p) {
-  const json& daily = _daily(p);
-  const json& weekly = _weekly(p);
+  const TaskBook& daily = _daily(p);
+  const TaskBook& weekly = _weekly(p);
   const GameData::TaskReward dr = GameData::daily_reward(p.level);
   const GameData::TaskReward wr = GameData::weekly_reward(p.level);
   const char* given = "  (schon erhalten)";
@@ -227,12 +215,12 @@ void ServerWorld::_show_board(Hero& p) {
       "Tagesaufgaben für heute:\n\n%s\n\nJe Aufgabe: %lld Gold und %lld Erfahrung.\n"
       "Alle erledigt: eine Bonus-Rune.%s\nMorgen hängen neue Zettel aus.",
       board_lines(daily, false).c_str(), (long long)dr.gold, (long long)dr.xp,
-      get_bool(daily, "bonus") ? given : "");
+      daily.bonus ? given : "");
   text += strf(
       "\n\nWochenaufgaben:\n\n%s\n\nJe Aufgabe: %lld Gold und %lld Erfahrung.\n"
       "Alle erledigt: ein seltenes Ausrüstungsteil.%s\nNeue Wochenzettel jeden Montag.",
       board_lines(weekly, true).c_str(), (long long)wr.gold, (long long)wr.xp,
-      get_bool(weekly, "bonus") ? given : "");
+      weekly.bonus ? given : "");
   const std::string board(GameData::BOARD_NAME);
   _send(p.id, Events::dialog(strf("%s \u2013 Tagesaufgaben", board.c_str()), text));
 }

@@ -281,8 +281,8 @@ class ServerWorld : public NetWorld {
   int64_t unix_time() const { return unix_clock_(); }
   std::string _today() const;
   // The hero's task records, renewed first when the day or week has changed.
-  json& _daily(Hero& p);
-  json& _weekly(Hero& p);
+  TaskBook& _daily(Hero& p);
+  TaskBook& _weekly(Hero& p);
   // Task progress: kind "kill" with the monster type (the kill code calls it once per
   // rewarded fighter, amount 1), "gather" with the material key; the daily progress passes it on
   // to the weekly one. Kind "days" (weekly only) counts a day with every daily task done.

@@ -24,6 +24,14 @@ json task(int64_t i, int64_t need, int64_t prog = 0, bool done = false) {
   return json{{"i", i}, {"need", need}, {"prog", prog}, {"done", done}};
 }
 
+// The records as the hero file keeps them.
+json day_json(const TaskBook& b) {
+  return task_json(b, "day");
+}
+json week_json(const TaskBook& b) {
+  return task_json(b, "week");
+}
+
 class TasksTest : public ::testing::Test {
  protected:
   WorldFixture f;
@@ -37,17 +45,19 @@ class TasksTest : public ::testing::Test {
   std::vector<json> events(const std::string& type) { return f.transport.events(1, type); }
   // The day's and week's records with the given tasks.
   void set_tasks(json daily, json weekly) {
-    h->daily = {{"day", utc_date(f.unix_time)}, {"tasks", std::move(daily)}, {"bonus", false}};
-    h->weekly = {
-        {"week", GameData::week_key(f.unix_time)}, {"tasks", std::move(weekly)}, {"bonus", false}};
+    h->daily = task_book(
+        {{"day", utc_date(f.unix_time)}, {"tasks", std::move(daily)}, {"bonus", false}}, "day");
+    h->weekly = task_book(
+        {{"week", GameData::week_key(f.unix_time)}, {"tasks", std::move(weekly)}, {"bonus", false}},
+        "week");
   }
 };
 
 TEST_F(TasksTest, RecordsAreDrawnOnFirstUseAndKeptForTheDayAndWeek) {
   h->level = 3;
-  h->daily = h->weekly = json::object();
+  h->daily = h->weekly = TaskBook{};
   const std::string day = utc_date(f.unix_time);
-  const json& daily = f.world->_daily(*h);
+  const json daily = day_json(f.world->_daily(*h));
   EXPECT_EQ(daily["day"], day);
   EXPECT_EQ(daily["bonus"], false);
   const std::vector<int> picked = GameData::daily_pick(day, "Greta", 3);
@@ -55,29 +65,29 @@ TEST_F(TasksTest, RecordsAreDrawnOnFirstUseAndKeptForTheDayAndWeek) {
   for (size_t i = 0; i < picked.size(); ++i)
     EXPECT_EQ(daily["tasks"][i], task(picked[i], GameData::find_task(picked[i])->count));
 
-  const json& weekly = f.world->_weekly(*h);
+  const json weekly = week_json(f.world->_weekly(*h));
   const std::vector<int> week = GameData::weekly_pick(GameData::week_key(f.unix_time), "Greta", 3);
   ASSERT_EQ(weekly["tasks"].size(), week.size() + 1);
   EXPECT_EQ(weekly["tasks"][0]["need"], GameData::find_task(week[0])->count * 5);
   EXPECT_EQ(weekly["tasks"].back(), task(-1, 4));
 
   // The level of the first use fixes the day's pick; later in the day nothing is drawn anew.
-  const json before = h->daily;
+  const json before = day_json(h->daily);
   h->level = 12;
   f.unix_time += 3600 * 11;  // 23:00
-  EXPECT_EQ(f.world->_daily(*h), before);
+  EXPECT_EQ(day_json(f.world->_daily(*h)), before);
   f.unix_time += 3600;  // the next day
-  EXPECT_EQ(f.world->_daily(*h)["day"], "2024-05-16");
-  EXPECT_EQ(f.world->_daily(*h)["tasks"][0]["i"],
+  EXPECT_EQ(day_json(f.world->_daily(*h))["day"], "2024-05-16");
+  EXPECT_EQ(day_json(f.world->_daily(*h))["tasks"][0]["i"],
             GameData::daily_pick("2024-05-16", "Greta", 12)[0]);
 }
 
 TEST_F(TasksTest, TheWeekChangesOnMondayAtMidnightAndDropsProgress) {
   f.unix_time = utc(2024, 5, 19, 23, 59);  // Sunday
   set_tasks(json::array(), json::array({task(0, 10, 7), task(-1, 4, 2)}));
-  EXPECT_EQ(f.world->_weekly(*h)["tasks"][1]["prog"], 2);
+  EXPECT_EQ(week_json(f.world->_weekly(*h))["tasks"][1]["prog"], 2);
   f.unix_time = utc(2024, 5, 20, 0, 0);  // Monday
-  const json& fresh = f.world->_weekly(*h);
+  const json fresh = week_json(f.world->_weekly(*h));
   EXPECT_EQ(fresh["week"], GameData::week_key(f.unix_time));
   EXPECT_NE(fresh["week"], GameData::week_key(utc(2024, 5, 19, 23, 59)));
   for (const auto& t : fresh["tasks"]) EXPECT_EQ(t["prog"], 0);
@@ -93,10 +103,10 @@ TEST_F(TasksTest, AKillAdvancesTheDailyAndTheWeeklyTaskOfItsType) {
   f.world->_daily_progress(*h, "kill", "wolf", 1);
   f.world->_daily_progress(*h, "kill", "kobold", 1);  // no task hunts it
   f.world->_daily_progress(*h, "gather", "wolf", 1);  // kind must match too
-  EXPECT_EQ(h->daily["tasks"][0]["prog"], 1);
-  EXPECT_EQ(h->daily["tasks"][1]["prog"], 0);
-  EXPECT_EQ(h->weekly["tasks"][0]["prog"], 1);
-  EXPECT_EQ(h->weekly["tasks"][1]["prog"], 0);  // only whole days count there
+  EXPECT_EQ(day_json(h->daily)["tasks"][0]["prog"], 1);
+  EXPECT_EQ(day_json(h->daily)["tasks"][1]["prog"], 0);
+  EXPECT_EQ(week_json(h->weekly)["tasks"][0]["prog"], 1);
+  EXPECT_EQ(week_json(h->weekly)["tasks"][1]["prog"], 0);  // only whole days count there
   // A task short of its need sends no reward; the weekly progress sends one inventory.
   EXPECT_TRUE(events("daily").empty());
   EXPECT_EQ(events("inv").size(), 1u);
@@ -106,13 +116,13 @@ TEST_F(TasksTest, TheThirdDailyTaskPaysTheBonusRuneAndCountsTheDay) {
   h->level = 7;
   set_tasks(json::array({task(14, 6, 6, true), task(15, 5, 5, true), task(0, 8, 7)}),
             json::array({task(1, 40), task(-1, 4, 1)}));
-  h->daily["bonus"] = false;
+  h->daily.bonus = false;
   const int64_t gold = h->gold;
   f.world->_daily_progress(*h, "kill", "wolf", 3);  // more than needed: capped
 
-  EXPECT_EQ(h->daily["tasks"][2], task(0, 8, 8, true));
-  EXPECT_EQ(h->daily["bonus"], true);
-  EXPECT_EQ(h->weekly["tasks"][1]["prog"], 2);
+  EXPECT_EQ(day_json(h->daily)["tasks"][2], task(0, 8, 8, true));
+  EXPECT_EQ(day_json(h->daily)["bonus"], true);
+  EXPECT_EQ(week_json(h->weekly)["tasks"][1]["prog"], 2);
   EXPECT_EQ(h->gold, gold + 12 * 7);
   auto daily = events("daily");
   ASSERT_EQ(daily.size(), 2u);
@@ -132,9 +142,10 @@ TEST_F(TasksTest, TheThirdDailyTaskPaysTheBonusRuneAndCountsTheDay) {
   // Nothing more to finish today: the day counts once.
   f.transport.clear();
   f.world->_daily_progress(*h, "kill", "wolf", 1);
-  h->daily["tasks"][2] = task(0, 8, 7);  // even if a task were open again
+  // even if a task were open again
+  h->daily.tasks[2] = task_book({{"tasks", json::array({task(0, 8, 7)})}}, "day").tasks.at(0);
   f.world->_daily_progress(*h, "kill", "wolf", 1);
-  EXPECT_EQ(h->weekly["tasks"][1]["prog"], 2);
+  EXPECT_EQ(week_json(h->weekly)["tasks"][1]["prog"], 2);
   EXPECT_EQ(h->bag.size(), 1u);
 }
 
@@ -189,29 +200,29 @@ TEST_F(TasksTest, AFullBagTurnsTheDailyRuneIntoGoldAndLaysTheWeeklyPieceDown) {
 TEST_F(TasksTest, TheWeeklyBonusPieceGoesIntoTheBagWhenThereIsRoom) {
   set_tasks(json::array({task(15, 5)}), json::array({task(15, 25, 24), task(-1, 4, 4, true)}));
   f.world->_daily_progress(*h, "gather", "ore", 2);
-  EXPECT_EQ(h->daily["tasks"][0]["prog"], 2);
+  EXPECT_EQ(day_json(h->daily)["tasks"][0]["prog"], 2);
   ASSERT_EQ(h->bag.size(), 1u);
   EXPECT_EQ(events("daily").back()["text"],
             "Alle Wochenaufgaben erledigt! Bonus: " + Loot::item_name(h->bag[0]));
-  EXPECT_EQ(h->weekly["bonus"], true);
+  EXPECT_EQ(week_json(h->weekly)["bonus"], true);
 }
 
 TEST_F(TasksTest, TheDevelopersSwitchMakesOneTaskADayAndAWeek) {
   WorldFixture g(false, {{"WZ_TEST_DAILY", "1"}});
   Hero& p = g.enter(2, "Hanna", "mage");
-  EXPECT_EQ(g.world->_daily(p)["tasks"], json::array({task(0, 1)}));
-  EXPECT_EQ(g.world->_weekly(p)["tasks"], json::array({task(0, 1), task(-1, 1)}));
+  EXPECT_EQ(day_json(g.world->_daily(p))["tasks"], json::array({task(0, 1)}));
+  EXPECT_EQ(week_json(g.world->_weekly(p))["tasks"], json::array({task(0, 1), task(-1, 1)}));
   g.transport.clear();
   g.world->_daily_progress(p, "kill", "wolf", 1);
-  EXPECT_EQ(p.daily["bonus"], true);
-  EXPECT_EQ(p.weekly["bonus"], true);
+  EXPECT_EQ(day_json(p.daily)["bonus"], true);
+  EXPECT_EQ(week_json(p.weekly)["bonus"], true);
   EXPECT_EQ(g.transport.events(2, "daily").size(), 5u);
 }
 
 TEST_F(TasksTest, TheBoardListsBothBlocksWithTheirMarks) {
   h->level = 2;
   set_tasks(json::array({task(0, 8, 8, true), task(14, 6, 2)}), json::array({task(-1, 4, 1)}));
-  h->daily["bonus"] = true;
+  h->daily.bonus = true;
   f.world->_show_board(*h);
   auto d = events("dialog");
   ASSERT_EQ(d.size(), 1u);
@@ -230,15 +241,30 @@ TEST_F(TasksTest, TheBoardListsBothBlocksWithTheirMarks) {
 }
 
 TEST_F(TasksTest, StoredJunkInTheRecordsIsReadSafely) {
-  h->daily = {{"day", utc_date(f.unix_time)}, {"tasks", "kaputt"}, {"bonus", 3}};
-  h->weekly = {{"week", GameData::week_key(f.unix_time)},
-               {"tasks", json::array({json::object(), task(999, 2), 17, task(0, 0), task(0, -3)})}};
+  h->daily = task_book({{"day", utc_date(f.unix_time)}, {"tasks", "kaputt"}, {"bonus", 3}}, "day");
+  h->weekly = task_book(
+      {{"week", GameData::week_key(f.unix_time)},
+       {"tasks", json::array({json::object(), task(999, 2), 17, task(0, 0), task(0, -3)})}},
+      "week");
   const int64_t gold = h->gold;
   f.world->_daily_progress(*h, "kill", "wolf", 1);
   EXPECT_EQ(h->gold, gold);  // tasks without a need pay nothing
   f.world->_send_inv(*h);
   f.world->_show_board(*h);
   EXPECT_EQ(events("inv").back()["daily"]["tasks"], json::array());
+}
+
+TEST_F(TasksTest, RecordsComeBackFromTheHeroFileAsTheyWere) {
+  const json stored = {{"week", "2024-W20"},
+                       {"tasks", json::array({task(3, 50, 12), task(-1, 4, 4, true),
+                                              {{"need", 2}, {"prog", 1}, {"done", false}}})},
+                       {"bonus", true}};
+  const TaskBook book = task_book(stored, "week");
+  ASSERT_EQ(book.tasks.size(), 3u);
+  EXPECT_EQ(book.tasks[2].i, TaskEntry::NO_INDEX);  // a damaged entry stays without its number
+  EXPECT_EQ(week_json(book), stored);
+  EXPECT_EQ(day_json(TaskBook{}), json::object());  // nothing drawn yet: an empty record
+  EXPECT_EQ(task_book(json("kaputt"), "day").key, "");
 }
 
 // ---- gathering ------------------------------------------------------------------------------
@@ -338,8 +364,8 @@ TEST_F(TasksTest, GatheringFeedsTheGatherTasks) {
   set_tasks(json::array({task(14, 6)}), json::array({task(14, 30), task(-1, 4)}));
   f.world->_gather(*h, f.world->now());
   const int64_t amt = events("gather").at(0)["amt"];
-  EXPECT_EQ(h->daily["tasks"][0]["prog"], amt);
-  EXPECT_EQ(h->weekly["tasks"][0]["prog"], amt);
+  EXPECT_EQ(day_json(h->daily)["tasks"][0]["prog"], amt);
+  EXPECT_EQ(week_json(h->weekly)["tasks"][0]["prog"], amt);
 }
 
 }  // namespace
