@@ -210,6 +210,8 @@ ProcSample sample_process(int pid) {
     if (line.rfind("VmRSS:", 0) == 0) {
       s.rss_bytes = std::strtoll(line.c_str() + 6, nullptr, 10) * 1024;
       s.ok = true;
+    } else if (line.rfind("RssAnon:", 0) == 0) {
+      s.anon_bytes = std::strtoll(line.c_str() + 8, nullptr, 10) * 1024;
     }
   }
   return s;

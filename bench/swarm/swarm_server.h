@@ -64,6 +64,7 @@ class SwarmServer {
 struct ProcSample {
   double cpu_seconds = 0.0;
   int64_t rss_bytes = 0;
+  int64_t anon_bytes = 0;  // of it: heap and stacks, without the pages of the program's files
   bool ok = false;
 };
 ProcSample sample_process(int pid);
