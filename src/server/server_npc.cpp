@@ -106,7 +106,7 @@ void ServerWorld::_talk(Hero& p, const std::string& npc) {
                                       p.level >= GameData::MOUNT_MIN_LEVEL || switches.mount_any));
   if (npc == "tailor") return _send(p.id, Events::tailor(p.look, p.gold));
   if (GameData::is_board_npc(npc)) return _show_board(p);
-  if (npc == "trainer") return _trainer_offer(p);
+  if (npc == "trainer") return _offer_skill(p);
   if (GameData::find_quest_giver(npc)) return _quest_dialog(p, npc);
 }
 

@@ -13,7 +13,7 @@ bool ServerWorld::_at_trainer(const Hero& p) const {
   return GameData::npc_at(p.pos, GameData::SERVICE_RANGE) == "trainer";
 }
 
-void ServerWorld::_trainer_offer(Hero& p) {
+void ServerWorld::_offer_skill(Hero& p) {
   const GameData::TrainerOffer* next = GameData::next_trainer_skill(p.cls, p.learned);
   _send(p.id, next ? Events::trainer(next->skill, next->lvl, next->price, p.level, p.gold, p)
                    : Events::trainer("", 0, 0, p.level, p.gold, p));
@@ -34,7 +34,7 @@ void ServerWorld::_learn_skill(Hero& p) {
   _broadcast_all(Events::chat("", strf("%s hat %s erlernt.", p.name.c_str(), name.c_str())));
   _send_inv(p);
   _save(p);
-  _trainer_offer(p);
+  _offer_skill(p);
 }
 
 void ServerWorld::_swap_skill(Hero& p, const std::string& skill, int64_t slot) {
@@ -55,7 +55,7 @@ void ServerWorld::_swap_skill(Hero& p, const std::string& skill, int64_t slot) {
   p.swaps = std::move(swaps);
   _send(p.id, Events::skills(p));
   _save(p);
-  _trainer_offer(p);
+  _offer_skill(p);
 }
 
 }  // namespace wz

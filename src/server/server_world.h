@@ -269,7 +269,7 @@ class ServerWorld : public NetWorld {
   void _offer_home(Hero& p);
   void _show_board(Hero& p);
   void _show_arena_board(Hero& p);
-  void _trainer_offer(Hero& p);
+  void _offer_skill(Hero& p);
   void _shrine_read(Hero& p);
   void _shrine_touch(Hero& p, int stone);
   void _gather(Hero& p, double t);

@@ -71,8 +71,11 @@ TEST(ClientPlay, ARangerWalksTargetsAndShootsBesideAnotherPlayer) {
          "--touch", "--keys", "move_up:0.8 wait:0.5 skill_0 wait:0.6 skill_0 wait:1.2"},
         dir + "/home");
   });
-  // Meanwhile the other player paces east and west in front of the camp.
-  double x = 28.0, z = -16.0, dir_x = 1.0;
+  // Meanwhile the other player walks a slow circle in front of the camp. One turn takes longer
+  // than the test, so no two moments see it in the same place (pacing to and fro did, now and
+  // then, when the two looks fell on the same spot of the way there and back).
+  const double cx = 28.0, cz = -16.0, radius = 3.0, turn = 24.0;
+  double x = cx, z = cz;
   int64_t seq = 0;
   std::vector<std::pair<double, double>> robin;  // the ranger's rows as the other one sees them
   int64_t robin_id = 0;
@@ -99,8 +102,18 @@ TEST(ClientPlay, ARangerWalksTargetsAndShootsBesideAnotherPlayer) {
           robin.emplace_back(row[3].get<double>(), row[4].get<double>());
         }
     }
-    if (std::abs(x - 28.0) > 3.0) dir_x = x > 28.0 ? -1.0 : 1.0;
-    x += dir_x * 0.35;
+    // Toward the circle's point of the moment, no faster than a walker.
+    const double a =
+        6.283185307179586 *
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / turn;
+    double dx = cx + radius * std::cos(a) - x, dz = cz + radius * std::sin(a) - z;
+    const double d = std::hypot(dx, dz);
+    if (d > 0.35) {
+      dx *= 0.35 / d;
+      dz *= 0.35 / d;
+    }
+    x += dx;
+    z += dz;
     other.net.c_move({float(x), float(z)}, 0.0, seq);
   }
   watch.join();

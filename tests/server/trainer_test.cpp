@@ -36,7 +36,7 @@ class TrainerTest : public ::testing::Test {
 };
 
 TEST_F(TrainerTest, LearningNeedsTheLevelAndTheGold) {
-  w()._trainer_offer(*h);
+  w()._offer_skill(*h);
   EXPECT_EQ(events("trainer").at(0), json({{"t", "trainer"},
                                            {"skill", "earthsplit"},
                                            {"lvl", 20},
