@@ -167,12 +167,15 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
                       });
   }
 
-  void finish_accept(const WsStatus& st) {
-    if (!accept_done_) return;
-    DoneHandler done = std::move(accept_done_);
-    accept_done_ = nullptr;
+  // Calls a waiting handler once.
+  static void finish(DoneHandler& handler, const WsStatus& st) {
+    if (!handler) return;
+    DoneHandler done = std::move(handler);
+    handler = nullptr;
     done(st);
   }
+  void finish_accept(const WsStatus& st) { finish(accept_done_, st); }
+  void finish_close(const WsStatus& st) { finish(close_done_, st); }
 
   // ---- reading ----
 
@@ -284,13 +287,6 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
     ReadHandler h = std::move(on_message_);
     on_message_ = nullptr;
     if (h) h(st, {}, false);
-  }
-
-  void finish_close(const WsStatus& st) {
-    if (!close_done_) return;
-    DoneHandler done = std::move(close_done_);
-    close_done_ = nullptr;
-    done(st);
   }
 
   void shut() {
