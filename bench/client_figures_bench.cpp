@@ -9,15 +9,13 @@
 #include <epoxy/gl.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "client/game.h"
 #include "client/game_client.h"
 #include "client/gfx.h"
 #include "client/login_flow.h"
-#include "core/args.h"
+#include "client_bench_support.h"
 #include "engine/frame_loop.h"
 
 namespace {
@@ -26,33 +24,18 @@ constexpr int HEROES = 25;
 constexpr int MONSTERS = 25;
 constexpr double HOME_X = 0.0, HOME_Z = 40.0;
 
-std::unique_ptr<wz::GameClient>& client_slot() {
-  static std::unique_ptr<wz::GameClient> c;
-  return c;
-}
-
 wz::GameClient* client() {
-  std::unique_ptr<wz::GameClient>& c = client_slot();
-  static bool tried = false;
-  if (tried) return c.get();
-  tried = true;
-  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  const std::string home = std::filesystem::temp_directory_path() / "wz_client_figures_bench";
-  std::filesystem::create_directories(home);
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
-  c = std::make_unique<wz::GameClient>(wz::Args({"--url", "ws://127.0.0.1:9/ws"}));
-  std::string error;
-  if (!c->start(&error)) {
-    std::fprintf(stderr, "client figures bench: %s\n", error.c_str());
-    c.reset();
-    return nullptr;
-  }
-  c->login().on_welcomed(
-      7,
-      wz::json{
-          {"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", HOME_X}, {"z", HOME_Z}});
-  return c.get();
+  static wz::GameClient* const c = [] {
+    wz::GameClient* started = wz::bench::start_client("client_figures_bench");
+    if (started)
+      started->login().on_welcomed(7, wz::json{{"name", "Aldric"},
+                                               {"cls", "warrior"},
+                                               {"sec", "mage"},
+                                               {"x", HOME_X},
+                                               {"z", HOME_Z}});
+    return started;
+  }();
+  return c;
 }
 
 // Everyone in a band 8 to 30 m ahead of the hero (the camera looks along -z), each walking a
@@ -143,6 +126,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // The client goes before the program's own statics (the figure caches it releases).
-  client_slot().reset();
+  wz::bench::client_slot().reset();
   return 0;
 }

@@ -7,42 +7,20 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "client/game.h"
 #include "client/game_client.h"
 #include "client/gfx.h"
 #include "client/login_flow.h"
-#include "core/args.h"
+#include "client_bench_support.h"
 #include "engine/frame_loop.h"
 
 namespace {
 
-std::unique_ptr<wz::GameClient>& client_slot() {
-  static std::unique_ptr<wz::GameClient> c;
-  return c;
-}
-
 wz::GameClient* client() {
-  std::unique_ptr<wz::GameClient>& c = client_slot();
-  static bool tried = false;
-  if (tried) return c.get();
-  tried = true;
-  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  // Settings of its own, so the user's stored level is neither read nor changed.
-  const std::string home = std::filesystem::temp_directory_path() / "wz_client_frame_bench";
-  std::filesystem::create_directories(home);
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
-  c = std::make_unique<wz::GameClient>(wz::Args({"--url", "ws://127.0.0.1:9/ws"}));
-  std::string error;
-  if (!c->start(&error)) {
-    std::fprintf(stderr, "client frame bench: %s\n", error.c_str());
-    c.reset();
-  }
-  return c.get();
+  static wz::GameClient* const c = wz::bench::start_client("client_frame_bench");
+  return c;
 }
 
 void frames(benchmark::State& state, wz::GameClient& c) {
@@ -91,6 +69,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // The client goes before the program's own statics (the figure caches it releases).
-  client_slot().reset();
+  wz::bench::client_slot().reset();
   return 0;
 }
