@@ -4,53 +4,25 @@
 // its rewards.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <cmath>
-#include <filesystem>
 #include <memory>
 
-#include "core/log.h"
 #include "core/rng.h"
 #include "rules/game_data.h"
 #include "rules/game_data_items.h"
 #include "rules/loot.h"
 #include "server/server_world.h"
-#include "server/world_transport.h"
+#include "server_bench_support.h"
 
 namespace {
 
 using namespace wz;
 
-class CountingTransport : public WorldTransport {
- public:
-  void send(PeerId, CallId, const SharedBytes&) override { ++events; }
-  void send_snapshot(PeerId, std::string) override { ++snapshots; }
-  void disconnect(PeerId) override {}
-  bool online() const override { return true; }
-  size_t events = 0;
-  size_t snapshots = 0;
-};
-
-struct Battle {
-  CountingTransport transport;
-  std::string dir;
-  double clock = 1000.0;
-  std::unique_ptr<ServerWorld> world;
+struct Battle : bench::BenchWorld {
   std::vector<std::pair<PeerId, int64_t>> aims;  // hero, the monster he fights
 
   // `endless`: monsters and heroes cannot die, so the fight stays the same for every tick.
-  explicit Battle(int heroes, bool endless = true) {
-    set_log_sink([](const char*) {});
-    seed_global_rng(7);
-    char tmpl[] = "/tmp/wz_bench_combat_XXXXXX";
-    dir = mkdtemp(tmpl);
-    WorldOptions o;
-    o.data_dir = dir;
-    o.clock = [this] { return clock; };
-    o.env = [](const char*) { return std::string(); };
-    o.save_thread = true;  // as the server runs: the periodic save on its writer thread
-    world = std::make_unique<ServerWorld>(transport, o);
+  explicit Battle(int heroes, bool endless = true) : BenchWorld(seeded()) {
     if (endless)
       for (auto& [id, m] : world->mobs) m.maxhp = m.hp = 1e12;
     SeededRng rng(42);
@@ -65,13 +37,7 @@ struct Battle {
       h.level = 10;
       const double a = rng.range(0.0, 6.283185307179586);
       h.pos = camp.center + Vec2{std::cos(a), std::sin(a)} * (camp.radius * 0.8 + 2.0);
-      for (const char* slot : {"weapon", "armor", "head", "feet"}) {
-        GameData::Offer offer{"gear"};
-        offer.slot = slot;
-        offer.r = i % 4;
-        offer.lvl = 10;
-        h.equip[slot] = Loot::shop_item(offer, h.cls, h.next_item++);
-      }
+      bench::wear_offers(h, {"weapon", "armor", "head", "feet"}, i % 4, 10);
       world->_apply_stats(h, true);
       if (endless) h.maxhp = h.hp = 1e12;
       h.maxmp = h.mp = 1e9;
@@ -89,11 +55,10 @@ struct Battle {
     // Let every monster find its hero and close in before measuring.
     for (int i = 0; i < 200; ++i) step();
   }
-  ~Battle() {
-    world.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    set_log_sink(nullptr);
+  // The monsters' draws are the same in every run.
+  static WorldOptions seeded() {
+    seed_global_rng(7);
+    return {};
   }
 
   // What the clients send in one tick: every hero presses his basic skill and his area skill

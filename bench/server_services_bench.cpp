@@ -3,51 +3,19 @@
 // and one world chat line to 500 heroes.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <memory>
 
-#include "core/log.h"
 #include "rules/game_data_items.h"
 #include "rules/loot.h"
 #include "server/server_world.h"
-#include "server/world_transport.h"
+#include "server_bench_support.h"
 
 namespace {
 
 using namespace wz;
 
-class CountingTransport : public WorldTransport {
- public:
-  void send(PeerId, CallId, const SharedBytes& bytes) override {
-    bytes_sent += bytes->size();
-    ++messages;
-  }
-  void send_snapshot(PeerId, std::string) override {}
-  void disconnect(PeerId) override {}
-  bool online() const override { return true; }
-  size_t bytes_sent = 0;
-  size_t messages = 0;
-};
-
-struct Scene {
-  CountingTransport transport;
-  std::string dir;
-  std::unique_ptr<ServerWorld> world;
-
-  explicit Scene(int heroes) {
-    set_log_sink([](const char*) {});
-    char tmpl[] = "/tmp/wz_bench_services_XXXXXX";
-    dir = mkdtemp(tmpl);
-    WorldOptions o;
-    o.data_dir = dir;
-    o.clock = [] { return 1000.0; };
-    o.unix_clock = [] { return int64_t(1715947200); };  // 2024-05-17 12:00 UTC
-    o.env = [](const char*) { return std::string(); };
-    o.spawn_camps = false;
-    o.save_thread = true;  // as the server runs: the periodic save on its writer thread
-    world = std::make_unique<ServerWorld>(transport, o);
+struct Scene : bench::BenchWorld {
+  explicit Scene(int heroes) : BenchWorld(options()) {
     for (int i = 0; i < heroes; ++i) {
       Hero h;
       h.id = (int64_t(1) << 30) + i;
@@ -71,11 +39,11 @@ struct Scene {
       world->players[h.id] = std::move(h);
     }
   }
-  ~Scene() {
-    world.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    set_log_sink(nullptr);
+  static WorldOptions options() {
+    WorldOptions o;
+    o.unix_clock = [] { return int64_t(1715947200); };  // 2024-05-17 12:00 UTC
+    o.spawn_camps = false;
+    return o;
   }
   Hero& first() { return world->players.begin()->second; }
 };
@@ -84,7 +52,7 @@ void BM_InventoryMessage(benchmark::State& state) {
   Scene s(1);
   Hero& p = s.first();
   for (auto _ : state) s.world->_send_inv(p);
-  state.counters["bytes"] = double(s.transport.bytes_sent) / double(s.transport.messages);
+  state.counters["bytes"] = double(s.transport.event_bytes) / double(s.transport.events);
 }
 
 // Armour off into the bag and back on: two stat recomputations and two inventory messages.

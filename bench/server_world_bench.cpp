@@ -2,58 +2,24 @@
 // heroes standing in one 70 m circle (everyone sees everyone), with every camp's monsters.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <memory>
 
-#include "core/log.h"
 #include "core/rng.h"
 #include "rules/game_data_items.h"
 #include "rules/loot.h"
 #include "server/server_world.h"
-#include "server/world_transport.h"
+#include "server_bench_support.h"
 
 namespace {
 
 using namespace wz;
 
-class CountingTransport : public WorldTransport {
- public:
-  void send(PeerId, CallId, const SharedBytes& bytes) override { event_bytes += bytes->size(); }
-  void send_snapshot(PeerId, std::string bytes) override {
-    snapshot_bytes += bytes.size();
-    ++snapshots;
-  }
-  // As the server's network takes them: the pieces as they are, never joined.
-  void send_snapshot_pieces(PeerId, PieceMessage snapshot) override {
-    snapshot_bytes += snapshot.size;
-    ++snapshots;
-  }
-  void disconnect(PeerId) override {}
-  bool online() const override { return true; }
-  size_t event_bytes = 0;
-  size_t snapshot_bytes = 0;
-  size_t snapshots = 0;
-};
+using bench::CountingTransport;
 
-struct Scene {
-  CountingTransport transport;
-  std::string dir;
-  std::unique_ptr<ServerWorld> world;
-
+struct Scene : bench::BenchWorld {
   // `circle` > 0 puts every hero inside a circle of that diameter around the village's east;
   // otherwise the heroes stand anywhere in the meadows.
   Scene(int heroes, double circle) {
-    set_log_sink([](const char*) {});
-    char tmpl[] = "/tmp/wz_bench_world_XXXXXX";
-    dir = mkdtemp(tmpl);
-    WorldOptions o;
-    o.data_dir = dir;
-    o.clock = [] { return 1000.0; };
-    o.env = [](const char*) { return std::string(); };
-    o.save_thread = true;  // as the server runs: the periodic save on its writer thread
-    world = std::make_unique<ServerWorld>(transport, o);
     SeededRng rng(42);
     static const char* CLASSES[] = {"warrior", "mage", "ranger"};
     for (int i = 0; i < heroes; ++i) {
@@ -70,23 +36,11 @@ struct Scene {
         h.pos = {rng.range(-108.0, 108.0), rng.range(-108.0, 108.0)};
       }
       h.yaw = rng.range(-3.0, 3.0);
-      for (const char* slot : {"weapon", "armor", "head", "feet"}) {
-        GameData::Offer offer{"gear"};
-        offer.slot = slot;
-        offer.r = i % 4;
-        offer.lvl = 10;
-        h.equip[slot] = Loot::shop_item(offer, h.cls, h.next_item++);
-      }
+      bench::wear_offers(h, {"weapon", "armor", "head", "feet"}, i % 4, 10);
       world->_apply_stats(h, true);
       world->players[h.id] = std::move(h);
     }
     world->_rebuild_grid();
-  }
-  ~Scene() {
-    world.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    set_log_sink(nullptr);
   }
 };
 
