@@ -31,17 +31,22 @@ WsStatus status_of(const beast::error_code& ec) {
   return {WsEnd::error, ec.message()};
 }
 
-std::string http_answer(const char* status, std::string_view extra, std::string_view body) {
+std::string upgrade_answer(std::string_view key) {
+  std::string out =
+      "HTTP/1.1 101 Switching Protocols\r\nServer: wolkenzinn\r\nUpgrade: websocket\r\n"
+      "Connection: Upgrade\r\nSec-WebSocket-Accept: ";
+  out += ws_accept_key(key);
+  out += "\r\n\r\n";
+  return out;
+}
+
+// A refused upgrade: the status line, extra header lines, and a short text; the connection ends.
+std::string refusal(const char* status, std::string_view extra, std::string_view body) {
   std::string out = "HTTP/1.1 ";
   out += status;
-  out += "\r\nServer: wolkenzinn\r\n";
+  out += "\r\nServer: wolkenzinn\r\nConnection: close\r\nContent-Type: text/plain\r\n";
   out += extra;
-  if (!body.empty() || extra.find("Upgrade:") == std::string_view::npos) {
-    out += "Connection: close\r\nContent-Type: text/plain\r\nContent-Length: ";
-    out += std::to_string(body.size());
-    out += "\r\n";
-  }
-  out += "\r\n";
+  out += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
   out += body;
   return out;
 }
@@ -143,13 +148,11 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
     const std::string_view key(field.data(), field.size());
     if (!ws_valid_key(key)) return refuse("400 Bad Request", "", "bad Sec-WebSocket-Key\n");
 
-    std::string extra = "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: ";
-    extra += ws_accept_key(key);
-    extra += "\r\n";
+    const std::string answer = upgrade_answer(key);
     const auto rest = hs_->buffer.cdata();
     reader_.feed(std::string_view(static_cast<const char*>(rest.data()), rest.size()));
     hs_.reset();
-    Output::write_own(out_, http_answer("101 Switching Protocols", extra, ""),
+    Output::write_own(out_, answer,
                       [self = shared_from_this()](const beast::error_code& ec) {
                         if (ec) return self->finish_accept(status_of(ec));
                         self->phase_ = Phase::open;
@@ -161,7 +164,7 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
 
   void refuse(const char* status, std::string_view extra, std::string_view body) {
     hs_.reset();
-    Output::write_own(out_, http_answer(status, extra, body),
+    Output::write_own(out_, refusal(status, extra, body),
                       [self = shared_from_this()](const beast::error_code&) {
                         self->finish_accept({WsEnd::error, "not a WebSocket upgrade"});
                       });
