@@ -10,12 +10,18 @@ namespace wz {
 
 struct GroundItem {
   int64_t gid = 0;
-  json item;
   Vec2 pos;
   double expire = 0.0;
   bool warned = false;
-  // The item as snapshots carry it, encoded on first use: an item on the ground never changes.
-  mutable std::string wire;
+  // The item in its wire encoding, as snapshots carry it. An item on the ground never changes,
+  // and the encoding takes a fifth of the memory of the record as a JSON dictionary (heroes
+  // who fight leave two or three pieces each on the ground).
+  std::string wire;
+
+  void set_item(const json& item);
+  // The record back from the encoding, with the same values and number kinds; null when the
+  // encoding cannot be read (set_item never writes such).
+  json item() const;
 };
 
 }  // namespace wz

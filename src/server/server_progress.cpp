@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/log.h"
 #include "core/rng.h"
 #include "rules/game_data.h"
 #include "rules/game_data_items.h"
@@ -67,7 +68,7 @@ void ServerWorld::_drop_item(Hero& p, json item, Vec2 at, bool scatter) {
   }
   GroundItem g;
   g.gid = _next_gid++;
-  g.item = std::move(item);
+  g.set_item(item);
   g.pos = WorldLayout::resolve(at, 0.3);
   g.expire = now() + GameData::LOOT_GROUND_TIME;
   auto& list = ground_loot[p.name];
@@ -111,12 +112,19 @@ void ServerWorld::_tick_ground_loot(double t) {
           ++g;
           continue;
         }
+        json item = g->item();
+        if (item.is_null()) {
+          log_warning("[server] ground item %lld of %s cannot be read, removed",
+                      (long long)g->gid, owner->name.c_str());
+          g = list.erase(g);
+          continue;
+        }
         if (!owner->bag.is_array()) owner->bag = json::array();
-        owner->bag.push_back(g->item);
-        _send(owner->id, Events::pickup(g->item));
-        if (!Loot::is_rune(g->item) && get_int(g->item, "r", 0) >= 2)
+        _send(owner->id, Events::pickup(item));
+        if (!Loot::is_rune(item) && get_int(item, "r", 0) >= 2)
           _broadcast_all(Events::chat(
-              "", strf("%s erbeutet %s.", owner->name.c_str(), Loot::item_name(g->item).c_str())));
+              "", strf("%s erbeutet %s.", owner->name.c_str(), Loot::item_name(item).c_str())));
+        owner->bag.push_back(std::move(item));
         g = list.erase(g);
         picked = true;
       }

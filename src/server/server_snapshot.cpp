@@ -300,11 +300,6 @@ void ServerWorld::_ground_rows(const Hero& p, WireWriter& w) const {
     w.integer(g.gid);
     w.real(g.pos.x);
     w.real(g.pos.z);
-    if (g.wire.empty()) {
-      WireWriter item;
-      item.value(g.item);
-      g.wire = item.take();
-    }
     w.encoded(g.wire);
   }
 }

@@ -505,8 +505,8 @@ TEST(CombatFight, ARangerHuntsWolvesUntilOneLeavesSomethingToPickUp) {
   r.pos = drop.pos + Vec2{1.7, 0.0};
   x.run(0.1);
   ASSERT_EQ(x.events(1, "pickup").size(), 1u);
-  EXPECT_EQ(x.events(1, "pickup")[0]["item"], drop.item);
-  EXPECT_EQ(x.events(1, "inv").at(0)["bag"].back(), drop.item);
+  EXPECT_EQ(x.events(1, "pickup")[0]["item"], drop.item());
+  EXPECT_EQ(x.events(1, "inv").at(0)["bag"].back(), drop.item());
 }
 
 }  // namespace

@@ -193,10 +193,10 @@ TEST_F(DungeonTest, TheCaveChestGivesEachHeroItsRewardOnce) {
   EXPECT_EQ(a.next_item, next + 2);
   const auto& ground = x.w().ground_loot["Anna"];
   ASSERT_EQ(ground.size(), 2u);
-  EXPECT_GE(get_int(ground[0].item, "r", 0), 2);
-  EXPECT_TRUE(Loot::can_equip(ground[0].item, "warrior"));
-  EXPECT_TRUE(Loot::is_rune(ground[1].item));
-  EXPECT_EQ(get_int(ground[1].item, "tier", -1), 1);
+  EXPECT_GE(get_int(ground[0].item(), "r", 0), 2);
+  EXPECT_TRUE(Loot::can_equip(ground[0].item(), "warrior"));
+  EXPECT_TRUE(Loot::is_rune(ground[1].item()));
+  EXPECT_EQ(get_int(ground[1].item(), "tier", -1), 1);
   for (const auto& g : ground) EXPECT_LT(g.pos.distance_to(chest + Vec2{0.0, -2.0}), 1.8 + 0.5);
 
   x.f.transport.clear();

@@ -300,12 +300,12 @@ TEST(EnterTest, GroundAndGlowSwitches) {
   const auto& ground = f.world->ground_loot.at("Quirin");
   ASSERT_EQ(ground.size(), 6u);
   for (int r = 0; r < 5; ++r) {
-    EXPECT_EQ(ground[r].item["r"], r);
+    EXPECT_EQ(ground[r].item()["r"], r);
     double north = h.pos.z - ground[r].pos.z;
     EXPECT_GE(north, 5.99);
     EXPECT_LE(north, 7.51);
   }
-  EXPECT_TRUE(Loot::is_rune(ground[5].item));
+  EXPECT_TRUE(Loot::is_rune(ground[5].item()));
 }
 
 TEST(EnterTest, CardSetWeaponAndLootSwitches) {

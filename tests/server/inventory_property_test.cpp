@@ -49,7 +49,7 @@ Tally tally(const ServerWorld& w, const Hero& p) {
   for (const auto& item : p.stash) add(item);
   for (auto it = p.equip.begin(); it != p.equip.end(); ++it) add(it.value());
   if (auto g = w.ground_loot.find(p.name); g != w.ground_loot.end())
-    for (const auto& e : g->second) add(e.item);
+    for (const auto& e : g->second) add(e.item());
   t.gold = p.gold;
   t.potions = p.potions;
   return t;

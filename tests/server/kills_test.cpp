@@ -169,10 +169,10 @@ TEST(KillsTest, DropsLieOnTheGroundForTheirOwnerAlone) {
   ASSERT_EQ(mine.size(), 2u);
   EXPECT_EQ(x.w().ground_loot.count("Bert"), 0u);
   EXPECT_EQ(h.next_item, next + 2);
-  const json piece = mine[0].item;
+  const json piece = mine[0].item();
   EXPECT_FALSE(Loot::is_rune(piece));
   EXPECT_EQ(get_int(piece, "r", -1), 2);  // the troll's floor and the open world's boss cap
-  EXPECT_TRUE(Loot::is_rune(mine[1].item));
+  EXPECT_TRUE(Loot::is_rune(mine[1].item()));
   for (const auto& g : mine) {
     EXPECT_GT(g.gid, 0);
     EXPECT_LE(g.pos.distance_to(troll.pos), 1.8 + 0.5);
@@ -204,8 +204,8 @@ TEST(KillsTest, OpenWorldMonstersDropAtMostMagicPiecesAndCrystalsNothing) {
   for (int i = 0; i < 300; ++i) {
     kill(x.w(), x.mob_at("kobold", FIELD + Vec2{3, 0}), {1});
     for (const auto& g : x.w().ground_loot["Anna"])
-      if (!Loot::is_rune(g.item)) {
-        EXPECT_LE(get_int(g.item, "r", 9), 1);
+      if (!Loot::is_rune(g.item())) {
+        EXPECT_LE(get_int(g.item(), "r", 9), 1);
       }
     x.w().ground_loot.clear();
   }
@@ -276,7 +276,7 @@ TEST(KillsTest, GroundLootExpiresKeepsThirtyAndWaitsForRoomInTheBag) {
   for (int i = 0; i < 31; ++i) x.w()._drop_item(h, junk(100 + i), FIELD + Vec2{10, 0}, false);
   auto& list = x.w().ground_loot["Anna"];
   ASSERT_EQ(list.size(), 30u);
-  EXPECT_EQ(list.front().item["id"], 101);  // the oldest made room
+  EXPECT_EQ(list.front().item()["id"], 101);  // the oldest made room
 
   // A full bag: the item waits, and the owner is told once.
   for (int i = 0; i < GameData::BAG_SIZE; ++i) h.bag.push_back(junk(500 + i));
@@ -298,6 +298,26 @@ TEST(KillsTest, GroundLootExpiresKeepsThirtyAndWaitsForRoomInTheBag) {
   EXPECT_EQ(x.w().ground_loot.count("Anna"), 1u);
   x.run(1.0);
   EXPECT_EQ(x.w().ground_loot.count("Anna"), 0u);
+}
+
+// The ground keeps an item in its wire form: what is picked up is the record that was dropped,
+// number kinds, texts and nested records alike (JSON equality alone would take 12 for 12.0).
+TEST(KillsTest, AnItemComesBackFromTheGroundAsItWasDropped) {
+  FightFixture x;
+  Hero& h = x.hero_at(1, "Anna", FIELD);
+  const json item = json::parse(R"({"id": 9, "base": "axe", "r": 3, "lvl": 12, "dmg": 12.0,
+      "speed": 0.85, "name": "Äxte „Sturm“", "bonus": {"str": 2, "crit": 1.5},
+      "sockets": [{"id": 10, "rune": "fire", "tier": 2}, null], "up": -1, "flag": true})");
+  x.w()._drop_item(h, item, FIELD + Vec2{8, 0}, false);
+  x.run(0.1);
+  ASSERT_EQ(x.w().ground_loot["Anna"].size(), 1u);
+  EXPECT_EQ(x.w().ground_loot["Anna"][0].item().dump(), item.dump());
+  h.pos = FIELD + Vec2{8, 0};
+  x.run(0.1);
+  ASSERT_EQ(x.events(1, "pickup").size(), 1u);
+  EXPECT_EQ(x.events(1, "pickup")[0]["item"].dump(), item.dump());
+  ASSERT_EQ(item_count(h.bag), 1);
+  EXPECT_EQ(h.bag[0].dump(), item.dump());
 }
 
 TEST(KillsTest, NothingIsPickedUpByTheDeadOrTheAbsent) {

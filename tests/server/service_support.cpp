@@ -50,7 +50,7 @@ json holdings(const ServerWorld& w, const Hero& p) {
   for (const auto& [k, n] : p.mats) mats[k] = n;
   json ground = json::array();
   if (auto it = w.ground_loot.find(p.name); it != w.ground_loot.end())
-    for (const auto& g : it->second) ground.push_back(g.item);
+    for (const auto& g : it->second) ground.push_back(g.item());
   return json{{"bag", p.bag},          {"equip", p.equip}, {"stash", p.stash},
               {"gold", p.gold},        {"mats", mats},     {"potions", p.potions},
               {"next", p.next_item},   {"ground", ground}, {"look", look_json(p.look)},
@@ -65,7 +65,7 @@ std::vector<int64_t> item_ids(const ServerWorld& w, const Hero& p) {
   for (auto it = p.equip.begin(); it != p.equip.end(); ++it)
     ids.push_back(get_int(it.value(), "id", -1));
   if (auto it = w.ground_loot.find(p.name); it != w.ground_loot.end())
-    for (const auto& g : it->second) ids.push_back(get_int(g.item, "id", -1));
+    for (const auto& g : it->second) ids.push_back(get_int(g.item(), "id", -1));
   return ids;
 }
 

@@ -131,7 +131,7 @@ TEST_F(ShrineTest, TheRuneTierFollowsTheLevelAndAFullBagLeavesItAtTheTablet) {
   EXPECT_EQ(full.bag.size(), 30u);
   const auto& ground = f.world->ground_loot.at("Ivo");
   ASSERT_EQ(ground.size(), 1u);
-  EXPECT_EQ(ground[0].item["tier"], 0);
+  EXPECT_EQ(ground[0].item()["tier"], 0);
   EXPECT_EQ(ground[0].pos, WorldLayout::resolve(GameData::SHRINE_CENTER, 0.3));
   EXPECT_EQ(test::ledger_fault(*f.world, full), "");
 }

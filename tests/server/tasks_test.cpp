@@ -184,7 +184,7 @@ TEST_F(TasksTest, AFullBagTurnsTheDailyRuneIntoGoldAndLaysTheWeeklyPieceDown) {
             "Wochenaufgabe erfüllt: " + GameData::daily_text(0, 5) + " (+200 Gold)");
   const auto& ground = f.world->ground_loot.at("Greta");
   ASSERT_EQ(ground.size(), 1u);
-  const json& piece = ground[0].item;
+  const json& piece = ground[0].item();
   EXPECT_EQ(piece["r"], 2);
   // The last reward's experience made him level 6 before the piece was made.
   ASSERT_EQ(h->level, 6);
