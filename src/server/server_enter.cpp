@@ -98,6 +98,9 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
            placed.cls.c_str(), placed.sec.c_str(), (long long)id, int(players.size()));
 
   _welcome(placed, session.token);
+  // In the world the login needs nothing more of the account record: the hero list is read and
+  // changed only before entering, and leaving ends the session.
+  session.account = json();
   _broadcast_all(Events::chat("", strf("%s hat Lindquell betreten.", placed.name.c_str())));
   _send_inv(placed);
   _save(placed);

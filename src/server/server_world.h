@@ -73,7 +73,8 @@ struct WorldSwitches {
   bool boss_test = false;  // set by WZ_TEST_BOSS on every entry
 };
 
-// A connection's login: the account record as loaded at login and the token issued then.
+// A connection's login: the account record as loaded at login (dropped once the hero is in the
+// world) and the token issued then.
 struct Session {
   json account;
   std::string token;
