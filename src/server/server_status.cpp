@@ -12,28 +12,32 @@
 
 namespace wz {
 
-void ServerStatus::TickHistogram::add(double seconds) {
-  const size_t bin = std::min(TICK_BINS - 1, size_t(std::max(0.0, seconds) / TICK_STEP));
+ServerStatus::Histogram::Histogram(double step_, size_t bins_, double mark_)
+    : step(step_), mark(mark_), bins(bins_, 0) {}
+
+void ServerStatus::Histogram::add(double value) {
+  const double v = std::isfinite(value) ? std::max(0.0, value) : 0.0;
+  const size_t bin = std::min(bins.size() - 1, size_t(v / step));
   ++bins[bin];
   ++count;
-  if (seconds > 0.025) ++over_25ms;
-  max = std::max(max, seconds);
+  if (v > mark) ++above_mark;
+  max = std::max(max, v);
 }
 
-double ServerStatus::TickHistogram::quantile(double q) const {
+double ServerStatus::Histogram::quantile(double q) const {
   if (count == 0) return 0.0;
   const uint64_t rank = std::max<uint64_t>(1, uint64_t(std::ceil(q * double(count))));
   uint64_t seen = 0;
   for (size_t i = 0; i < bins.size(); ++i) {
     seen += bins[i];
-    if (seen >= rank) return std::min(max, double(i + 1) * TICK_STEP);
+    if (seen >= rank) return std::min(max, double(i + 1) * step);
   }
   return max;
 }
 
-void ServerStatus::TickHistogram::clear() {
+void ServerStatus::Histogram::clear() {
   std::fill(bins.begin(), bins.end(), 0);
-  count = over_25ms = 0;
+  count = above_mark = 0;
   max = 0.0;
 }
 
@@ -62,7 +66,7 @@ void ServerStatus::tick_took(double seconds) {
 }
 
 void ServerStatus::snapshot_sent(size_t bytes) {
-  snap_sizes_.push_back(uint32_t(std::min<size_t>(bytes, UINT32_MAX)));
+  snap_sizes_.add(double(bytes));
   ++snaps_total_;
   snap_bytes_total_ += bytes;
   snap_max_total_ = std::max(snap_max_total_, bytes);
@@ -74,7 +78,7 @@ void ServerStatus::maybe_report(double now, const ServerWorld& world, const NetS
   next_report_ = now + period_;
   const double span = std::max(1e-9, now - period_start_);
   period_start_ = now;
-  const size_t snaps = snap_sizes_.size();
+  const uint64_t snaps = snap_sizes_.count;
   const NetStats& st = net.stats();
   const double messages = double(st.messages_sent - messages_at_) / span;
   const double megabytes = double(st.bytes_sent - bytes_at_) / span / 1e6;
@@ -99,13 +103,8 @@ void ServerStatus::maybe_report(double now, const ServerWorld& world, const NetS
 
 std::string ServerStatus::report(const ServerWorld& world, const NetServer& net,
                                  int64_t ticks_skipped) {
-  uint32_t snap_median = 0, snap_max = 0;
-  if (!snap_sizes_.empty()) {
-    auto mid = snap_sizes_.begin() + snap_sizes_.size() / 2;
-    std::nth_element(snap_sizes_.begin(), mid, snap_sizes_.end());
-    snap_median = *mid;
-    snap_max = *std::max_element(snap_sizes_.begin(), snap_sizes_.end());
-  }
+  const auto snap_median = uint64_t(snap_sizes_.quantile(0.5)),
+             snap_max = uint64_t(snap_sizes_.max);
   const NetStats& s = net.stats();
   const uint64_t dropped =
       s.dropped_oversized + s.dropped_flood + s.dropped_bad_calls + s.dropped_slow + s.dropped_idle;
@@ -116,14 +115,13 @@ std::string ServerStatus::report(const ServerWorld& world, const NetServer& net,
       "%.3f p99 %.3f max %.3f (%" PRIu64 " ticks, %" PRIu64
       " over 25 ms); run: tick p99 %.3f "
       "max %.3f (%" PRIu64 " ticks, %" PRIu64 " over 25 ms, %" PRId64
-      " skipped); snapshots %zu, "
-      "bytes median %u max %u; run: %" PRIu64
+      " skipped); snapshots %" PRIu64 ", bytes median %" PRIu64 " max %" PRIu64 "; run: %" PRIu64
       " snapshots, bytes mean %.0f max %zu; refused %" PRIu64 ", dropped %" PRIu64,
       int(world.players.size()), world.awake_last_tick, int(world.mobs.size()),
       net.connection_count(), tick_period_.quantile(0.5) * 1e3, tick_period_.quantile(0.99) * 1e3,
-      tick_period_.max * 1e3, tick_period_.count, tick_period_.over_25ms,
+      tick_period_.max * 1e3, tick_period_.count, tick_period_.above_mark,
       tick_total_.quantile(0.99) * 1e3, tick_total_.max * 1e3, tick_total_.count,
-      tick_total_.over_25ms, ticks_skipped, snap_sizes_.size(), snap_median, snap_max, snaps_total_,
+      tick_total_.above_mark, ticks_skipped, snap_sizes_.count, snap_median, snap_max, snaps_total_,
       snaps_total_ ? double(snap_bytes_total_) / double(snaps_total_) : 0.0, snap_max_total_,
       s.refused_full, dropped);
   tick_period_.clear();

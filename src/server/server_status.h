@@ -4,6 +4,7 @@
 // "[server] status: ..." line per period with the figures of that period and of the whole run.
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,27 +32,39 @@ class ServerStatus {
   // The line for the current period, which starts afresh.
   std::string report(const ServerWorld& world, const NetServer& net, int64_t ticks_skipped);
 
-  // Tick times in 10-microsecond steps up to 200 ms (longer ones count in the last step).
-  static constexpr double TICK_STEP = 1e-5;
-  static constexpr size_t TICK_BINS = 20000;
-  struct TickHistogram {
-    std::vector<uint32_t> bins = std::vector<uint32_t>(TICK_BINS, 0);
+  // Values counted in equal steps up to bins * step (larger ones count in the last step), so a
+  // period of any length costs the same memory; the largest value is kept exactly, and values
+  // above `mark` are counted.
+  struct Histogram {
+    Histogram(double step, size_t bins, double mark = INFINITY);
+    double step, mark;
+    std::vector<uint32_t> bins;
     uint64_t count = 0;
-    uint64_t over_25ms = 0;
+    uint64_t above_mark = 0;
     double max = 0.0;
-    void add(double seconds);
-    // The q-quantile in seconds (upper edge of its step); 0 when empty.
+    void add(double value);
+    // The q-quantile (upper edge of its step, at most the largest value); 0 when empty.
     double quantile(double q) const;
     void clear();
   };
+  // Tick times in 10-microsecond steps up to 200 ms, ticks over 25 ms counted.
+  static Histogram tick_histogram() { return Histogram(1e-5, 20000, 0.025); }
+  // Snapshot sizes in 16-byte steps up to 256 kB.
+  static Histogram size_histogram() { return Histogram(16.0, 16384); }
+
+  // The figures of the period so far, as the next line will print them.
+  uint64_t snapshots_in_period() const { return snap_sizes_.count; }
+  double snapshot_median() const { return snap_sizes_.quantile(0.5); }
+  double snapshot_max() const { return snap_sizes_.max; }
 
  private:
   double period_;
   double next_report_ = 0.0;
   double period_start_ = 0.0;
-  TickHistogram tick_period_, tick_total_, cpu_period_;
+  Histogram tick_period_ = tick_histogram(), tick_total_ = tick_histogram(),
+            cpu_period_ = tick_histogram();
   double cpu_at_begin_ = 0.0;
-  std::vector<uint32_t> snap_sizes_;  // this period
+  Histogram snap_sizes_ = size_histogram();  // this period
   uint64_t snaps_total_ = 0;
   uint64_t snap_bytes_total_ = 0;
   size_t snap_max_total_ = 0;
