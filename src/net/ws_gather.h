@@ -104,6 +104,9 @@ struct Output {
     beast::error_code ec;
     const size_t sent = send_now(*out->socket, list, ec);
     if (ec || sent == total(list)) {
+      // The kernel has the bytes (or the write failed): the pieces go now rather than when the
+      // posted end runs, so a flush over a thousand connections holds one list at a time.
+      out->flying.segments = {};
       asio::post(out->socket->get_executor(), [out, ec] { finished(out, ec); });
       return;
     }
