@@ -44,8 +44,9 @@ void SendQueue::start_all(std::vector<OutMessage>& out) {
     out.push_back(std::move(e.message));
   }
   in_flight_ = waiting_.size();
-  // Nothing kept while the messages are in flight: the list costs a kilobyte per connection.
-  waiting_ = {};
+  // Nothing kept while the messages are in flight: the list costs a kilobyte per connection
+  // (assigning {} would keep the capacity).
+  std::vector<Entry>().swap(waiting_);
 }
 
 void SendQueue::finish_current() {

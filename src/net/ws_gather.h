@@ -45,11 +45,13 @@ struct Batch {
   std::vector<Segment> segments;
   std::vector<std::function<void(const beast::error_code&)>> done;
   bool empty() const { return segments.empty(); }
-  void clear() {
-    segments.clear();
-    done.clear();
-  }
 };
+
+// Empties a list and gives its memory back (assigning {} would keep the capacity).
+template <class List>
+void release(List& list) {
+  List().swap(list);
+}
 
 // A buffer sequence that refers to a vector instead of copying it into every write operation.
 struct BufferRef {
@@ -106,7 +108,7 @@ struct Output {
     if (ec || sent == total(list)) {
       // The kernel has the bytes (or the write failed): the pieces go now rather than when the
       // posted end runs, so a flush over a thousand connections holds one list at a time.
-      out->flying.segments = {};
+      release(out->flying.segments);
       asio::post(out->socket->get_executor(), [out, ec] { finished(out, ec); });
       return;
     }
@@ -211,12 +213,10 @@ struct Output {
   static void finished(const std::shared_ptr<Output>& out, const beast::error_code& ec) {
     out->writing = false;
     auto done = std::move(out->flying.done);
-    out->flying.clear();
-    out->flying.done = {};
     // An idle connection keeps no lists: a thousand of them would pin a megabyte or two, and
     // one allocation per write costs next to nothing.
-    out->flying.segments = {};
-    out->buffers = {};
+    release(out->flying.segments);
+    release(out->buffers);
     if (ec) {
       for (auto& d : done) d(ec);
       fail(out, ec);
@@ -236,8 +236,7 @@ struct Output {
   static void fail(const std::shared_ptr<Output>& out, const beast::error_code& ec) {
     if (!out->failed) out->failed = ec;
     auto done = std::move(out->waiting.done);
-    out->waiting.clear();
-    out->waiting.done = {};
+    release(out->waiting.segments);
     for (auto& d : done) d(out->failed);
     auto idle = std::move(out->on_idle);
     out->on_idle.clear();
