@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "rules/game_data_items.h"
+#include "rules/game_data_world.h"
+#include "rules/loot.h"
 #include "server/server_world.h"
 #include "server_bench_support.h"
 
@@ -63,6 +66,31 @@ void BM_HeroMemory(benchmark::State& state) {
   benchmark::DoNotOptimize(one_arena);
 }
 BENCHMARK(BM_HeroMemory)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A long-played hero: a full bag and a full stash of gear pieces of every rarity from the
+// troll camp's level, the way years of play leave them.
+void BM_FullHeroMemory(benchmark::State& state) {
+  const int n = int(state.range(0));
+  for (auto _ : state) {
+    bench::BenchWorld w;
+    ServerWorld& world = *w.world;
+    for (int i = 0; i < n; ++i)
+      world.on_join(PeerId(1000 + i), "Held" + std::to_string(i), "warrior", "", "geheim12");
+    world.flush_saves();
+    const size_t before = heap_in_use();
+    size_t items = 0;
+    for (auto& [id, p] : world.players) {
+      for (int k = 0; k < GameData::BAG_SIZE; ++k, ++items)
+        p.bag.push_back(Loot::make_gear("troll", p.cls, p.next_item++, k % 5, k % 2 == 0));
+      for (int k = 0; k < GameData::HOME_STASH_SIZE; ++k, ++items)
+        p.stash.push_back(Loot::make_gear("troll", p.cls, p.next_item++, k % 5, k % 2 == 1));
+    }
+    const size_t after = heap_in_use();
+    state.counters["bytes_per_item"] = double(after - before) / double(items);
+    state.counters["bytes_per_full_hero"] = double(after - before) / n;
+  }
+}
+BENCHMARK(BM_FullHeroMemory)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
