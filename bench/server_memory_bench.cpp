@@ -82,8 +82,10 @@ void BM_FullHeroMemory(benchmark::State& state) {
     for (auto& [id, p] : world.players) {
       for (int k = 0; k < GameData::BAG_SIZE; ++k, ++items)
         p.bag.push_back(Loot::make_gear("troll", p.cls, p.next_item++, k % 5, k % 2 == 0));
+      json stash = json::array();
       for (int k = 0; k < GameData::HOME_STASH_SIZE; ++k, ++items)
-        p.stash.push_back(Loot::make_gear("troll", p.cls, p.next_item++, k % 5, k % 2 == 1));
+        stash.push_back(Loot::make_gear("troll", p.cls, p.next_item++, k % 5, k % 2 == 1));
+      p.stash.assign(stash);
     }
     const size_t after = heap_in_use();
     state.counters["bytes_per_item"] = double(after - before) / double(items);

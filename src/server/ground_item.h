@@ -5,6 +5,7 @@
 
 #include "core/record.h"
 #include "core/vec2.h"
+#include "server/packed_items.h"
 
 namespace wz {
 
@@ -13,15 +14,13 @@ struct GroundItem {
   Vec2 pos;
   double expire = 0.0;
   bool warned = false;
-  // The item in its wire encoding, as snapshots carry it. An item on the ground never changes,
-  // and the encoding takes a fifth of the memory of the record as a JSON dictionary (heroes
-  // who fight leave two or three pieces each on the ground).
+  // The item in its wire encoding, as snapshots carry it: an item on the ground never changes,
+  // and heroes who fight leave two or three pieces each on the ground.
   std::string wire;
 
-  void set_item(const json& item);
-  // The record back from the encoding, with the same values and number kinds; null when the
-  // encoding cannot be read (set_item never writes such).
-  json item() const;
+  void set_item(const json& item) { wire = pack_record(item); }
+  // The record back (null when the encoding cannot be read; set_item never writes such).
+  json item() const { return unpack_record(wire); }
 };
 
 }  // namespace wz

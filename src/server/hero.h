@@ -2,7 +2,7 @@
 // The hero record: one per hero in the world, keyed by its peer id. Members carry the names of the
 // hero file's keys (persisted) and of the runtime fields the game adds while the hero plays.
 // Items, task records and the credential record stay dynamic JSON because they travel unchanged
-// between files, bag, ground and messages.
+// between files, bag, ground and messages (the stash keeps its items encoded).
 #include <array>
 #include <cstdint>
 #include <map>
@@ -11,6 +11,7 @@
 
 #include "core/record.h"
 #include "core/vec2.h"
+#include "server/packed_items.h"
 
 namespace wz {
 
@@ -74,7 +75,8 @@ struct Hero {
   int64_t pk = 0;
   bool mount = false;
   bool home = false;
-  json stash = json::array();
+  // The home stash, kept encoded: it is read and changed only at the home chest.
+  PackedList stash;
   std::vector<std::string> learned;
   std::map<std::string, std::string> swaps;
   std::string shrine_day;

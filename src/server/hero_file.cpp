@@ -89,7 +89,7 @@ void load_hero_file(Hero& hero, const json& file) {
   hero.pk = std::max<int64_t>(0, get_int(file, "pk", 0));
   hero.mount = get_bool(file, "mount", false);
   hero.home = get_bool(file, "home", false);
-  hero.stash = item_list(get_field(file, "stash"));
+  hero.stash.assign(item_list(get_field(file, "stash")));
   hero.learned = text_list(get_field(file, "learned"));
   hero.swaps.clear();
   const json& swaps = get_field(file, "swaps");
@@ -103,9 +103,10 @@ void load_hero_file(Hero& hero, const json& file) {
 }
 
 void repair_ids(Hero& hero) {
+  json stash = hero.stash.list();
   int64_t highest = 0;
   for (auto& item : hero.bag) repair_item(item, hero, highest);
-  for (auto& item : hero.stash) repair_item(item, hero, highest);
+  for (auto& item : stash) repair_item(item, hero, highest);
   for (auto it = hero.equip.begin(); it != hero.equip.end(); ++it)
     repair_item(it.value(), hero, highest);
   // A file whose counter lags behind its items would hand out an id twice.
@@ -121,8 +122,9 @@ void repair_ids(Hero& hero) {
     }
   };
   for (auto& item : hero.bag) unique(item);
-  for (auto& item : hero.stash) unique(item);
+  for (auto& item : stash) unique(item);
   for (auto it = hero.equip.begin(); it != hero.equip.end(); ++it) unique(it.value());
+  hero.stash.assign(stash);
 }
 
 json hero_file_record(const Hero& hero) {
@@ -152,7 +154,7 @@ json hero_file_record(const Hero& hero) {
               {"pk", hero.pk},
               {"mount", hero.mount},
               {"home", hero.home},
-              {"stash", hero.stash},
+              {"stash", hero.stash.list()},
               {"learned", hero.learned},
               {"swaps", std::move(swaps)},
               {"shrine_day", hero.shrine_day},

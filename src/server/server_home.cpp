@@ -67,15 +67,15 @@ bool ServerWorld::_at_stash(const Hero& p) const {
 }
 
 void ServerWorld::_send_stash(Hero& p) {
-  _send(p.id, Events::stash(p.stash, GameData::HOME_STASH_SIZE));
+  _send(p.id, Events::stash(p.stash.list(), GameData::HOME_STASH_SIZE));
 }
 
 void ServerWorld::_stash_move(Hero& p, bool into, int64_t item_id) {
   if (!_at_stash(p)) return;
   if (!p.bag.is_array()) p.bag = json::array();
-  if (!p.stash.is_array()) p.stash = json::array();
-  json& from = into ? p.bag : p.stash;
-  json& to = into ? p.stash : p.bag;
+  json stash = p.stash.list();
+  json& from = into ? p.bag : stash;
+  json& to = into ? stash : p.bag;
   const int at = last_index(from, item_id);
   if (at < 0) return;
   const int room = into ? GameData::HOME_STASH_SIZE : GameData::BAG_SIZE;
@@ -83,6 +83,7 @@ void ServerWorld::_stash_move(Hero& p, bool into, int64_t item_id) {
     return _tell(p.id, into ? "Das Lager ist voll." : "Deine Tasche ist voll.");
   to.push_back(std::move(from[size_t(at)]));
   from.erase(from.begin() + at);
+  p.stash.assign(stash);
   _send_inv(p);
   _send_stash(p);
   _save(p);

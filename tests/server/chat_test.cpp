@@ -115,11 +115,11 @@ TEST_F(ChatTest, EveryCommandReachesItsService) {
        [&] { return h->stash.size() == 1 && h->bag.empty(); }},
       {"/lager raus 5",
        [&] {
-         h->stash = json::array({test::gear(5, "ring")});
+         h->stash.assign(json::array({test::gear(5, "ring")}));
          h->next_item = 6;
          test::stand_at_stash(*f.world, *h);
        },
-       [&] { return h->bag.size() == 1 && h->stash.empty(); }},
+       [&] { return h->bag.size() == 1 && h->stash.size() == 0; }},
       {"/verkaufen gewöhnlich",
        [&] { h->bag = json::array({test::gear(h->next_item++, "ring", 0, 2)}); },
        [&] { return h->gold == 6; }},

@@ -106,7 +106,7 @@ TEST(HeroFileTest, StoredValuesAreConvertedAndJunkIsDropped) {
   EXPECT_EQ(h.bag[0]["id"], 3);
   EXPECT_TRUE(h.bag[1]["id"].is_number_integer());
   EXPECT_TRUE(h.bag[1]["tier"].is_number_integer());
-  EXPECT_EQ(h.stash[0]["id"], 4);
+  EXPECT_EQ(h.stash.list()[0]["id"], 4);
   EXPECT_EQ(h.equip["weapon"]["id"], 5);
   EXPECT_FALSE(h.equip.contains("armor"));
   EXPECT_EQ(h.next_item, 10);

@@ -94,22 +94,24 @@ TEST_F(HomeTest, TheStashMovesItemsBothWaysWithinItsThirtyPlaces) {
   h->equip["weapon"] = gear(4, "sword");
   h->next_item = 5;
   w()._stash_move(*h, true, 1);
-  EXPECT_EQ(h->stash.size(), 0u);  // not at the stash
+  EXPECT_EQ(h->stash.size(), 0);  // not at the stash
   test::stand_at_stash(w(), *h);
   w()._stash_move(*h, true, 2);
   w()._stash_move(*h, true, 1);
   w()._stash_move(*h, true, 4);  // worn pieces stay worn
   w()._stash_move(*h, false, 99);
-  EXPECT_EQ(h->stash, json::array({test::rune("mind", 1, 2), gear(1, "ring")}));
+  EXPECT_EQ(h->stash.list(), json::array({test::rune("mind", 1, 2), gear(1, "ring")}));
   EXPECT_EQ(h->bag, json::array({gear(3, "belt")}));
   EXPECT_EQ(order_of(f.transport, 1, {"inv", "stash"}),
             (std::vector<std::string>{"inv", "stash", "inv", "stash"}));
-  EXPECT_EQ(events("stash").back(), json({{"t", "stash"}, {"items", h->stash}, {"size", 30}}));
+  EXPECT_EQ(events("stash").back(), json({{"t", "stash"}, {"items", h->stash.list()}, {"size", 30}}));
   EXPECT_EQ(f.read_file("greta.json")["stash"].size(), 2u);
   w()._stash_move(*h, false, 2);
   EXPECT_EQ(h->bag.back(), test::rune("mind", 1, 2));
 
-  while (item_count(h->stash) < 30) h->stash.push_back(gear(h->next_item++, "amulet"));
+  json stash = h->stash.list();
+  while (item_count(stash) < 30) stash.push_back(gear(h->next_item++, "amulet"));
+  h->stash.assign(stash);
   f.transport.clear();
   w()._stash_move(*h, true, 3);
   EXPECT_EQ(error(), "Das Lager ist voll.");
@@ -131,7 +133,7 @@ TEST_F(HomeTest, TheStashMovesTheLastEntryWithTheId) {
   h->next_item = 8;
   test::stand_at_stash(w(), *h);
   w()._stash_move(*h, true, 7);
-  EXPECT_EQ(h->stash.at(0)["r"], 3);
+  EXPECT_EQ(h->stash.list().at(0)["r"], 3);
   EXPECT_EQ(h->bag.at(0)["r"], 0);
 }
 

@@ -46,7 +46,7 @@ Tally tally(const ServerWorld& w, const Hero& p) {
     for (const auto& r : get_field(item, "runes")) t.rune_weight += weight(r);
   };
   for (const auto& item : p.bag) add(item);
-  for (const auto& item : p.stash) add(item);
+  for (const auto& item : p.stash.list()) add(item);
   for (auto it = p.equip.begin(); it != p.equip.end(); ++it) add(it.value());
   if (auto g = w.ground_loot.find(p.name); g != w.ground_loot.end())
     for (const auto& e : g->second) add(e.item());
@@ -83,8 +83,10 @@ TEST_P(InventoryProperty, EveryItemStaysExactlyOnce) {
   p.next_item = 1;
   for (int i = 0, n = int(rng.range_int(5, 30)); i < n; ++i)
     p.bag.push_back(random_record(rng, p.next_item++));
+  json stash = json::array();
   for (int i = 0, n = int(rng.range_int(0, 30)); i < n; ++i)
-    p.stash.push_back(random_record(rng, p.next_item++));
+    stash.push_back(random_record(rng, p.next_item++));
+  p.stash.assign(stash);
   for (int i = 0; i < 4; ++i) {
     json g = random_record(rng, p.next_item++);
     if (!Loot::is_rune(g) && Loot::can_equip(g, p.cls)) p.equip[std::string(Loot::slot(g))] = g;

@@ -164,7 +164,7 @@ TEST_F(InventoryTest, SocketingAWornItemWorksAnywhere) {
 TEST_F(InventoryTest, SocketRefusals) {
   h->bag =
       json::array({rune("life", 0, 1), gear(2, "ring", 0), gear(3, "ring", 1), rune("mind", 0, 4)});
-  h->stash = json::array({gear(5, "amulet", 2)});
+  h->stash.assign(json::array({gear(5, "amulet", 2)}));
   h->next_item = 6;
   expect_refused([&] { w().on_socket(1, 2, 1); }, "Kein freier Sockel.");  // no socket
   expect_refused([&] { w().on_socket(1, 4, 1); }, "Kein freier Sockel.");  // into a rune

@@ -51,7 +51,7 @@ json holdings(const ServerWorld& w, const Hero& p) {
   json ground = json::array();
   if (auto it = w.ground_loot.find(p.name); it != w.ground_loot.end())
     for (const auto& g : it->second) ground.push_back(g.item());
-  return json{{"bag", p.bag},          {"equip", p.equip}, {"stash", p.stash},
+  return json{{"bag", p.bag},          {"equip", p.equip}, {"stash", p.stash.list()},
               {"gold", p.gold},        {"mats", mats},     {"potions", p.potions},
               {"next", p.next_item},   {"ground", ground}, {"look", look_json(p.look)},
               {"home", p.home},        {"mount", p.mount}, {"learned", p.learned},
@@ -61,7 +61,7 @@ json holdings(const ServerWorld& w, const Hero& p) {
 std::vector<int64_t> item_ids(const ServerWorld& w, const Hero& p) {
   std::vector<int64_t> ids;
   for (const auto& item : p.bag) ids.push_back(get_int(item, "id", -1));
-  for (const auto& item : p.stash) ids.push_back(get_int(item, "id", -1));
+  for (const auto& item : p.stash.list()) ids.push_back(get_int(item, "id", -1));
   for (auto it = p.equip.begin(); it != p.equip.end(); ++it)
     ids.push_back(get_int(it.value(), "id", -1));
   if (auto it = w.ground_loot.find(p.name); it != w.ground_loot.end())
@@ -76,7 +76,7 @@ std::string ledger_fault(const ServerWorld& w, const Hero& p) {
     if (!seen.insert(id).second) return "id " + std::to_string(id) + " twice";
   }
   if (item_count(p.bag) > 30) return "bag over 30";
-  if (item_count(p.stash) > 30) return "stash over 30";
+  if (p.stash.size() > 30) return "stash over 30";
   for (auto it = p.equip.begin(); it != p.equip.end(); ++it)
     if (Loot::slot(it.value()) != it.key()) return "item in the wrong slot " + it.key();
   return "";
