@@ -25,7 +25,9 @@ void main() {
 }
 )";
 
-// u_mode 0: coverage in red (font atlas); 1: straight RGBA; 2: premultiplied RGBA.
+// u_mode 0: coverage in red (font atlas); 1: straight RGBA; 2: premultiplied RGBA, written
+// premultiplied and blended as such, so light a 3D view added over its transparent ground (colour
+// without coverage) still adds to what lies below.
 const char* FRAGMENT_SRC = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
@@ -34,11 +36,11 @@ uniform int u_mode;
 out vec4 frag;
 void main() {
   vec4 t = texture(u_tex, v_uv);
-  if (u_mode == 0) {
-    t = vec4(1.0, 1.0, 1.0, t.r);
-  } else if (u_mode == 2 && t.a > 0.0) {
-    t.rgb /= t.a;
+  if (u_mode == 2) {
+    frag = vec4(t.rgb * v_color.rgb * v_color.a, t.a * v_color.a);
+    return;
   }
+  if (u_mode == 0) t = vec4(1.0, 1.0, 1.0, t.r);
   frag = v_color * t;
 }
 )";
@@ -79,7 +81,11 @@ void CanvasRenderer::render(const Canvas& canvas, Font& font, int target_w, int 
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  auto blend_for = [](int mode) {
+    glBlendFuncSeparate(mode == 2 ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                        GL_ONE_MINUS_SRC_ALPHA);
+  };
+  blend_for(1);
   glDepthMask(GL_FALSE);
 
   glBindVertexArray(g.vao);
@@ -115,7 +121,10 @@ void CanvasRenderer::render(const Canvas& canvas, Font& font, int target_w, int 
       glBindTexture(GL_TEXTURE_2D, cmd.texture.id);
       want = cmd.texture.premultiplied ? 2 : 1;
     }
-    if (want != mode) g.program.set("u_mode", mode = want);
+    if (want != mode) {
+      if ((want == 2) != (mode == 2)) blend_for(want);
+      g.program.set("u_mode", mode = want);
+    }
     if (cmd.clipped) {
       if (cmd.clip.empty()) continue;
       glEnable(GL_SCISSOR_TEST);

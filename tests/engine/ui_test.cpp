@@ -519,6 +519,53 @@ TEST(UiLayer, FrameLoopFeedsTheInterfaceFirstAndTheGameWhatIsLeft) {
   layer.release_gl();
 }
 
+// A 3D view's picture is premultiplied: light added over its transparent ground has colour but
+// no coverage, and must still add to the panel below; covered pixels blend by their alpha, like a
+// straight picture with the same coverage.
+TEST(UiPicture, PremultipliedPicturesKeepTheirUncoveredLight) {
+  WZ_REQUIRE_GL();
+  Font& font = test_font();
+  const uint8_t premultiplied[] = {80, 40, 0, 0, 100, 0, 0, 128, 0, 0, 0, 0};
+  const uint8_t straight[] = {200, 0, 0, 128, 0, 0, 0, 0, 0, 0, 0, 0};
+  gl::Texture pre, plain;
+  pre.create(3, 1, gl::TextureFormat::kRgba8, premultiplied, {false, false, false});
+  plain.create(3, 1, gl::TextureFormat::kRgba8, straight, {false, false, false});
+  const int W = 40, H = 10;
+  gl::Framebuffer fb;
+  std::string err;
+  ASSERT_TRUE(fb.create(W, H, {gl::TextureFormat::kRgba8}, false, &err)) << err;
+  fb.bind();
+  glViewport(0, 0, W, H);
+  glClearColor(20 / 255.0f, 20 / 255.0f, 20 / 255.0f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  Canvas canvas;
+  canvas.set_font(&font);
+  canvas.begin(W, H);
+  const float third = 1.0f / 3.0f;
+  canvas.textured_rect({0, 0, 10, 10}, CanvasTexture::gl(pre.id(), true), {0, 0, third, 1});
+  canvas.textured_rect({10, 0, 10, 10}, CanvasTexture::gl(pre.id(), true), {third, 0, third, 1});
+  canvas.textured_rect({20, 0, 10, 10}, CanvasTexture::gl(plain.id(), false), {0, 0, third, 1});
+  canvas.textured_rect({30, 0, 10, 10}, CanvasTexture::gl(pre.id(), true), {2 * third, 0, third, 1});
+  CanvasRenderer renderer;
+  ASSERT_TRUE(renderer.init(&err)) << err;
+  renderer.render(canvas, font, W, H);
+  Image img = read_framebuffer(fb.id(), W, H);
+  gl::Framebuffer::bind_default(W, H);
+  renderer.release();
+  struct Case {
+    int x;
+    int rgb[3];
+    const char* what;
+  } cases[] = {{5, {100, 60, 20}, "light without coverage adds"},
+               {15, {110, 10, 10}, "half covered, premultiplied"},
+               {25, {110, 10, 10}, "half covered, straight"},
+               {35, {20, 20, 20}, "nothing leaves the panel as it was"}};
+  for (const Case& c : cases) {
+    const uint8_t* p = img.at(c.x, 5);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], c.rgb[k], 3) << c.what << ", channel " << k;
+  }
+}
+
 TEST(UiPicture, PanelWithEveryWidget) {
   WZ_REQUIRE_GL();
   Font& font = test_font();
