@@ -4,7 +4,6 @@
 
 #include "client/avatar.h"
 #include "client/fx_rune_circle.h"
-#include "engine/material.h"
 #include "engine/mesh_node.h"
 #include "engine/view3d.h"
 #include "rules/game_data.h"
@@ -65,9 +64,6 @@ void LoginPreview::show(const PreviewRequest& r) {
   figure_->set_look(r.cape, r.helm);
   circle_ =
       FxRuneCircle::lasting(view_->scene().root(), glm::vec3(0.0f), rgb(cls->color), CIRCLE_RADIUS);
-  // Added light leaves the transparent background's alpha at 0, and the panel then shows none
-  // of it: here the circle is blended by its own coverage instead, so its glow reaches the panel.
-  circle_->material()->blend = BlendMode::kAlpha;
 }
 
 void LoginPreview::update(double dt) {
