@@ -54,12 +54,12 @@ void BM_HeroMemory(benchmark::State& state) {
     const size_t picked = heap_in_use();
 
     state.counters["bytes_per_hero"] = double(joined - empty) / n;
-    state.counters["bytes_per_ground_item"] =
+    const double per_ground =
         on_ground ? (double(dropped) - double(joined)) / double(on_ground) : 0.0;
+    state.counters["bytes_per_ground_item"] = per_ground;
+    // What the bag gained per item, plus what the ground gave back for it.
     state.counters["bytes_per_bag_item"] =
-        held ? (double(picked) - double(dropped) + double(dropped - joined) * double(held) /
-                                                       double(on_ground)) / double(held)
-             : 0.0;
+        held ? (double(picked) - double(dropped)) / double(held) + per_ground : 0.0;
     state.counters["ground_items"] = double(on_ground);
     state.counters["picked_up"] = double(held);
   }

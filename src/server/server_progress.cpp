@@ -114,8 +114,8 @@ void ServerWorld::_tick_ground_loot(double t) {
         }
         json item = g->item();
         if (item.is_null()) {
-          log_warning("[server] ground item %lld of %s cannot be read, removed",
-                      (long long)g->gid, owner->name.c_str());
+          log_warning("[server] ground item %lld of %s cannot be read, removed", (long long)g->gid,
+                      owner->name.c_str());
           g = list.erase(g);
           continue;
         }

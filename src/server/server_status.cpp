@@ -90,8 +90,8 @@ void ServerStatus::maybe_report(double now, const ServerWorld& world, const NetS
   // Items are the records that grow a hero's memory as it plays.
   size_t items = 0;
   for (const auto& [id, p] : world.players)
-    items += size_t(item_count(p.bag) + p.stash.size()) +
-             (p.equip.is_object() ? p.equip.size() : 0);
+    items +=
+        size_t(item_count(p.bag) + p.stash.size()) + (p.equip.is_object() ? p.equip.size() : 0);
   size_t on_ground = 0;
   for (const auto& [owner, list] : world.ground_loot) on_ground += list.size();
   log_line(

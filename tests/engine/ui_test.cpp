@@ -545,7 +545,8 @@ TEST(UiPicture, PremultipliedPicturesKeepTheirUncoveredLight) {
   canvas.textured_rect({0, 0, 10, 10}, CanvasTexture::gl(pre.id(), true), {0, 0, third, 1});
   canvas.textured_rect({10, 0, 10, 10}, CanvasTexture::gl(pre.id(), true), {third, 0, third, 1});
   canvas.textured_rect({20, 0, 10, 10}, CanvasTexture::gl(plain.id(), false), {0, 0, third, 1});
-  canvas.textured_rect({30, 0, 10, 10}, CanvasTexture::gl(pre.id(), true), {2 * third, 0, third, 1});
+  canvas.textured_rect({30, 0, 10, 10}, CanvasTexture::gl(pre.id(), true),
+                       {2 * third, 0, third, 1});
   CanvasRenderer renderer;
   ASSERT_TRUE(renderer.init(&err)) << err;
   renderer.render(canvas, font, W, H);

@@ -104,7 +104,8 @@ TEST_F(HomeTest, TheStashMovesItemsBothWaysWithinItsThirtyPlaces) {
   EXPECT_EQ(h->bag, json::array({gear(3, "belt")}));
   EXPECT_EQ(order_of(f.transport, 1, {"inv", "stash"}),
             (std::vector<std::string>{"inv", "stash", "inv", "stash"}));
-  EXPECT_EQ(events("stash").back(), json({{"t", "stash"}, {"items", h->stash.list()}, {"size", 30}}));
+  EXPECT_EQ(events("stash").back(),
+            json({{"t", "stash"}, {"items", h->stash.list()}, {"size", 30}}));
   EXPECT_EQ(f.read_file("greta.json")["stash"].size(), 2u);
   w()._stash_move(*h, false, 2);
   EXPECT_EQ(h->bag.back(), test::rune("mind", 1, 2));
