@@ -71,7 +71,6 @@ struct Output {
   std::vector<asio::const_buffer> buffers;
   bool writing = false;
   beast::error_code failed;
-  std::vector<std::function<void()>> on_idle;
 
   static void start(const std::shared_ptr<Output>& out) {
     if (out->writing || out->waiting.empty()) return;
@@ -138,15 +137,6 @@ struct Output {
     }
     out->waiting.done.push_back(std::move(done));
     start(out);
-  }
-
-  // Runs fn once nothing is left to write (at once when that is already so).
-  static void when_idle(const std::shared_ptr<Output>& out, std::function<void()> fn) {
-    if (!out->writing && out->waiting.empty()) {
-      fn();
-      return;
-    }
-    out->on_idle.push_back(std::move(fn));
   }
 
   static void enqueue(const std::shared_ptr<Output>& out, Segment s,
@@ -223,13 +213,7 @@ struct Output {
       return;
     }
     for (auto& d : done) d(ec);
-    if (!out->waiting.empty()) {
-      start(out);
-      return;
-    }
-    auto idle = std::move(out->on_idle);
-    out->on_idle.clear();
-    for (auto& f : idle) f();
+    start(out);
   }
 
   // Every later write fails at once with the same error.
@@ -238,9 +222,6 @@ struct Output {
     auto done = std::move(out->waiting.done);
     release(out->waiting.segments);
     for (auto& d : done) d(out->failed);
-    auto idle = std::move(out->on_idle);
-    out->on_idle.clear();
-    for (auto& f : idle) f();
   }
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // The hero record: one per hero in the world, keyed by its peer id. Members carry the names of the
 // hero file's keys (persisted) and of the runtime fields the game adds while the hero plays.
-// Items, task records and the credential record stay dynamic JSON because they travel unchanged
-// between files, bag, ground and messages (the stash keeps its items encoded).
+// Items and the credential record stay dynamic JSON because they travel unchanged between files,
+// bag and messages; the day's and week's tasks are plain numbers, and the stash (like the loot on
+// the ground) keeps its items in their wire encoding.
 #include <array>
 #include <cstdint>
 #include <map>
