@@ -345,14 +345,14 @@ int main(int argc, char** argv) {
     auto anon_kb_per_hero = [&](const ProcSample& p, int n) {
       return n > 0 ? double(p.anon_bytes - empty.anon_bytes) / n / 1024.0 : 0.0;
     };
-    std::printf("[swarm] memory beyond the empty server: %.1f KB per hero when the steady phase "
-                "began (anonymous %.1f KB; items each: %.1f held, %.1f on the ground), %.1f KB at "
-                "the end (anonymous %.1f KB; %.1f held, %.1f on the ground)\n",
-                kb_per_hero(phase.cpu0, phase.heroes0), anon_kb_per_hero(phase.cpu0, phase.heroes0),
-                items_per_hero(phase.items0, phase.heroes0),
-                items_per_hero(phase.ground0, phase.heroes0), per_hero,
-                anon_kb_per_hero(at_end, heroes), items_per_hero(last.items, heroes),
-                items_per_hero(last.ground_items, heroes));
+    std::printf(
+        "[swarm] memory beyond the empty server: %.1f KB per hero when the steady phase "
+        "began (anonymous %.1f KB; items each: %.1f held, %.1f on the ground), %.1f KB at "
+        "the end (anonymous %.1f KB; %.1f held, %.1f on the ground)\n",
+        kb_per_hero(phase.cpu0, phase.heroes0), anon_kb_per_hero(phase.cpu0, phase.heroes0),
+        items_per_hero(phase.items0, phase.heroes0), items_per_hero(phase.ground0, phase.heroes0),
+        per_hero, anon_kb_per_hero(at_end, heroes), items_per_hero(last.items, heroes),
+        items_per_hero(last.ground_items, heroes));
   } else {
     std::printf("[swarm] no steady phase was measured (run longer than joining + --warmup)\n");
   }

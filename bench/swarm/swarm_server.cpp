@@ -30,7 +30,8 @@ bool parse_status_line(const std::string& line, ServerStatusLine& o) {
       "p99 %lf max %lf (%lld ticks, %lld over 25 ms); run: tick p99 %lf max %lf (%lld ticks, "
       "%lld over 25 ms, %lld skipped); snapshots %lld, bytes median %lld max %lld; run: %lld "
       "snapshots, bytes mean %lf max %lld; refused %lld, dropped %lld, %lf snapshots/s, %lf "
-      "messages/s, %lf MB/s out; tick cpu ms median %lf p99 %lf max %lf; items held %lld, on the ground %lld",
+      "messages/s, %lf MB/s out; tick cpu ms median %lf p99 %lf max %lf; items held %lld, on the "
+      "ground %lld",
       &o.heroes, &o.awake, &o.monsters, &o.connections, &o.tick_median, &o.tick_p99, &o.tick_max,
       &ticks, &over, &o.run_tick_p99, &o.run_tick_max, &run_ticks, &run_over, &skipped, &snaps,
       &snap_med, &snap_max, &run_snaps, &o.run_snap_mean, &run_snap_max, &refused, &dropped,

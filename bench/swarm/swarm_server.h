@@ -23,7 +23,7 @@ struct ServerStatusLine {
   double snaps_per_second = 0;
   double messages_per_second = 0, megabytes_per_second = 0;  // everything the server sent
   double cpu_median = 0, cpu_p99 = 0, cpu_max = 0;           // processor time of the ticks, ms
-  int64_t items = 0;  // items in the bags, equipment and stashes of the heroes online
+  int64_t items = 0;         // items in the bags, equipment and stashes of the heroes online
   int64_t ground_items = 0;  // their loot lying on the ground
 };
 bool parse_status_line(const std::string& line, ServerStatusLine& out);

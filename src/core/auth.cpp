@@ -37,8 +37,8 @@ struct Digest {
     unsigned int len = 0;
     if (!ctx || !md || EVP_DigestInit_ex2(ctx, md, nullptr) != 1 ||
         EVP_DigestUpdate(ctx, a.data(), a.size()) != 1 ||
-        EVP_DigestUpdate(ctx, b.data(), b.size()) != 1 ||
-        EVP_DigestFinal_ex(ctx, d, &len) != 1 || len != 32) {
+        EVP_DigestUpdate(ctx, b.data(), b.size()) != 1 || EVP_DigestFinal_ex(ctx, d, &len) != 1 ||
+        len != 32) {
       // Without a working digest no login may succeed; there is nothing sensible to go on with.
       std::fprintf(stderr, "fatal: SHA-256 is not available\n");
       std::abort();
@@ -52,7 +52,9 @@ Digest& digest() {
   return d;
 }
 
-bool starts_with_token_prefix(std::string_view s) { return s.substr(0, TOKEN_PREFIX.size()) == TOKEN_PREFIX; }
+bool starts_with_token_prefix(std::string_view s) {
+  return s.substr(0, TOKEN_PREFIX.size()) == TOKEN_PREFIX;
+}
 
 }  // namespace
 

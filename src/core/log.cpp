@@ -7,7 +7,9 @@ namespace wz {
 
 static LogSink g_sink = nullptr;
 
-void set_log_sink(LogSink sink) { g_sink = sink; }
+void set_log_sink(LogSink sink) {
+  g_sink = sink;
+}
 
 static void emit(const char* fmt, va_list ap) {
   char buf[1024];

@@ -58,6 +58,8 @@ std::string resource_dir() {
   return dir;
 }
 
-std::string resource_path(const std::string& relative) { return resource_dir() + "/" + relative; }
+std::string resource_path(const std::string& relative) {
+  return resource_dir() + "/" + relative;
+}
 
 }  // namespace wz

@@ -37,7 +37,9 @@ double to_real(const json& v, double fallback) {
   }
 }
 
-bool to_bool(const json& v, bool fallback) { return v.is_boolean() ? v.get<bool>() : fallback; }
+bool to_bool(const json& v, bool fallback) {
+  return v.is_boolean() ? v.get<bool>() : fallback;
+}
 
 std::string to_text(const json& v, std::string_view fallback) {
   return v.is_string() ? v.get<std::string>() : std::string(fallback);

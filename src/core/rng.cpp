@@ -12,7 +12,9 @@ static uint64_t splitmix64(uint64_t& x) {
   return z ^ (z >> 31);
 }
 
-static inline uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+static inline uint32_t rotl(uint32_t x, int k) {
+  return (x << k) | (x >> (32 - k));
+}
 
 void SeededRng::seed_with(uint64_t seed) {
   uint64_t x = seed;
@@ -59,8 +61,12 @@ static SeededRng& global_instance() {
   return rng;
 }
 
-SeededRng& global_rng() { return global_instance(); }
-void seed_global_rng(uint64_t seed) { global_instance().seed_with(seed); }
+SeededRng& global_rng() {
+  return global_instance();
+}
+void seed_global_rng(uint64_t seed) {
+  global_instance().seed_with(seed);
+}
 
 uint32_t string_hash(std::string_view text) {
   uint32_t h = 2166136261u;

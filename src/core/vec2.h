@@ -15,9 +15,21 @@ struct Vec2 {
   constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, z - o.z}; }
   constexpr Vec2 operator*(double s) const { return {x * s, z * s}; }
   constexpr Vec2 operator/(double s) const { return {x / s, z / s}; }
-  constexpr Vec2& operator+=(Vec2 o) { x += o.x; z += o.z; return *this; }
-  constexpr Vec2& operator-=(Vec2 o) { x -= o.x; z -= o.z; return *this; }
-  constexpr Vec2& operator*=(double s) { x *= s; z *= s; return *this; }
+  constexpr Vec2& operator+=(Vec2 o) {
+    x += o.x;
+    z += o.z;
+    return *this;
+  }
+  constexpr Vec2& operator-=(Vec2 o) {
+    x -= o.x;
+    z -= o.z;
+    return *this;
+  }
+  constexpr Vec2& operator*=(double s) {
+    x *= s;
+    z *= s;
+    return *this;
+  }
   constexpr bool operator==(const Vec2&) const = default;
 
   constexpr double dot(Vec2 o) const { return x * o.x + z * o.z; }
@@ -32,7 +44,11 @@ struct Vec2 {
   }
 };
 
-inline Vec2 facing(double yaw) { return {std::sin(yaw), std::cos(yaw)}; }
-inline double yaw_to(Vec2 from, Vec2 to) { return std::atan2(to.x - from.x, to.z - from.z); }
+inline Vec2 facing(double yaw) {
+  return {std::sin(yaw), std::cos(yaw)};
+}
+inline double yaw_to(Vec2 from, Vec2 to) {
+  return std::atan2(to.x - from.x, to.z - from.z);
+}
 
 }  // namespace wz

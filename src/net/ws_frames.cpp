@@ -161,8 +161,8 @@ WsFrameReader::Event WsFrameReader::next() {
         // Codes a peer may send: the standard's own (not the ones reserved for reports) and
         // those of applications.
         const uint16_t c = e.code;
-        if (len >= 2 && !((c >= 1000 && c <= 1003) || (c >= 1007 && c <= 1014) ||
-                          (c >= 3000 && c <= 4999)))
+        if (len >= 2 &&
+            !((c >= 1000 && c <= 1003) || (c >= 1007 && c <= 1014) || (c >= 3000 && c <= 4999)))
           return fail(ws_close::protocol_error, "close code not allowed");
         e.payload = len > 2 ? bytes.substr(2) : std::string_view();
         if (!valid_utf8(e.payload)) return fail(ws_close::bad_data, "close reason not UTF-8");

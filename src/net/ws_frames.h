@@ -16,8 +16,8 @@ inline constexpr uint8_t continuation = 0x0, text = 0x1, binary = 0x2, close = 0
 
 // Close codes the server sends.
 namespace ws_close {
-inline constexpr uint16_t normal = 1000, protocol_error = 1002, no_status = 1005,
-                          bad_data = 1007, too_big = 1009;
+inline constexpr uint16_t normal = 1000, protocol_error = 1002, no_status = 1005, bad_data = 1007,
+                          too_big = 1009;
 }  // namespace ws_close
 
 // Writes the head of a final, unmasked frame of `n` payload bytes into head (room for 10 bytes)
@@ -40,9 +40,9 @@ class WsFrameReader {
     // A message's, a ping's or a close frame's reason bytes; valid until the next feed().
     std::string_view payload;
     bool binary = false;
-    uint16_t code = 0;           // close: the peer's status code (1005 when it gave none)
-    uint16_t answer = 0;         // too_big, error: the code to close with
-    const char* what = "";       // error: what was wrong
+    uint16_t code = 0;      // close: the peer's status code (1005 when it gave none)
+    uint16_t answer = 0;    // too_big, error: the code to close with
+    const char* what = "";  // error: what was wrong
   };
 
   explicit WsFrameReader(size_t max_message) : max_message_(max_message) {}

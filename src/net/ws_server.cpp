@@ -71,10 +71,9 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
     hs_ = std::make_unique<Handshake>();
     hs_->parser.header_limit(8 * 1024);
     arm(limits_.handshake_timeout);
-    http::async_read(socket_, hs_->buffer, hs_->parser,
-                     [self = shared_from_this()](const beast::error_code& ec, size_t) {
-                       self->on_request(ec);
-                     });
+    http::async_read(
+        socket_, hs_->buffer, hs_->parser,
+        [self = shared_from_this()](const beast::error_code& ec, size_t) { self->on_request(ec); });
   }
 
   void async_connect(const WsUrl&, DoneHandler done) override {
@@ -152,14 +151,13 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
     const auto rest = hs_->buffer.cdata();
     reader_.feed(std::string_view(static_cast<const char*>(rest.data()), rest.size()));
     hs_.reset();
-    Output::write_own(out_, answer,
-                      [self = shared_from_this()](const beast::error_code& ec) {
-                        if (ec) return self->finish_accept(status_of(ec));
-                        self->phase_ = Phase::open;
-                        ++self->timer_gen_;
-                        self->timer_.cancel();
-                        self->finish_accept({});
-                      });
+    Output::write_own(out_, answer, [self = shared_from_this()](const beast::error_code& ec) {
+      if (ec) return self->finish_accept(status_of(ec));
+      self->phase_ = Phase::open;
+      ++self->timer_gen_;
+      self->timer_.cancel();
+      self->finish_accept({});
+    });
   }
 
   void refuse(const char* status, std::string_view extra, std::string_view body) {
@@ -271,10 +269,9 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
     read_stopped_ = true;
     if (close_sent_) return end_read(st);
     close_sent_ = true;
-    Output::write_own(out_, ws_close_frame(answer),
-                      [self = shared_from_this(), st](const beast::error_code&) {
-                        self->end_read(st);
-                      });
+    Output::write_own(
+        out_, ws_close_frame(answer),
+        [self = shared_from_this(), st](const beast::error_code&) { self->end_read(st); });
   }
 
   void send_close(uint16_t code) {
@@ -347,9 +344,9 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
   ReadHandler on_message_;
   Clock::time_point last_read_{};
   Phase phase_ = Phase::handshake;
-  bool ended_ = false;        // close_now: the socket is gone
-  bool read_ended_ = false;   // the read handler got its last call
-  bool read_stopped_ = false; // a protocol failure: waiting for our close frame to leave
+  bool ended_ = false;         // close_now: the socket is gone
+  bool read_ended_ = false;    // the read handler got its last call
+  bool read_stopped_ = false;  // a protocol failure: waiting for our close frame to leave
   bool close_sent_ = false;
   bool peer_closed_ = false;
   bool ping_sent_ = false;

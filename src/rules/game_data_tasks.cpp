@@ -27,7 +27,6 @@ constexpr DailyTask TASK_ROWS[] = {
     {T::kill, "rime_keeper", 1, 13},
 };
 
-
 std::vector<int> draw(std::string_view seed_text, int64_t level, int wanted) {
   std::vector<int> pool = task_pool(level);
   std::vector<int> picked;

@@ -58,10 +58,8 @@ json task_row(const TaskBook& book, GameData::TaskReward reward, bool weekly) {
   json tasks = json::array();
   for (const TaskEntry& task : book.tasks)
     tasks.push_back(json::array({task_text(task, weekly), task.prog, task.need, task.done}));
-  return json{{"tasks", std::move(tasks)},
-              {"gold", reward.gold},
-              {"xp", reward.xp},
-              {"bonus", book.bonus}};
+  return json{
+      {"tasks", std::move(tasks)}, {"gold", reward.gold}, {"xp", reward.xp}, {"bonus", book.bonus}};
 }
 
 std::string board_lines(const TaskBook& book, bool weekly) {

@@ -21,7 +21,7 @@ TEST(Args, NumbersThatAreNotNumbersReadAsZero) {
     const char* text;
     long long i;
     double r;
-  } cases[] = {{"12", 12, 12.0}, {"abc", 0, 0.0}, {"3.5", 0, 3.5}, {"", 0, 0.0},
+  } cases[] = {{"12", 12, 12.0}, {"abc", 0, 0.0}, {"3.5", 0, 3.5},  {"", 0, 0.0},
                {" 7 ", 7, 7.0},  {"7x", 0, 0.0},  {"-4", -4, -4.0}, {"1e400", 0, 0.0}};
   for (const auto& c : cases) {
     Args a({"--port", c.text, "--secs", c.text});

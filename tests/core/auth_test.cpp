@@ -7,7 +7,8 @@ namespace Auth = wz::Auth;
 
 TEST(Auth, Sha256AndThePasswordHashScheme) {
   EXPECT_EQ(Auth::sha256(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(Auth::sha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(Auth::sha256("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   // One digest of salt + password, then 4000 of h + salt.
   std::string h = Auth::sha256(std::string("00ff") + "geheim");
   for (int i = 0; i < 4000; ++i) h = Auth::sha256(h + "00ff");

@@ -23,13 +23,16 @@ using wz::json;
 namespace {
 
 std::vector<std::string> g_lines;
-void capture(const char* line) { g_lines.emplace_back(line); }
+void capture(const char* line) {
+  g_lines.emplace_back(line);
+}
 
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("wz_store_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("wz_store_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     p = (dir / "hero.json").string();
@@ -145,13 +148,14 @@ TEST_F(StoreTest, FullDiskFailsTheSaveAndKeepsBothVersions) {
 // A writer killed at any moment leaves a readable record: the version it was writing or the one
 // before it.
 TEST_F(StoreTest, KilledWriterAlwaysLeavesTheLastOrPreviousVersion) {
-  auto* announced = static_cast<std::atomic<long>*>(
-      mmap(nullptr, sizeof(std::atomic<long>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-           -1, 0));
+  auto* announced = static_cast<std::atomic<long>*>(mmap(nullptr, sizeof(std::atomic<long>),
+                                                         PROT_READ | PROT_WRITE,
+                                                         MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(announced, MAP_FAILED);
   new (announced) std::atomic<long>(0);
   auto record = [](long v) {
-    return json{{"v", v}, {"check", v * 7 + 3}, {"payload", std::string(size_t(2000 + v % 5000), 'a')}};
+    return json{
+        {"v", v}, {"check", v * 7 + 3}, {"payload", std::string(size_t(2000 + v % 5000), 'a')}};
   };
   ASSERT_TRUE(wz::Store::write(p, record(0)));
   std::mt19937 pick(12345);

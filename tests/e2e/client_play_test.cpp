@@ -103,9 +103,9 @@ TEST(ClientPlay, ARangerWalksTargetsAndShootsBesideAnotherPlayer) {
         }
     }
     // Toward the circle's point of the moment, no faster than a walker.
-    const double a =
-        6.283185307179586 *
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / turn;
+    const double a = 6.283185307179586 *
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                     turn;
     double dx = cx + radius * std::cos(a) - x, dz = cz + radius * std::sin(a) - z;
     const double d = std::hypot(dx, dz);
     if (d > 0.35) {

@@ -10,8 +10,7 @@ namespace {
 using Kind = WsFrameReader::Kind;
 
 // A client frame with a real mask.
-std::string frame(uint8_t opcode, std::string_view payload, bool fin = true,
-                  bool masked = true) {
+std::string frame(uint8_t opcode, std::string_view payload, bool fin = true, bool masked = true) {
   std::string out;
   out += char((fin ? 0x80 : 0) | opcode);
   const uint8_t mask_bit = masked ? 0x80 : 0;

@@ -58,11 +58,13 @@ TEST(HeroFileTest, RepeatedAndJunkItemIdsGetFreshOnes) {
   WorldFixture f;
   // The id-less ring takes the counter's 2, which the sword already holds; the axe repeats 2
   // too and the rune's id is junk.
-  store_hero(f, "Ida",
-             {{"cls", "mage"},
-              {"bag", {{{"base", "ring"}}, {{"id", 2}, {"base", "sword"}}, {{"id", -4}, {"base", "rune"}}}},
-              {"equip", {{"weapon", {{"id", 2.0}, {"base", "axe"}}}}},
-              {"next_item", 2}});
+  store_hero(
+      f, "Ida",
+      {{"cls", "mage"},
+       {"bag",
+        {{{"base", "ring"}}, {{"id", 2}, {"base", "sword"}}, {{"id", -4}, {"base", "rune"}}}},
+       {"equip", {{"weapon", {{"id", 2.0}, {"base", "axe"}}}}},
+       {"next_item", 2}});
   Hero& h = enter_stored(f, "Ida");
   std::set<int64_t> ids;
   for (const auto& item : h.bag) ids.insert(item["id"].get<int64_t>());

@@ -256,7 +256,8 @@ TEST_F(TasksTest, StoredJunkInTheRecordsIsReadSafely) {
 
 TEST_F(TasksTest, RecordsComeBackFromTheHeroFileAsTheyWere) {
   const json stored = {{"week", "2024-W20"},
-                       {"tasks", json::array({task(3, 50, 12), task(-1, 4, 4, true),
+                       {"tasks", json::array({task(3, 50, 12),
+                                              task(-1, 4, 4, true),
                                               {{"need", 2}, {"prog", 1}, {"done", false}}})},
                        {"bonus", true}};
   const TaskBook book = task_book(stored, "week");
