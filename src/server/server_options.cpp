@@ -53,8 +53,8 @@ bool resolve_bind(const std::string& name, std::string& numeric, std::string& er
     return false;
   }
   char host[NI_MAXHOST] = {};
-  rc = getnameinfo(found->ai_addr, found->ai_addrlen, host, sizeof host, nullptr, 0,
-                   NI_NUMERICHOST);
+  rc =
+      getnameinfo(found->ai_addr, found->ai_addrlen, host, sizeof host, nullptr, 0, NI_NUMERICHOST);
   freeaddrinfo(found);
   if (rc != 0) {
     error = "cannot resolve the bind address '" + name + "': " + gai_strerror(rc);

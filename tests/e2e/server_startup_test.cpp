@@ -40,7 +40,9 @@ TEST(ServerStartup, RefusesWhatItCannotServeWithOneClearLine) {
       {{"--status", "oft"}, base + "/d1", 2, "invalid --status 'oft'"},
       {{"--bind", "nirgends.invalid"}, base + "/d1", 2, "cannot resolve the bind address"},
       {{"--port", "0", "--bind", "192.0.2.77"}, base + "/d1", 1, "cannot listen on 192.0.2.77"},
-      {{"--port", "0", "--bind", "127.0.0.1"}, base + "/plain/sub", 1,
+      {{"--port", "0", "--bind", "127.0.0.1"},
+       base + "/plain/sub",
+       1,
        "cannot create the data folder"},
   };
   for (const Case& c : cases) {
@@ -65,22 +67,23 @@ TEST(ServerStartup, HelpVersionAndANamedBindAddress) {
 
   // A host name is resolved and listened on; a developer switch is announced as a warning.
   ServerProcess server(ServerArgs{{"--bind", "localhost"}}, {{"WZ_TEST_FROST", "1"}});
-  EXPECT_TRUE(server.wait_for_line("[server] warning: developer switch WZ_TEST_FROST=1 is set", 10));
+  EXPECT_TRUE(
+      server.wait_for_line("[server] warning: developer switch WZ_TEST_FROST=1 is set", 10));
   EXPECT_EQ(server.stop(), 0);
 }
 
 TEST(ServerStartup, ASecondServerOnTheSameFolderOrPortIsRefused) {
   ServerProcess first;
-  ProgramRun same_folder =
-      run_program({"--server", "--port", "0", "--bind", "localhost"}, {{"WZ_DATA", first.data_dir()}});
+  ProgramRun same_folder = run_program({"--server", "--port", "0", "--bind", "localhost"},
+                                       {{"WZ_DATA", first.data_dir()}});
   EXPECT_EQ(same_folder.status, 1) << same_folder.output;
   EXPECT_NE(same_folder.output.find("is in use by another server"), std::string::npos)
       << same_folder.output;
 
   const std::string other = temp_folder("port");
-  ProgramRun same_port = run_program(
-      {"--server", "--port", std::to_string(first.port()), "--bind", "127.0.0.1"},
-      {{"WZ_DATA", other}});
+  ProgramRun same_port =
+      run_program({"--server", "--port", std::to_string(first.port()), "--bind", "127.0.0.1"},
+                  {{"WZ_DATA", other}});
   EXPECT_EQ(same_port.status, 1) << same_port.output;
   EXPECT_NE(same_port.output.find("cannot listen on 127.0.0.1 port"), std::string::npos)
       << same_port.output;
