@@ -111,10 +111,10 @@ TEST_F(DungeonBuilderTest, EveryKindHasItsHallPortalCircleAndChestInPlace) {
     EXPECT_NEAR(box.max.x - float(o.x), float(def.boss_room.max_x()) + t, 1e-3);
     EXPECT_NEAR(box.min.z, float(def.hall.min_z()) - t, 1e-3);
     EXPECT_NEAR(box.max.z, float(def.boss_room.max_z()) + t, 1e-3);
-    EXPECT_NEAR(box.max.y,
-                DungeonBuilder::WALL_H + DungeonBuilder::BOSS_WALL_EXTRA +
-                    DungeonBuilder::CEILING_THICK,
-                1e-3);
+    EXPECT_NEAR(
+        box.max.y,
+        DungeonBuilder::WALL_H + DungeonBuilder::BOSS_WALL_EXTRA + DungeonBuilder::CEILING_THICK,
+        1e-3);
     EXPECT_NEAR(box.min.y, -DungeonBuilder::FLOOR_THICK, 1e-3);
 
     Node* chest = DungeonBuilder::place_chest(*root, slot, false);
@@ -165,7 +165,8 @@ TEST_F(DungeonBuilderTest, HomeHasItsRoomStashAndDecorationOfTheOwnedCards) {
   EXPECT_TRUE(statue->statue());
   const GameData::MobType* lord = GameData::find_mob("crypt_lord");
   EXPECT_NEAR(statue->scale().x, 0.5f / float(lord->scale), 1e-5);
-  EXPECT_LT(local(*home, *statue).z + 0.3f, float(GameData::find_dungeon("home")->boss_room.max_z()));
+  EXPECT_LT(local(*home, *statue).z + 0.3f,
+            float(GameData::find_dungeon("home")->boss_room.max_z()));
   for (size_t r = 0; r < GameData::CARD_SETS.size(); ++r) {
     const bool crypt = GameData::CARD_SETS[r].name == "Moderkrypta";
     auto* label = decor->find_as<Text3d>("set_" + std::to_string(r));

@@ -57,7 +57,8 @@ float DungeonBuilder::trophy_z(int i, int count, float back_z) {
   // The row keeps its spacing; a long one starts nearer the entrance so that it ends before
   // the back wall instead of running through it.
   const float last_free = back_z - 0.6f - 0.1f;
-  const float first = std::min(TROPHY_FROM, last_free - TROPHY_STEP * float(std::max(count - 1, 0)));
+  const float first =
+      std::min(TROPHY_FROM, last_free - TROPHY_STEP * float(std::max(count - 1, 0)));
   return first + TROPHY_STEP * float(i);
 }
 
@@ -94,7 +95,8 @@ void DungeonBuilder::home(Node& root, const GameData::Dungeon& def) {
   room.box(hearth, {3.6f, 1.1f, 0.7f}, {0.0f, 1.85f, fz - 0.1f});
   room.box(hearth, {2.4f, top - 2.4f, 0.8f}, {0.0f, 2.4f + 0.5f * (top - 2.4f), z1 - 0.4f});
   room.box(hearth, {2.0f, 0.12f, 0.9f}, {0.0f, 0.06f, fz - 0.25f});  // hearth stone
-  room.box(WorldBuilder::mat({0.05f, 0.04f, 0.04f}), {1.8f, 1.3f, 0.02f}, {0.0f, 0.65f, z1 - 0.51f});
+  room.box(WorldBuilder::mat({0.05f, 0.04f, 0.04f}), {1.8f, 1.3f, 0.02f},
+           {0.0f, 0.65f, z1 - 0.51f});
   room.box(beam, {4.0f, 0.2f, 0.5f}, {0.0f, 2.45f, fz - 0.3f});
   const MaterialPtr log = WorldBuilder::mat({0.3f, 0.2f, 0.12f});
   room.box(log, {1.2f, 0.16f, 0.16f}, {0.0f, 0.2f, fz - 0.05f}, {0.3f, 0.0f, 0.0f});
@@ -114,7 +116,8 @@ void DungeonBuilder::home(Node& root, const GameData::Dungeon& def) {
   const float tx = x1 - 2.2f, tz = 2.5f;
   room.box(frame, {1.5f, 0.08f, 2.2f}, {tx, 0.85f, tz});
   for (float lx : {-0.62f, 0.62f})
-    for (float lz : {-0.95f, 0.95f}) room.box(frame, {0.1f, 0.81f, 0.1f}, {tx + lx, 0.405f, tz + lz});
+    for (float lz : {-0.95f, 0.95f})
+      room.box(frame, {0.1f, 0.81f, 0.1f}, {tx + lx, 0.405f, tz + lz});
   for (float sz : {-1.55f, 1.55f}) cylinder(room, frame, 0.22f, 0.45f, {tx, 0.0f, tz + sz});
   cylinder(room, WorldBuilder::mat({0.92f, 0.88f, 0.75f}), 0.04f, 0.18f, {tx, 0.89f, tz});
   room.add(WorldBuilder::mat({1.0f, 0.75f, 0.35f}, 6.0f), primitives::sphere(0.035f, 0.09f, 6, 4),
@@ -194,7 +197,8 @@ void DungeonBuilder::home_decor(Node& home, const json& cards, Font* font) {
       const MaterialPtr face =
           have && t ? WorldBuilder::mat(DungeonParts::rgb(t->color), 0.35f) : dark;
       parts.box(face, {0.34f, 0.44f, 0.02f}, {x, y, front - 0.04f});
-      if (have && t && t->boss) parts.box(boss_bar, {0.3f, 0.04f, 0.02f}, {x, y + 0.3f, front - 0.04f});
+      if (have && t && t->boss)
+        parts.box(boss_bar, {0.3f, 0.04f, 0.02f}, {x, y + 0.3f, front - 0.04f});
     }
     if (!font) continue;
     // Left-aligned from NAME_X as read from inside the room, i.e. running toward -x.

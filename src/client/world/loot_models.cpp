@@ -50,8 +50,7 @@ MeshData sword(bool ornate) {
   if (ornate) {
     for (float s : {-1.0f, 1.0f}) {
       put(m, prim::sphere(0.035f, -1.0f, 8, 5), at({s * 0.2f, 0.245f, 0}), TRIM);
-      put(m, prim::box({0.03f, 0.09f, 0.04f}), turn(at({s * 0.16f, 0.27f, 0}), -s * 0.5f, Z),
-          TRIM);
+      put(m, prim::box({0.03f, 0.09f, 0.04f}), turn(at({s * 0.16f, 0.27f, 0}), -s * 0.5f, Z), TRIM);
     }
     put(m, prim::sphere(0.03f, -1.0f, 6, 4), at({0, 0.225f, 0.04f}), GEM);
     put(m, prim::box({0.02f, 0.5f, 0.026f}), at({0, 0.55f, 0}), DARK);  // the fuller
@@ -178,7 +177,8 @@ MeshData plate() {
   MeshData m;
   put(m, prim::cylinder(0.42f, 0.34f, 0.75f, 14), glm::scale(at({0, 0.375f, 0}), {1, 1, 0.6f}),
       METAL);
-  for (float s : {-1.0f, 1.0f}) put(m, prim::sphere(0.2f, -1.0f, 10, 6), at({s * 0.42f, 0.7f, 0}), TRIM);
+  for (float s : {-1.0f, 1.0f})
+    put(m, prim::sphere(0.2f, -1.0f, 10, 6), at({s * 0.42f, 0.7f, 0}), TRIM);
   put(m, prim::torus(0.12f, 0.18f, 16, 6), glm::scale(at({0, 0.76f, 0}), {1, 1, 0.7f}), TRIM);
   return m;
 }
@@ -262,7 +262,8 @@ MeshData belt() {
 
 MeshData knee() {
   MeshData m;
-  put(m, prim::cylinder(0.09f, 0.08f, 0.36f, 10), glm::scale(at({0, 0.18f, 0}), {1, 1, 0.8f}), METAL);
+  put(m, prim::cylinder(0.09f, 0.08f, 0.36f, 10), glm::scale(at({0, 0.18f, 0}), {1, 1, 0.8f}),
+      METAL);
   put(m, prim::sphere(0.1f, -1.0f, 10, 6), at({0, 0.38f, 0.02f}), TRIM);
   return m;
 }
