@@ -22,6 +22,9 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "client/event_bus.h"
+#include "client/figure_reactions.h"
+#include "client/game_view.h"
 #include "core/record.h"
 #include "core/vec2.h"
 #include "engine/camera.h"
@@ -100,6 +103,10 @@ class GameHud {
   virtual void set_joystick_shown(bool shown) { (void)shown; }
   virtual void show_player_menu(const std::string& name, int level, bool in_group) {
     (void)name, (void)level, (void)in_group;
+  }
+  // The home offer at the door: owned already, price, the hero's gold, level requirement met.
+  virtual void show_house(bool owned, int price, int64_t gold, bool level_ok) {
+    (void)owned, (void)price, (void)gold, (void)level_ok;
   }
   virtual void focus_death_button() {}
   virtual void close_stash() {}
@@ -222,12 +229,19 @@ class Game {
   bool loot_rare_only() const { return loot_rare_only_; }
 
   // ---- events that change what the view keeps (game_events.cpp) ----
-  // The own inventory copy, the dungeon shown, zone, chest, skill bar, look and sleep; server
-  // refusals are shown as notices. Everything else belongs to the event presentation.
+  // Every event while playing goes through the bus to the components subscribed to its type.
   void on_event(const json& event);
+  EventBus& events() { return events_; }
+  // What the presentation components read of the game.
+  const GameView& view() const { return view_; }
+  // The view's own part: the inventory copy, the dungeon shown, zone, chest, skill bar, look and
+  // sleep; server refusals are shown as notices.
+  void subscribe(EventBus& bus);
   void set_zone(int zone, bool announce);
   void set_dungeon(int slot);
   void set_chest(int slot, bool open, int64_t gold);
+  // The home offer panel (the `house` event, and the screenshot mode's sample).
+  void show_house(bool owned, int price, int64_t gold, bool level_ok);
 
   // ---- targeting, skills and input (game_input.cpp) ----
   // One input event the interface left alone, with what the input actions made of it.
@@ -332,6 +346,15 @@ class Game {
   // How far the camera may stand from the focus along its direction before terrain or an
   // obstacle hides the hero (at least 2 m).
   static float unblocked_distance(const glm::vec3& focus, float yaw, float pitch, float wanted);
+  // Whether the camera may stand at a point: above the terrain and clear of obstacles, and
+  // inside a dungeon's rooms (the home's open front included).
+  static bool camera_free(const glm::vec3& p);
+  static constexpr double CAM_WALL_MARGIN = 0.4;
+  // The pitch and distance the follow camera takes: the wanted ones, or, when something stands
+  // closer than CAM_CLEAR_WANTED behind the hero, the lowest steeper pitch that sees farther.
+  static std::pair<float, float> camera_pitch_and_distance(const glm::vec3& focus, float yaw,
+                                                           float pitch, float wanted);
+  static constexpr float CAM_CLEAR_WANTED = 5.0f, CAM_PITCH_STEP = 0.15f;
 
   // Name plates: NPCs, heroes, boards and signs, gather spots, own loot and monsters.
   std::vector<OverlayEntry> overlay_entries() const;
@@ -403,6 +426,10 @@ class Game {
   void interaction_prompt();
   void tick_dying(double dt);
   void play_sound(std::string_view name, const glm::vec3* at, float db) const;
+  // Event reactions of the view's own (game_events.cpp).
+  void on_inv(const json& e);
+  void on_skills(const json& e, bool learned);
+  void on_song(const json& e);
   // Snapshot parts (game_snapshots.cpp).
   void apply_own(const json& own);
   void apply_heroes(const json& rows);
@@ -418,6 +445,9 @@ class Game {
   void toast(const std::string& text, const Color& color) const;
   bool send(CallId id, std::initializer_list<ArgIn> args);
 
+  EventBus events_;
+  GameView view_{*this};
+  FigureReactions figure_reactions_{view_};
   Scene scene_;
   Camera camera_;
   Node* root_ = nullptr;
@@ -435,6 +465,7 @@ class Game {
   const Input* input_ = nullptr;
   GameLink* link_ = nullptr;
   GameHud* hud_ = nullptr;
+  Font* font_ = nullptr;
   bool touch_wanted_ = false;
   glm::vec2 viewport_{1280.0f, 720.0f};
   bool camera_placed_ = false;

@@ -1,13 +1,14 @@
 // The events that change what the game view keeps between snapshots: the own inventory copy
 // (equipment for the upgrade marks, the horse for the mount button), the zone, the dungeon slot
 // the hero is in with its mood and chest, the skill bar after the trainer, the own look and the
-// sleep of the song. Refusals of the server are shown as notices. What the other events show
-// (effects, numbers, panels, sounds) is the event presentation's.
+// sleep of the song. Refusals of the server are shown as notices. The game view is one
+// subscriber of the event bus among others: what the other events show (effects, numbers,
+// panels, sounds) is the other components' part.
 #include <cstdio>
 
 #include "client/avatar.h"
-#include "client/dungeon_props.h"
 #include "client/game.h"
+#include "client/world/dungeon_builder.h"
 #include "rules/game_data.h"
 #include "rules/game_data_world.h"
 #include "rules/world_layout.h"
@@ -43,42 +44,58 @@ void Game::toast(const std::string& text, const Color& color) const {
 
 void Game::on_event(const json& e) {
   if (!playing || !e.is_object()) return;
-  const std::string t = get_text(e, "t");
-  if (t == "error") {
-    toast(get_text(e, "text"), ERROR_COLOR);
-  } else if (t == "inv") {
-    inventory = e;
-    mount_shown = get_bool(e, "mount");
-    if (hud_) hud_->set_mount_button(mount_shown);
-  } else if (t == "zone") {
-    set_zone(int(get_int(e, "zone", 0)), true);
-  } else if (t == "dungeon") {
-    set_dungeon(int(get_int(e, "slot", -1)));
-  } else if (t == "chest") {
+  events_.dispatch(e);
+}
+
+void Game::subscribe(EventBus& bus) {
+  bus.on(EventType::error, [this](const json& e) { toast(get_text(e, "text"), ERROR_COLOR); });
+  bus.on(EventType::inv, [this](const json& e) { on_inv(e); });
+  bus.on(EventType::zone, [this](const json& e) { set_zone(int(get_int(e, "zone", 0)), true); });
+  bus.on(EventType::dungeon, [this](const json& e) { set_dungeon(int(get_int(e, "slot", -1))); });
+  bus.on(EventType::chest, [this](const json& e) {
     set_chest(int(get_int(e, "slot", -1)), get_bool(e, "open"), get_int(e, "gold", 0));
-  } else if (t == "skills" || t == "learned") {
-    // A new skill comes without swaps: the class bar without any.
-    const json& swaps = get_field(e, "swaps");
-    my_swaps = swaps.is_object() ? swaps : json::object();
-    skill_bar = GameData::skill_bar(my_cls, my_sec, my_swaps);
-    if (hud_) hud_->set_skills(skill_bar);
-    if (t == "skills") {
-      toast("Fähigkeiten neu belegt.", SKILL_COLOR);
-    } else {
-      const GameData::Skill* s = GameData::find_skill(get_text(e, "skill"));
-      toast("Neue Fähigkeit: " + std::string(s ? s->name : get_text(e, "skill")), SKILL_COLOR);
-    }
-  } else if (t == "look") {
+  });
+  bus.on(EventType::skills, [this](const json& e) { on_skills(e, false); });
+  bus.on(EventType::learned, [this](const json& e) { on_skills(e, true); });
+  bus.on(EventType::house, [this](const json& e) {
+    show_house(get_bool(e, "owned"), int(get_int(e, "price", GameData::HOME_PRICE)),
+               get_int(e, "gold", 0), get_bool(e, "level_ok"));
+  });
+  bus.on(EventType::look, [this](const json& e) {
     if (me) me->set_look(int(get_int(e, "cape", 0)), get_bool(e, "helm", true));
-  } else if (t == "song" && get_text(e, "state") == "sleep") {
-    const json& pids = get_field(e, "pids");
-    bool mine = false;
-    if (pids.is_array())
-      for (const json& p : pids) mine = mine || to_int(p) == my_id;
-    if (mine) {
-      asleep_until = clock_ + get_real(e, "dur", 3.0);
-      toast("Du bist eingeschlafen …", SLEEP_COLOR);
-    }
+  });
+  bus.on(EventType::song, [this](const json& e) { on_song(e); });
+}
+
+void Game::on_inv(const json& e) {
+  inventory = e;
+  mount_shown = get_bool(e, "mount");
+  if (hud_) hud_->set_mount_button(mount_shown);
+}
+
+void Game::on_skills(const json& e, bool learned) {
+  // A new skill comes without swaps: the class bar without any.
+  const json& swaps = get_field(e, "swaps");
+  my_swaps = swaps.is_object() ? swaps : json::object();
+  skill_bar = GameData::skill_bar(my_cls, my_sec, my_swaps);
+  if (hud_) hud_->set_skills(skill_bar);
+  if (!learned) {
+    toast("Fähigkeiten neu belegt.", SKILL_COLOR);
+  } else {
+    const GameData::Skill* s = GameData::find_skill(get_text(e, "skill"));
+    toast("Neue Fähigkeit: " + std::string(s ? s->name : get_text(e, "skill")), SKILL_COLOR);
+  }
+}
+
+void Game::on_song(const json& e) {
+  if (get_text(e, "state") != "sleep") return;
+  const json& pids = get_field(e, "pids");
+  bool mine = false;
+  if (pids.is_array())
+    for (const json& p : pids) mine = mine || to_int(p) == my_id;
+  if (mine) {
+    asleep_until = clock_ + get_real(e, "dur", 3.0);
+    toast("Du bist eingeschlafen …", SLEEP_COLOR);
   }
 }
 
@@ -100,9 +117,10 @@ void Game::set_dungeon(int slot) {
   dungeon_slot = slot;
   if (slot >= 0) {
     // The interior of the instance stands under this node at the slot's origin.
-    dungeon = root_->add<Node>("dungeon");
-    dungeon->set_position(ground(WorldLayout::dungeon_origin(slot)));
+    dungeon = DungeonBuilder::build(*root_, slot);
     const GameData::Dungeon& def = GameData::dungeon_def(slot);
+    // The decoration shows the cards owned when entering.
+    if (def.home) DungeonBuilder::home_decor(*dungeon, get_field(inventory, "cards"), font_);
     const Color tint(float(def.tint[0]), float(def.tint[1]), float(def.tint[2]));
     toast(std::string(def.name), tint.lightened(0.2f));
   }
@@ -119,10 +137,14 @@ void Game::set_dungeon(int slot) {
   target_id = 0;
 }
 
+void Game::show_house(bool owned, int price, int64_t gold, bool level_ok) {
+  if (hud_) hud_->show_house(owned, price, gold, level_ok);
+}
+
 void Game::set_chest(int slot, bool open, int64_t gold) {
   if (!dungeon || slot != dungeon_slot) return;
   if (chest) dungeon->remove_child(chest);
-  chest = DungeonProps::chest(*dungeon, GameData::chest_local(GameData::dungeon_def(slot)), open);
+  chest = DungeonBuilder::place_chest(*dungeon, slot, open);
   chest_open = open;
   if (gold > 0) {
     char text[96];
