@@ -69,9 +69,10 @@ TEST_F(FigureModels, EveryFigureIsOurModelWithItsClipsWithinTheBudget) {
   std::vector<Avatar*> row;
   for (const Avatar::ModelEntry& e : Avatar::models()) {
     const bool mob = GameData::find_mob(e.type) != nullptr;
-    Avatar* a = make(mob ? "mob" : (e.type == "warrior" || e.type == "mage" ||
-                                    e.type == "ranger" ? "player" : "npc"),
-                     e.type);
+    Avatar* a = make(
+        mob ? "mob"
+            : (e.type == "warrior" || e.type == "mage" || e.type == "ranger" ? "player" : "npc"),
+        e.type);
     SCOPED_TRACE(std::string(e.type));
     ASSERT_TRUE(a->has_model()) << e.model;
     EXPECT_GT(a->model()->skeleton().size(), 8u) << "a figure with joints";
@@ -80,8 +81,8 @@ TEST_F(FigureModels, EveryFigureIsOurModelWithItsClipsWithinTheBudget) {
     for (std::string_view clip : {n.idle, n.walk, n.run, n.death, n.hit, n.attack})
       EXPECT_TRUE(p.has(std::string(clip))) << clip;
     if (!e.animal) {
-      for (const char* skill : {"whirl", "charge", "shieldwall", "runebolt", "flamerune",
-                                "healrune", "shot", "leap"})
+      for (const char* skill :
+           {"whirl", "charge", "shieldwall", "runebolt", "flamerune", "healrune", "shot", "leap"})
         EXPECT_TRUE(p.has(std::string(skill_anim(skill)))) << skill;
     }
     EXPECT_LE(visible_triangles(*a), FIGURE_BUDGET);

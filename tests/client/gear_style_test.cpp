@@ -29,8 +29,8 @@ int slots_of(const GearStyle::Plan& p, std::string_view piece) {
 }
 
 TEST(GearLook, ParsesFullShortAndBrokenArrays) {
-  GearLook full = GearLook::parse(look("sword", 3, 2, "might", json::array({4, 2, 1, 0, -1, 3}),
-                                       "crypt"));
+  GearLook full =
+      GearLook::parse(look("sword", 3, 2, "might", json::array({4, 2, 1, 0, -1, 3}), "crypt"));
   EXPECT_EQ(full.weapon, "sword");
   EXPECT_EQ(full.weapon_rarity, 3);
   EXPECT_EQ(full.chest, 2);
@@ -112,9 +112,9 @@ TEST(GearStyle, PiecesFollowTheSlotRarities) {
   // Rarity 3: the modelled slot pieces, repainted class pieces at 0.9 of their size.
   p = GearStyle::plan("mage",
                       GearLook::parse(look("staff", 3, 3, "", json::array({3, 3, 3, 3, 3, 3}))));
-  EXPECT_EQ(part_files(p), (std::vector<std::string>{"mage_leg_pauldron_l.glb",
-                                                     "mage_leg_pauldron_r.glb",
-                                                     "mage_leg_halo.glb"}));
+  EXPECT_EQ(part_files(p),
+            (std::vector<std::string>{"mage_leg_pauldron_l.glb", "mage_leg_pauldron_r.glb",
+                                      "mage_leg_halo.glb"}));
   EXPECT_FLOAT_EQ(p.parts.back().scale, 1.35f * 0.9f);
   EXPECT_EQ(p.parts.back().tier, 3);
   EXPECT_EQ(p.slots.size(), 7u);
@@ -143,8 +143,8 @@ TEST(GearStyle, PiecesFollowTheSlotRarities) {
   }
 
   // Rarity 1 and 2 slots are primitive pieces; only the worn slots get one.
-  p = GearStyle::plan(
-      "ranger", GearLook::parse(look("bow", 1, 1, "", json::array({-1, -1, 1, -1, 2, -1}))));
+  p = GearStyle::plan("ranger",
+                      GearLook::parse(look("bow", 1, 1, "", json::array({-1, -1, 1, -1, 2, -1}))));
   EXPECT_EQ(slots_of(p, "cuff"), 2);
   EXPECT_EQ(slots_of(p, "knee"), 2);
   EXPECT_EQ(p.slots.size(), 4u);
@@ -163,8 +163,8 @@ TEST(GearStyle, SlotColoursBondSetAndGlow) {
   EXPECT_FLOAT_EQ(gold.trim_glow, 0.35f + 0.25f * 2);
 
   const GearStyle::Plan p = GearStyle::plan(
-      "warrior", GearLook::parse(look("sword", 2, 2, "life", json::array({0, 0, 0, 0, 0, 0}),
-                                      "crypt")));
+      "warrior",
+      GearLook::parse(look("sword", 2, 2, "life", json::array({0, 0, 0, 0, 0, 0}), "crypt")));
   ASSERT_TRUE(p.bond && p.set);
   EXPECT_EQ(*p.bond, *GearStyle::rune_color("life"));
   EXPECT_EQ(*p.set, *GearStyle::set_color("crypt"));

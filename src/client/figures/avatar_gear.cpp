@@ -42,8 +42,7 @@ MaterialPtr cached(const std::string& key, Make make) {
   return m;
 }
 
-std::string key_of(const char* kind, const void* source, float a, float b = 0.0f,
-                   float c = 0.0f) {
+std::string key_of(const char* kind, const void* source, float a, float b = 0.0f, float c = 0.0f) {
   char buf[128];
   std::snprintf(buf, sizeof buf, "%s|%p|%.3f|%.3f|%.3f", kind, source, a, b, c);
   return buf;
@@ -56,8 +55,8 @@ glm::vec4 v4(const Color& c) {
 MaterialPtr armor_material(const MaterialPtr& own, int rarity, const GearStyle::ArmorPaint& p) {
   return cached(key_of("armor", own.get(), float(rarity)), [&] {
     MaterialPtr m = own->clone();
-    m->albedo = glm::vec4(glm::vec3(m->albedo) * glm::vec3(p.tint.r, p.tint.g, p.tint.b),
-                          m->albedo.a);
+    m->albedo =
+        glm::vec4(glm::vec3(m->albedo) * glm::vec3(p.tint.r, p.tint.g, p.tint.b), m->albedo.a);
     m->metallic = p.metallic;
     m->roughness = p.roughness;
     return m;
@@ -191,7 +190,8 @@ MeshData slot_shape(std::string_view piece, int rarity, bool trim) {
     } else {
       add(prim::cylinder(0.112f * g, 0.112f * g, 0.035f, 12, 1, false, false),
           glm::translate(I, {0.0f, -0.07f, 0.0f}));
-      if (rarity >= 3) add(prim::box({0.06f, 0.1f, 0.03f}), glm::translate(I, {0.0f, 0.0f, 0.1f * g}));
+      if (rarity >= 3)
+        add(prim::box({0.06f, 0.1f, 0.03f}), glm::translate(I, {0.0f, 0.0f, 0.1f * g}));
     }
   } else if (piece == "belt") {
     if (!trim) {
@@ -249,8 +249,7 @@ void Avatar::set_gear(const json& gear_look) {
   apply_armor(plan, look.chest);
   char key[64];
   std::snprintf(key, sizeof key, "%s|%d|%d,%d,%d,%d,%d,%d", type_key.c_str(), look.chest,
-                look.slot(0), look.slot(1), look.slot(2), look.slot(3), look.slot(4),
-                look.slot(5));
+                look.slot(0), look.slot(1), look.slot(2), look.slot(3), look.slot(4), look.slot(5));
   if (key != pieces_key_) {
     pieces_key_ = key;
     apply_pieces(plan);
@@ -318,8 +317,9 @@ void Avatar::apply_weapon(const GearStyle::Plan& plan) {
 
 void Avatar::apply_armor(const GearStyle::Plan& plan, int rarity) {
   for (MeshNode* m : model_->mesh_nodes()) {
-    const bool part = std::any_of(GearStyle::ARMOR_PARTS.begin(), GearStyle::ARMOR_PARTS.end(),
-                                  [&](std::string_view tail) { return ends_with(m->name(), tail); });
+    const bool part =
+        std::any_of(GearStyle::ARMOR_PARTS.begin(), GearStyle::ARMOR_PARTS.end(),
+                    [&](std::string_view tail) { return ends_with(m->name(), tail); });
     if (!part) continue;
     const std::vector<MaterialPtr>& own = own_materials_[m];
     for (size_t i = 0; i < m->surfaces.size() && i < own.size(); ++i)
@@ -368,9 +368,9 @@ void Avatar::apply_pieces(const GearStyle::Plan& plan) {
           slot_material(paint.metal, paint.metallic, paint.roughness, 0.0f));
       MeshData trim = slot_shape(s.part->piece, s.rarity, true);
       if (trim.vertex_count() > 0) {
-        metal->add<MeshNode>("slot_trim", gear_mesh(key + "t", [&] { return trim; }),
-                             slot_material(paint.trim, paint.metallic, paint.roughness,
-                                           paint.trim_glow));
+        metal->add<MeshNode>(
+            "slot_trim", gear_mesh(key + "t", [&] { return trim; }),
+            slot_material(paint.trim, paint.metallic, paint.roughness, paint.trim_glow));
       }
       node = std::move(metal);
     }
@@ -510,9 +510,8 @@ void Avatar::set_rune_glow(int strength, std::string_view glow_kind) {
     m->depth_write = false;
     return m;
   });
-  auto* quad =
-      glow_fx_->add<MeshNode>("glow_halo", gear_mesh("halo", [] { return primitives::quad(1, 1); }),
-                              halo_m);
+  auto* quad = glow_fx_->add<MeshNode>(
+      "glow_halo", gear_mesh("halo", [] { return primitives::quad(1, 1); }), halo_m);
   quad->set_scale(glm::vec3(halo));
   quad->cast_shadows = false;
 }

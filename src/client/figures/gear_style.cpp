@@ -13,9 +13,9 @@ struct Named {
 };
 
 constexpr Named WEAPON_MESH[] = {
-    {"sword", "1H_Sword"},    {"axe", "1H_Axe"},     {"staff", "2H_Staff"},
-    {"wand", "1H_Wand"},      {"crossbow", "2H_Crossbow"}, {"bow", "1H_Crossbow"},
-    {"mace", "Mace"},         {"orb", "Orb"},        {"longbow", "Longbow"},
+    {"sword", "1H_Sword"},       {"axe", "1H_Axe"},      {"staff", "2H_Staff"}, {"wand", "1H_Wand"},
+    {"crossbow", "2H_Crossbow"}, {"bow", "1H_Crossbow"}, {"mace", "Mace"},      {"orb", "Orb"},
+    {"longbow", "Longbow"},
 };
 constexpr Named EPIC_WEAPONS[] = {
     {"sword", "EpicSword"}, {"staff", "EpicStaff"}, {"crossbow", "EpicBow"},
@@ -23,16 +23,21 @@ constexpr Named EPIC_WEAPONS[] = {
     {"wand", "EpicWand"},   {"mace", "EpicMace"},   {"orb", "EpicOrb"},
 };
 constexpr Named OWN_WEAPONS[] = {
-    {"Mace", "weapon_mace.glb"},           {"Orb", "weapon_orb.glb"},
-    {"Longbow", "weapon_longbow.glb"},     {"EpicSword", "weapon_epic_sword.glb"},
-    {"EpicStaff", "weapon_epic_staff.glb"}, {"EpicBow", "weapon_epic_bow.glb"},
-    {"EpicAxe", "weapon_epic_axe.glb"},    {"EpicWand", "weapon_epic_wand.glb"},
-    {"EpicMace", "weapon_epic_mace.glb"},  {"EpicOrb", "weapon_epic_orb.glb"},
+    {"Mace", "weapon_mace.glb"},
+    {"Orb", "weapon_orb.glb"},
+    {"Longbow", "weapon_longbow.glb"},
+    {"EpicSword", "weapon_epic_sword.glb"},
+    {"EpicStaff", "weapon_epic_staff.glb"},
+    {"EpicBow", "weapon_epic_bow.glb"},
+    {"EpicAxe", "weapon_epic_axe.glb"},
+    {"EpicWand", "weapon_epic_wand.glb"},
+    {"EpicMace", "weapon_epic_mace.glb"},
+    {"EpicOrb", "weapon_epic_orb.glb"},
 };
 constexpr std::string_view ALL_WEAPONS[] = {
-    "1H_Sword", "1H_Axe",    "2H_Staff",  "1H_Wand",   "2H_Crossbow", "1H_Crossbow", "2H_Axe",
-    "Mace",     "Orb",       "Longbow",   "EpicSword", "EpicStaff",   "EpicBow",     "EpicAxe",
-    "EpicWand", "EpicMace",  "EpicOrb",
+    "1H_Sword", "1H_Axe",  "2H_Staff", "1H_Wand",  "2H_Crossbow", "1H_Crossbow",
+    "2H_Axe",   "Mace",    "Orb",      "Longbow",  "EpicSword",   "EpicStaff",
+    "EpicBow",  "EpicAxe", "EpicWand", "EpicMace", "EpicOrb",
 };
 
 std::string_view lookup(std::span<const Named> table, std::string_view key) {
@@ -43,17 +48,37 @@ std::string_view lookup(std::span<const Named> table, std::string_view key) {
 
 using GS = GearStyle;
 constexpr GS::Part PARTS[] = {
-    {"warrior", "warrior_leg_pauldron_l.glb", "upperarm.l", {0.46f, 1.14f, 0.0f}, 1.35f, false,
+    {"warrior",
+     "warrior_leg_pauldron_l.glb",
+     "upperarm.l",
+     {0.46f, 1.14f, 0.0f},
+     1.35f,
+     false,
      false},
-    {"warrior", "warrior_leg_pauldron_r.glb", "upperarm.r", {-0.46f, 1.14f, 0.0f}, 1.35f, false,
+    {"warrior",
+     "warrior_leg_pauldron_r.glb",
+     "upperarm.r",
+     {-0.46f, 1.14f, 0.0f},
+     1.35f,
+     false,
      false},
     {"warrior", "warrior_leg_crest.glb", "head", {0.0f, 2.3f, 0.02f}, 1.0f, true, true},
     {"mage", "mage_leg_pauldron_l.glb", "upperarm.l", {0.46f, 1.15f, 0.0f}, 1.45f, false, false},
     {"mage", "mage_leg_pauldron_r.glb", "upperarm.r", {-0.46f, 1.15f, 0.0f}, 1.45f, false, false},
     {"mage", "mage_leg_halo.glb", "head", {0.0f, 2.5f, -0.55f}, 1.35f, false, true},
-    {"ranger", "ranger_leg_pauldron_l.glb", "upperarm.l", {0.46f, 1.15f, 0.0f}, 1.55f, false,
+    {"ranger",
+     "ranger_leg_pauldron_l.glb",
+     "upperarm.l",
+     {0.46f, 1.15f, 0.0f},
+     1.55f,
+     false,
      false},
-    {"ranger", "ranger_leg_pauldron_r.glb", "upperarm.r", {-0.46f, 1.15f, 0.0f}, 1.55f, false,
+    {"ranger",
+     "ranger_leg_pauldron_r.glb",
+     "upperarm.r",
+     {-0.46f, 1.15f, 0.0f},
+     1.55f,
+     false,
      false},
     {"ranger", "ranger_leg_circlet.glb", "head", {0.0f, 1.98f, 0.06f}, 1.2f, false, true},
 };
