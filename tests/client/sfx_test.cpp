@@ -68,8 +68,9 @@ class SfxTest : public ::testing::Test {
     return true;
   }
   Sfx& sfx() {
-    if (!sfx_) sfx_ = std::make_unique<Sfx>(audio_, settings_.get(),
-                                           std::vector<std::string>{(dir_ / "sounds").string()});
+    if (!sfx_)
+      sfx_ = std::make_unique<Sfx>(audio_, settings_.get(),
+                                   std::vector<std::string>{(dir_ / "sounds").string()});
     return *sfx_;
   }
   // The left channel of the next stretch of mixed output, after the mixer settled.
@@ -243,7 +244,7 @@ TEST_F(MusicChoiceTest, ABossInCombatWithin35MetresBringsTheBossMusic) {
     const char* music;
   };
   const Case cases[] = {
-      {60.0, true, "music_village"},  // 40 m: too far
+      {60.0, true, "music_village"},   // 40 m: too far
       {52.0, false, "music_village"},  // near, but not fighting
       {52.0, true, "music_boss"},      // 32 m and fighting
       {52.0, true, "music_boss"},
