@@ -62,6 +62,7 @@ class GameClient {
   LoginFlow& login() { return *flow_; }
   Gfx& gfx() { return *gfx_; }
   FrameLoop& loop() { return *loop_; }
+  Renderer& renderer() { return *renderer_; }
 
  private:
   struct NetBridge;
