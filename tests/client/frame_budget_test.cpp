@@ -81,8 +81,8 @@ TEST(FrameBudget, TheVillageWithFiftyFiguresAtHochStaysUnderItsDrawCeiling) {
   const int draws = st.draw_calls + st.shadow_draw_calls;
   EXPECT_LE(draws, VILLAGE_DRAW_CEILING)
       << st.draw_calls << " main draws, " << st.shadow_draw_calls << " shadow draws";
-  std::printf("village at \"Hoch\": %d main draws, %d shadow draws, %ld triangles\n",
-              st.draw_calls, st.shadow_draw_calls, st.triangles);
+  std::printf("village at \"Hoch\": %d main draws, %d shadow draws, %ld triangles\n", st.draw_calls,
+              st.shadow_draw_calls, st.triangles);
   std::filesystem::remove(settings_path);
 }
 
