@@ -28,7 +28,7 @@ class LoginPreview;
 class Gfx;
 class Game;
 class GameShot;
-class GameOverlay;
+class Hud;
 class WorldBuilder;
 struct FrameInfo;
 namespace gl {
@@ -58,7 +58,7 @@ class GameClient {
   void resume();
 
   Game& game() { return *game_; }
-  GameOverlay& overlay() { return *overlay_; }
+  Hud& hud() { return *hud_; }
   LoginFlow& login() { return *flow_; }
   Gfx& gfx() { return *gfx_; }
   FrameLoop& loop() { return *loop_; }
@@ -96,7 +96,7 @@ class GameClient {
   std::unique_ptr<LoginScreen> screen_;
   std::unique_ptr<LoginPreview> preview_;
   std::unique_ptr<GameShot> shot_;
-  std::unique_ptr<GameOverlay> overlay_;
+  std::unique_ptr<Hud> hud_;
   std::unique_ptr<gl::Framebuffer> backdrop_;
   uint32_t music_voice_ = 0, ambience_voice_ = 0;
   std::map<std::string, std::string, std::less<>> sound_files_;  // name -> file, "" for none
