@@ -78,12 +78,12 @@ std::string texts(const std::vector<Hud::Line>& lines) {
 }
 
 TEST(HudRules, TheTrackerShowsEachQuestState) {
-  const json hunting = {{"quest", {{"title", "Wölfe vor dem Tor"}, {"type", "wolf"},
-                                   {"count", 3}, {"need", 5}}},
-                        {"qgiver", "Hauptmann Edrik"}};
-  const json done = {{"quest", {{"title", "Wölfe vor dem Tor"}, {"type", "wolf"},
-                                {"count", 5}, {"need", 5}}},
-                     {"qgiver", "Hauptmann Edrik"}};
+  const json hunting = {
+      {"quest", {{"title", "Wölfe vor dem Tor"}, {"type", "wolf"}, {"count", 3}, {"need", 5}}},
+      {"qgiver", "Hauptmann Edrik"}};
+  const json done = {
+      {"quest", {{"title", "Wölfe vor dem Tor"}, {"type", "wolf"}, {"count", 5}, {"need", 5}}},
+      {"qgiver", "Hauptmann Edrik"}};
   const json ready = {{"quest", json::object()}, {"qready", true}, {"qgiver", "Späherin Ylva"}};
   const json idle = {{"quest", json::object()}, {"qready", false}, {"qgiver", ""}};
   const std::string wolf(GameData::find_mob("wolf")->name);
@@ -115,10 +115,10 @@ TEST_F(HudFixture, TheTrackerAppearsWithTextAndFollowsTheQuest) {
   hud.update_self({{"qready", true}, {"qgiver", "Hauptmann Edrik"}}, "Aldric", {});
   EXPECT_TRUE(hud.tracker()->visible());
   EXPECT_EQ(hud.tracker_text()->plain_text(), "Hauptmann Edrik hat eine Aufgabe für dich.");
-  hud.update_self({{"quest", {{"title", "Erste Jagd"}, {"type", "wolf"}, {"count", 0},
-                              {"need", 4}}},
-                   {"qgiver", "Hauptmann Edrik"}},
-                  "Aldric", {});
+  hud.update_self(
+      {{"quest", {{"title", "Erste Jagd"}, {"type", "wolf"}, {"count", 0}, {"need", 4}}},
+       {"qgiver", "Hauptmann Edrik"}},
+      "Aldric", {});
   EXPECT_NE(hud.tracker_text()->plain_text().find("Erste Jagd"), std::string::npos);
   EXPECT_NE(hud.tracker_text()->plain_text().find("0/4"), std::string::npos);
   hud.update_self({{"quest", json::object()}}, "Aldric", {});
@@ -378,8 +378,8 @@ TEST(HudWidgetsRules, PlaceNamesAndTheTurningMap) {
   const json me = {{"quest", {{"type", "frostwolf"}, {"count", 0}, {"need", 3}}}};
   const std::optional<Vec2> q = Minimap::quest_point(me, {0.0, 9.0}, -1);
   ASSERT_TRUE(q.has_value());
-  EXPECT_EQ(*q, WorldLayout::route_gate(0, WorldLayout::zone_of(*GameData::quest_target(
-                                               "frostwolf"))));
+  EXPECT_EQ(*q,
+            WorldLayout::route_gate(0, WorldLayout::zone_of(*GameData::quest_target("frostwolf"))));
   EXPECT_FALSE(Minimap::quest_point({{"quest", {{"type", "wolf"}, {"count", 3}, {"need", 3}}}},
                                     {0.0, 9.0}, -1))
       << "no marker once the count is reached";

@@ -229,8 +229,8 @@ void Hud::build_frames() {
   chat_input_->hide();
 
   party_ = root_->add<PartyFrames>();
-  party_->set_rect(Rect(EDGE, chat_input_->rect().bottom() + 6.0f, PartyFrames::WIDTH,
-                        PartyFrames::HEIGHT));
+  party_->set_rect(
+      Rect(EDGE, chat_input_->rect().bottom() + 6.0f, PartyFrames::WIDTH, PartyFrames::HEIGHT));
 }
 
 void Hud::build_controls() {

@@ -52,11 +52,11 @@ void Hud::on_event(const json& e) {
   if (!e.is_object()) return;
   using Reaction = void (Hud::*)(const json&);
   static const std::map<std::string, Reaction, std::less<>> REACTIONS = {
-      {"chat", &Hud::on_chat},     {"invite", &Hud::on_invite}, {"dialog", &Hud::on_dialog},
+      {"chat", &Hud::on_chat},     {"invite", &Hud::on_invite},   {"dialog", &Hud::on_dialog},
       {"xp", &Hud::on_xp},         {"levelup", &Hud::on_levelup}, {"rune", &Hud::on_rune},
-      {"card", &Hud::on_card},     {"daily", &Hud::on_daily},   {"pickup", &Hud::on_pickup},
-      {"song", &Hud::on_song},     {"loot", &Hud::on_loot},     {"potion", &Hud::on_potion},
-      {"gather", &Hud::on_gather}, {"mhit", &Hud::on_mhit},     {"dot", &Hud::on_dot},
+      {"card", &Hud::on_card},     {"daily", &Hud::on_daily},     {"pickup", &Hud::on_pickup},
+      {"song", &Hud::on_song},     {"loot", &Hud::on_loot},       {"potion", &Hud::on_potion},
+      {"gather", &Hud::on_gather}, {"mhit", &Hud::on_mhit},       {"dot", &Hud::on_dot},
       {"cast", &Hud::on_cast}};
   auto it = REACTIONS.find(get_text(e, "t"));
   if (it != REACTIONS.end()) (this->*(it->second))(e);

@@ -46,7 +46,8 @@ std::vector<Hud::Plate> Hud::place_plates(const std::vector<OverlayEntry>& entri
   // it, so a camp of monsters shows a readable stack instead of one smudge of letters.
   std::vector<size_t> order(plates.size());
   std::iota(order.begin(), order.end(), size_t(0));
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return dist[a] < dist[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return dist[a] < dist[b]; });
   std::vector<Box> placed;
   placed.reserve(plates.size());
   for (size_t k : order) {

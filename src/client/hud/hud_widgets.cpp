@@ -79,8 +79,15 @@ bool HudWidgets::icon(Canvas& ci, glm::vec2 c, float r, std::string_view key) {
     ci.fill_circle(c + glm::vec2(6, -14) * s, 2.2f * s, Color(0.8f, 0.9f, 1.0f));
     for (glm::vec2 p : {glm::vec2(-12, -14), glm::vec2(20, 6)}) {
       const glm::vec2 q = c + p * s;
-      ci.fill_polygon(shape(q, s, {{0, -5}, {1.3f, -1.3f}, {5, 0}, {1.3f, 1.3f},
-                                   {0, 5}, {-1.3f, 1.3f}, {-5, 0}, {-1.3f, -1.3f}}),
+      ci.fill_polygon(shape(q, s,
+                            {{0, -5},
+                             {1.3f, -1.3f},
+                             {5, 0},
+                             {1.3f, 1.3f},
+                             {0, 5},
+                             {-1.3f, 1.3f},
+                             {-5, 0},
+                             {-1.3f, -1.3f}}),
                       Color(0.85f, 0.92f, 1.0f));
     }
   } else if (key == "ranger") {
@@ -99,8 +106,8 @@ bool HudWidgets::icon(Canvas& ci, glm::vec2 c, float r, std::string_view key) {
   } else if (key == "beast") {
     const Color paw(0.85f, 0.7f, 0.5f);
     ci.fill_circle(c + glm::vec2(0, 8) * s, 11.0f * s, paw);
-    for (glm::vec2 p : {glm::vec2(-14, -6), glm::vec2(-5, -15), glm::vec2(5, -15),
-                        glm::vec2(14, -6)})
+    for (glm::vec2 p :
+         {glm::vec2(-14, -6), glm::vec2(-5, -15), glm::vec2(5, -15), glm::vec2(14, -6)})
       ci.fill_circle(c + p * s, 5.5f * s, paw);
   } else if (key == "undead") {
     skull(ci, c, s);
@@ -143,9 +150,9 @@ void HudWidgets::bar(Canvas& ci, const Rect& r, float frac, Color color, std::st
   ci.stroke_rounded_rect(r.grown(2.5f), 0.0f, 1.5f, GOLD.darkened(0.2f));
   for (float x : {r.x, r.right()}) {
     const glm::vec2 m(x, r.y + r.h * 0.5f);
-    ci.fill_polygon({m + glm::vec2(0, -4), m + glm::vec2(4, 0), m + glm::vec2(0, 4),
-                     m + glm::vec2(-4, 0)},
-                    GOLD);
+    ci.fill_polygon(
+        {m + glm::vec2(0, -4), m + glm::vec2(4, 0), m + glm::vec2(0, 4), m + glm::vec2(-4, 0)},
+        GOLD);
   }
   if (r.h >= 14.0f && !label.empty()) {
     TextStyle st;

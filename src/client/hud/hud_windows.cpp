@@ -154,8 +154,8 @@ void Hud::build_options() {
   }
 
   const bool rare = settings && settings->get_bool(LoginSettings::LOOT, "rare_only", false);
-  loot_ = box->add<ui::Toggle>(rare ? "Beute am Boden: nur ab Selten" : "Beute am Boden: alles",
-                               rare);
+  loot_ =
+      box->add<ui::Toggle>(rare ? "Beute am Boden: nur ab Selten" : "Beute am Boden: alles", rare);
   loot_->on_toggled = [this](bool on) {
     loot_->set_text(on ? "Beute am Boden: nur ab Selten" : "Beute am Boden: alles");
     if (services_.settings) services_.settings->store(LoginSettings::LOOT, "rare_only", on);

@@ -76,7 +76,8 @@ struct MapPen {
     const glm::vec2 u = d / len;
     // The chord of the line through the disc of radius R - 1.
     const glm::vec2 f = p - c;
-    const float bq = glm::dot(f, u), cq = glm::dot(f, f) - (Minimap::R - 1.0f) * (Minimap::R - 1.0f);
+    const float bq = glm::dot(f, u),
+                cq = glm::dot(f, f) - (Minimap::R - 1.0f) * (Minimap::R - 1.0f);
     const float disc = bq * bq - cq;
     if (disc <= 0.0f) return;
     const float s = std::sqrt(disc);
@@ -175,7 +176,8 @@ void Minimap::draw(Canvas& ci, const ui::Theme&) {
     pen.area(WorldLayout::MOOR_CENTER, WorldLayout::MOOR_RADIUS, Color(0.22f, 0.24f, 0.16f, 0.95f));
     pen.area({0.0, 0.0}, WorldLayout::VILLAGE_RADIUS, Color(0.55f, 0.47f, 0.33f, 0.95f));
     pen.area(WorldLayout::LAKE_CENTER, WorldLayout::LAKE_RADIUS, Color(0.2f, 0.42f, 0.6f, 0.95f));
-    for (const Camp& camp : CAMPS) pen.area(camp.center, camp.radius, Color(0.6f, 0.15f, 0.1f, 0.18f));
+    for (const Camp& camp : CAMPS)
+      pen.area(camp.center, camp.radius, Color(0.6f, 0.15f, 0.1f, 0.18f));
     pen.road({-60.0, 0.0}, {60.0, 0.0});
     pen.road({0.0, -60.0}, {0.0, 60.0});
     for (const Dungeon& d : DUNGEONS)
@@ -237,9 +239,9 @@ void Minimap::draw(Canvas& ci, const ui::Theme&) {
   }
 
   // 9. The own arrow.
-  ci.fill_polygon({c + glm::vec2(0, -9), c + glm::vec2(6, 6), c + glm::vec2(0, 3),
-                   c + glm::vec2(-6, 6)},
-                  colors::WHITE);
+  ci.fill_polygon(
+      {c + glm::vec2(0, -9), c + glm::vec2(6, 6), c + glm::vec2(0, 3), c + glm::vec2(-6, 6)},
+      colors::WHITE);
 
   // 10. Rim and north badge.
   ci.stroke_circle(c, R + 3.0f, 7.0f, HudWidgets::DARK);

@@ -19,8 +19,8 @@ class Game;
 
 class Minimap : public ui::Widget {
  public:
-  static constexpr float R = 84.0f;         // map radius, pixels
-  static constexpr float METRES = 60.0f;    // world metres from the centre to the rim
+  static constexpr float R = 84.0f;       // map radius, pixels
+  static constexpr float METRES = 60.0f;  // world metres from the centre to the rim
   static constexpr float WIDTH = 2.0f * R + 16.0f, HEIGHT = 2.0f * R + 40.0f;
 
   explicit Minimap(const Game& game);

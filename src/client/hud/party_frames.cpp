@@ -65,9 +65,9 @@ void PartyFrames::draw(Canvas& ci, const ui::Theme&) {
     ci.text({40.0f, y + 15.0f}, who, name);
     const Rect bar(40.0f, y + 20.0f, 170.0f, 7.0f);
     ci.fill_rect(bar, Color(0.05f, 0.04f, 0.03f));
-    const float frac = std::clamp(
-        float(to_real(cell(row, 2))) / float(std::max<int64_t>(1, to_int(cell(row, 3)))), 0.0f,
-        1.0f);
+    const float frac =
+        std::clamp(float(to_real(cell(row, 2))) / float(std::max<int64_t>(1, to_int(cell(row, 3)))),
+                   0.0f, 1.0f);
     ci.fill_rect(Rect(bar.x, bar.y, bar.w * frac, bar.h), Color(0.25f, 0.75f, 0.25f));
   }
 }

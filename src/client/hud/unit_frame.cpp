@@ -12,8 +12,7 @@ UnitFrame::UnitFrame() : ui::Widget("unit_frame") {
   set_min_size({WIDTH, HEIGHT});
 }
 
-void UnitFrame::set_values(std::string t, int lvl, int life, int max_life, int mana,
-                           int max_mana) {
+void UnitFrame::set_values(std::string t, int lvl, int life, int max_life, int mana, int max_mana) {
   title = std::move(t);
   level = lvl;
   hp = life;
