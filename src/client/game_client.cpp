@@ -114,6 +114,7 @@ bool GameClient::start(std::string* error) {
   services.set_volume = [this](const char* bus, float v) { audio_->set_bus_volume(bus, v); };
   hud_ = std::make_unique<Hud>(ui.root(), *game_, std::move(services));
   hud_->connect(*game_);
+  hud_->subscribe(game_->events());
 
   net_ = std::make_unique<NetClient>();
   bridge_ = std::make_unique<NetBridge>(*net_);
@@ -238,7 +239,6 @@ void GameClient::connect_signals() {
   net_->event_received.connect([this](const json& e) {
     flow_->on_event(e);
     game_->on_event(e);
-    if (game_->playing) hud_->on_event(e);
   });
   net_->snapshot_received.connect([this](const json& s) { game_->on_snapshot(s); });
 }

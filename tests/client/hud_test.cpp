@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL_events.h>
 
+#include "client/event_bus.h"
 #include "client/game.h"
 #include "client/game_fixture.h"
 #include "client/hud/hud.h"
@@ -43,6 +44,7 @@ struct HudFixture : ::testing::Test {
     ui.set_screen(1280, 720);
     game.set_link(&net);
     hud.connect(game);
+    hud.subscribe(bus);
     hud.show(true);
     ui.layout();
   }
@@ -65,6 +67,7 @@ struct HudFixture : ::testing::Test {
   Game game;
   client_test::CallRecorder net;
   Hud hud;
+  EventBus bus;
 };
 
 std::string texts(const std::vector<Hud::Line>& lines) {
@@ -225,7 +228,7 @@ TEST_F(HudFixture, FloatingNumbersStaySolidThenFadeOutByOnePointOneSeconds) {
 
 TEST_F(HudFixture, EveryWindowTakesItsFocusAndThePadStaysInside) {
   // The dialog: "Weiter" has the focus and closes it.
-  hud.on_event({{"t", "dialog"}, {"title", "Hauptmann Edrik"}, {"text", "Wölfe!\nGeh."}});
+  bus.dispatch({{"t", "dialog"}, {"title", "Hauptmann Edrik"}, {"text", "Wölfe!\nGeh."}});
   ui.layout();
   EXPECT_TRUE(hud.dialog_window()->visible());
   EXPECT_EQ(hud.dialog_title()->text(), "Hauptmann Edrik");
@@ -238,7 +241,7 @@ TEST_F(HudFixture, EveryWindowTakesItsFocusAndThePadStaysInside) {
   EXPECT_FALSE(hud.dialog_open());
 
   // The invitation: "Beitreten" first, right to "Ablehnen", never out of the window.
-  hud.on_event({{"t", "invite"}, {"from", "Brina"}});
+  bus.dispatch({{"t", "invite"}, {"from", "Brina"}});
   ui.layout();
   EXPECT_EQ(ui.focus(), hud.invite_accept());
   key("Right");

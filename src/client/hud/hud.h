@@ -26,6 +26,7 @@
 namespace wz {
 
 class Canvas;
+class EventBus;
 class Settings;
 class Gfx;
 class UnitFrame;
@@ -149,8 +150,8 @@ class Hud : public GameHud {
   // Rows that replace the party's own while not empty (the screenshot mode's sample party).
   json party_preview = json::array();
 
-  // One server event, for the parts the HUD shows; other types are left alone.
-  void on_event(const json& event);
+  // The events the HUD shows something of.
+  void subscribe(EventBus& bus);
   void on_chat(const json& e);
   void on_invite(const json& e);
   void on_dialog(const json& e);

@@ -3,9 +3,9 @@
 // experience, gold, healing, gathering and hits. Effects and sounds of the same events belong
 // to their own components; an event about a figure out of view shows only its notice.
 #include <cstdio>
-#include <map>
 
 #include "client/avatar.h"
+#include "client/event_bus.h"
 #include "client/hud/hud.h"
 #include "rules/game_data.h"
 #include "rules/game_data_items.h"
@@ -48,18 +48,19 @@ std::string number(int64_t n) {
 
 }  // namespace
 
-void Hud::on_event(const json& e) {
-  if (!e.is_object()) return;
+void Hud::subscribe(EventBus& bus) {
   using Reaction = void (Hud::*)(const json&);
-  static const std::map<std::string, Reaction, std::less<>> REACTIONS = {
-      {"chat", &Hud::on_chat},     {"invite", &Hud::on_invite},   {"dialog", &Hud::on_dialog},
-      {"xp", &Hud::on_xp},         {"levelup", &Hud::on_levelup}, {"rune", &Hud::on_rune},
-      {"card", &Hud::on_card},     {"daily", &Hud::on_daily},     {"pickup", &Hud::on_pickup},
-      {"song", &Hud::on_song},     {"loot", &Hud::on_loot},       {"potion", &Hud::on_potion},
-      {"gather", &Hud::on_gather}, {"mhit", &Hud::on_mhit},       {"dot", &Hud::on_dot},
-      {"cast", &Hud::on_cast}};
-  auto it = REACTIONS.find(get_text(e, "t"));
-  if (it != REACTIONS.end()) (this->*(it->second))(e);
+  static constexpr std::pair<EventType, Reaction> REACTIONS[] = {
+      {EventType::chat, &Hud::on_chat},       {EventType::invite, &Hud::on_invite},
+      {EventType::dialog, &Hud::on_dialog},   {EventType::xp, &Hud::on_xp},
+      {EventType::levelup, &Hud::on_levelup}, {EventType::rune, &Hud::on_rune},
+      {EventType::card, &Hud::on_card},       {EventType::daily, &Hud::on_daily},
+      {EventType::pickup, &Hud::on_pickup},   {EventType::song, &Hud::on_song},
+      {EventType::loot, &Hud::on_loot},       {EventType::potion, &Hud::on_potion},
+      {EventType::gather, &Hud::on_gather},   {EventType::mhit, &Hud::on_mhit},
+      {EventType::dot, &Hud::on_dot},         {EventType::cast, &Hud::on_cast}};
+  for (const auto& [type, fn] : REACTIONS)
+    bus.on(type, [this, fn](const json& e) { (this->*fn)(e); });
 }
 
 void Hud::on_chat(const json& e) {
