@@ -59,7 +59,7 @@ TEST(ServerWorldE2e, AccountsTokensHeroesAndTakeover) {
   c.net.c_play("Eike", "warrior", "", json::object());
   ASSERT_TRUE(c.wait_welcome());
   ASSERT_TRUE(a.wait_closed());
-  EXPECT_TRUE(server.has_line("[server] Eike logs in again: old session"));
+  EXPECT_TRUE(server.wait_for_line("[server] Eike logs in again: old session", 5.0));
 
   // Two more logins push the first token out: three are kept.
   for (int i = 0; i < 2; ++i) {
