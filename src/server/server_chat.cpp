@@ -85,9 +85,7 @@ std::string word(const std::vector<std::string>& words, size_t i) {
 }  // namespace
 
 void ServerWorld::on_chat(PeerId id, const std::string& raw) {
-  Hero* hp = hero(id);
-  if (!hp) return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
   const std::string text = notes::clean_chat(raw);
   if (text.empty()) return;
   if (text[0] != '/') {
