@@ -10,6 +10,7 @@
 #include "engine/material.h"
 #include "engine/mesh_node.h"
 #include "engine/primitives.h"
+#include "net/wire_schema.h"
 #include "rules/game_data.h"
 #include "rules/game_data_combat.h"
 #include "rules/game_data_items.h"
@@ -173,6 +174,8 @@ Game::Game() {
   root_ = scene_.root().add<Node>("game");
   camera_.fov_y_degrees = FOV_DEGREES;
   camera_.far_plane = FAR_PLANE;
+  subscribe(events_);
+  figure_reactions_.subscribe(events_);
 }
 
 Game::~Game() = default;
@@ -342,11 +345,12 @@ float Game::start_camera_yaw(Vec2 pos) {
 
 std::vector<OverlayEntry> Game::overlay_entries() const {
   std::vector<OverlayEntry> out;
-  const std::string giver = get_text(last_me, "qgiver");
-  const bool ready = get_bool(last_me, "qready", false);
-  const json& quest = get_field(last_me, "quest");
-  const bool count_reached = quest.is_object() && !quest.empty() &&
-                             get_int(quest, "count", 0) >= get_int(quest, "need", 1);
+  const std::string giver = get_text(last_me, OwnKey::quest_giver);
+  const bool ready = get_bool(last_me, OwnKey::quest_ready, false);
+  const json& quest = get_field(last_me, OwnKey::quest);
+  const bool count_reached =
+      quest.is_object() && !quest.empty() &&
+      get_int(quest, QuestKey::count, 0) >= get_int(quest, QuestKey::need, 1);
   // Quest givers first, then the other named NPCs; the trainer has no label.
   static constexpr std::string_view GIVERS[] = {"npc", "scout", "warden", "seer"};
   static constexpr std::string_view OTHERS[] = {

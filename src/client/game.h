@@ -22,6 +22,9 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "client/event_bus.h"
+#include "client/figure_reactions.h"
+#include "client/game_view.h"
 #include "core/record.h"
 #include "core/vec2.h"
 #include "engine/camera.h"
@@ -222,9 +225,14 @@ class Game {
   bool loot_rare_only() const { return loot_rare_only_; }
 
   // ---- events that change what the view keeps (game_events.cpp) ----
-  // The own inventory copy, the dungeon shown, zone, chest, skill bar, look and sleep; server
-  // refusals are shown as notices. Everything else belongs to the event presentation.
+  // Every event while playing goes through the bus to the components subscribed to its type.
   void on_event(const json& event);
+  EventBus& events() { return events_; }
+  // What the presentation components read of the game.
+  const GameView& view() const { return view_; }
+  // The view's own part: the inventory copy, the dungeon shown, zone, chest, skill bar, look and
+  // sleep; server refusals are shown as notices.
+  void subscribe(EventBus& bus);
   void set_zone(int zone, bool announce);
   void set_dungeon(int slot);
   void set_chest(int slot, bool open, int64_t gold);
@@ -403,6 +411,10 @@ class Game {
   void interaction_prompt();
   void tick_dying(double dt);
   void play_sound(std::string_view name, const glm::vec3* at, float db) const;
+  // Event reactions of the view's own (game_events.cpp).
+  void on_inv(const json& e);
+  void on_skills(const json& e, bool learned);
+  void on_song(const json& e);
   // Snapshot parts (game_snapshots.cpp).
   void apply_own(const json& own);
   void apply_heroes(const json& rows);
@@ -418,6 +430,9 @@ class Game {
   void toast(const std::string& text, const Color& color) const;
   bool send(CallId id, std::initializer_list<ArgIn> args);
 
+  EventBus events_;
+  GameView view_{*this};
+  FigureReactions figure_reactions_{view_};
   Scene scene_;
   Camera camera_;
   Node* root_ = nullptr;

@@ -1,8 +1,9 @@
 // The events that change what the game view keeps between snapshots: the own inventory copy
 // (equipment for the upgrade marks, the horse for the mount button), the zone, the dungeon slot
 // the hero is in with its mood and chest, the skill bar after the trainer, the own look and the
-// sleep of the song. Refusals of the server are shown as notices. What the other events show
-// (effects, numbers, panels, sounds) is the event presentation's.
+// sleep of the song. Refusals of the server are shown as notices. The game view is one
+// subscriber of the event bus among others: what the other events show (effects, numbers,
+// panels, sounds) is the other components' part.
 #include <cstdio>
 
 #include "client/avatar.h"
@@ -43,42 +44,54 @@ void Game::toast(const std::string& text, const Color& color) const {
 
 void Game::on_event(const json& e) {
   if (!playing || !e.is_object()) return;
-  const std::string t = get_text(e, "t");
-  if (t == "error") {
-    toast(get_text(e, "text"), ERROR_COLOR);
-  } else if (t == "inv") {
-    inventory = e;
-    mount_shown = get_bool(e, "mount");
-    if (hud_) hud_->set_mount_button(mount_shown);
-  } else if (t == "zone") {
-    set_zone(int(get_int(e, "zone", 0)), true);
-  } else if (t == "dungeon") {
-    set_dungeon(int(get_int(e, "slot", -1)));
-  } else if (t == "chest") {
+  events_.dispatch(e);
+}
+
+void Game::subscribe(EventBus& bus) {
+  bus.on(EventType::error, [this](const json& e) { toast(get_text(e, "text"), ERROR_COLOR); });
+  bus.on(EventType::inv, [this](const json& e) { on_inv(e); });
+  bus.on(EventType::zone, [this](const json& e) { set_zone(int(get_int(e, "zone", 0)), true); });
+  bus.on(EventType::dungeon, [this](const json& e) { set_dungeon(int(get_int(e, "slot", -1))); });
+  bus.on(EventType::chest, [this](const json& e) {
     set_chest(int(get_int(e, "slot", -1)), get_bool(e, "open"), get_int(e, "gold", 0));
-  } else if (t == "skills" || t == "learned") {
-    // A new skill comes without swaps: the class bar without any.
-    const json& swaps = get_field(e, "swaps");
-    my_swaps = swaps.is_object() ? swaps : json::object();
-    skill_bar = GameData::skill_bar(my_cls, my_sec, my_swaps);
-    if (hud_) hud_->set_skills(skill_bar);
-    if (t == "skills") {
-      toast("Fähigkeiten neu belegt.", SKILL_COLOR);
-    } else {
-      const GameData::Skill* s = GameData::find_skill(get_text(e, "skill"));
-      toast("Neue Fähigkeit: " + std::string(s ? s->name : get_text(e, "skill")), SKILL_COLOR);
-    }
-  } else if (t == "look") {
+  });
+  bus.on(EventType::skills, [this](const json& e) { on_skills(e, false); });
+  bus.on(EventType::learned, [this](const json& e) { on_skills(e, true); });
+  bus.on(EventType::look, [this](const json& e) {
     if (me) me->set_look(int(get_int(e, "cape", 0)), get_bool(e, "helm", true));
-  } else if (t == "song" && get_text(e, "state") == "sleep") {
-    const json& pids = get_field(e, "pids");
-    bool mine = false;
-    if (pids.is_array())
-      for (const json& p : pids) mine = mine || to_int(p) == my_id;
-    if (mine) {
-      asleep_until = clock_ + get_real(e, "dur", 3.0);
-      toast("Du bist eingeschlafen …", SLEEP_COLOR);
-    }
+  });
+  bus.on(EventType::song, [this](const json& e) { on_song(e); });
+}
+
+void Game::on_inv(const json& e) {
+  inventory = e;
+  mount_shown = get_bool(e, "mount");
+  if (hud_) hud_->set_mount_button(mount_shown);
+}
+
+void Game::on_skills(const json& e, bool learned) {
+  // A new skill comes without swaps: the class bar without any.
+  const json& swaps = get_field(e, "swaps");
+  my_swaps = swaps.is_object() ? swaps : json::object();
+  skill_bar = GameData::skill_bar(my_cls, my_sec, my_swaps);
+  if (hud_) hud_->set_skills(skill_bar);
+  if (!learned) {
+    toast("Fähigkeiten neu belegt.", SKILL_COLOR);
+  } else {
+    const GameData::Skill* s = GameData::find_skill(get_text(e, "skill"));
+    toast("Neue Fähigkeit: " + std::string(s ? s->name : get_text(e, "skill")), SKILL_COLOR);
+  }
+}
+
+void Game::on_song(const json& e) {
+  if (get_text(e, "state") != "sleep") return;
+  const json& pids = get_field(e, "pids");
+  bool mine = false;
+  if (pids.is_array())
+    for (const json& p : pids) mine = mine || to_int(p) == my_id;
+  if (mine) {
+    asleep_until = clock_ + get_real(e, "dur", 3.0);
+    toast("Du bist eingeschlafen …", SLEEP_COLOR);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "client/avatar.h"
 #include "client/game.h"
 #include "engine/input.h"
+#include "net/wire_schema.h"
 #include "rules/game_data.h"
 #include "rules/game_data_combat.h"
 #include "rules/game_data_world.h"
@@ -38,17 +39,17 @@ bool Game::send(CallId id, std::initializer_list<ArgIn> args) {
 // ---- targets ---------------------------------------------------------------------------------
 
 bool Game::in_party(int64_t id) const {
-  const json& rows = get_field(last_me, "party");
+  const json& rows = get_field(last_me, OwnKey::party);
   if (!rows.is_array()) return false;
   for (const json& r : rows)
-    if (r.is_array() && r.size() > 6 && to_int(r[6]) == id) return true;
+    if (r.is_array() && r.size() > PartyCol::id && to_int(r[PartyCol::id]) == id) return true;
   return false;
 }
 
 bool Game::valid_foe(int64_t id) const {
   auto it = players.find(id);
   if (it == players.end() || it->second->dead) return false;
-  if (get_bool(last_me, "dead") || in_party(id)) return false;
+  if (get_bool(last_me, OwnKey::dead) || in_party(id)) return false;
   return WorldLayout::in_arena(me_pos) && WorldLayout::in_arena(flat(it->second->position()));
 }
 
@@ -180,7 +181,7 @@ void Game::open_player_menu(int64_t id) {
 
 void Game::use_skill(int slot) {
   if (slot < 0 || size_t(slot) >= skill_bar.size()) return;
-  if (get_bool(last_me, "dead") || get_bool(last_me, "flying")) return;
+  if (get_bool(last_me, OwnKey::dead) || get_bool(last_me, OwnKey::flying)) return;
   if (clock_ < asleep_until) {
     toast(TEXT_ASLEEP, ASLEEP_COLOR);
     return;
@@ -232,7 +233,7 @@ void Game::handle_input(const SDL_Event& sdl, const InputEvent& e) {
   }
   if (open) {
     const bool pad = e.source == InputEvent::Source::PadButton && e.down;
-    if (pad && get_bool(last_me, "dead")) hud_->focus_death_button();
+    if (pad && get_bool(last_me, OwnKey::dead)) hud_->focus_death_button();
     // A drag that began before the panel opened still ends with its release.
     if ((sdl.type == SDL_FINGERUP && e.touch_index == drag_pointer_) ||
         (sdl.type == SDL_MOUSEBUTTONUP && !e.emulated && drag_pointer_ == MOUSE_POINTER))

@@ -9,6 +9,7 @@
 #include "client/game.h"
 #include "client/loot_marker_gather.h"
 #include "engine/input.h"
+#include "net/wire_schema.h"
 #include "rules/game_data.h"
 #include "rules/game_data_items.h"
 #include "rules/game_data_services.h"
@@ -55,8 +56,8 @@ Vec2 Game::predict(Vec2 pos, Vec2 move, double mult, double dt, bool flying) {
 }
 
 double Game::speed_mult(const json& me) {
-  if (get_bool(me, "flying")) return GameData::DRAGON_SPEED_MULT;
-  if (get_bool(me, "mounted")) return GameData::MOUNT_SPEED_MULT;
+  if (get_bool(me, OwnKey::flying)) return GameData::DRAGON_SPEED_MULT;
+  if (get_bool(me, OwnKey::mounted)) return GameData::MOUNT_SPEED_MULT;
   return 1.0;
 }
 
@@ -222,7 +223,7 @@ void Game::camera_input(double dt) {
 }
 
 bool Game::movement_blocked() const {
-  return (hud_ && hud_->dialog_open()) || get_bool(last_me, "dead") || clock_ < asleep_until;
+  return (hud_ && hud_->dialog_open()) || get_bool(last_me, OwnKey::dead) || clock_ < asleep_until;
 }
 
 glm::vec2 Game::input_vector() const {
@@ -241,7 +242,7 @@ void Game::move_own(double dt) {
   const Vec2 move = camera_relative(in, cam_yaw);
   const bool moving = move.length() > MOVE_THRESHOLD;
   move_dir = moving ? move : Vec2{};
-  const bool flying = get_bool(last_me, "flying");
+  const bool flying = get_bool(last_me, OwnKey::flying);
   const double mult = speed_mult(last_me);
   const Vec2 before = me_pos;
   if (moving) {
@@ -288,7 +289,7 @@ void Game::follow_camera(double dt, bool jump) {
   if (!me) return;
   cam_pitch = std::clamp(cam_pitch, CAM_PITCH_MIN, CAM_PITCH_MAX);
   cam_dist = std::clamp(cam_dist, CAM_MIN_DIST, CAM_MAX_DIST);
-  const bool flying = get_bool(last_me, "flying");
+  const bool flying = get_bool(last_me, OwnKey::flying);
   const float up = FOCUS_HEIGHT + (flying ? me->lift() : 0.0f);
   const glm::vec3 focus = me->position() + glm::vec3(0.0f, up, 0.0f);
   float dist = unblocked_distance(focus, cam_yaw, cam_pitch, cam_dist);
@@ -318,8 +319,8 @@ void Game::interaction_prompt() {
       gather = list[i].kind;
     }
   }
-  Prompt p =
-      prompt_at(me_pos, dungeon_slot, chest && !chest_open, gather, get_bool(last_me, "dead"));
+  Prompt p = prompt_at(me_pos, dungeon_slot, chest && !chest_open, gather,
+                       get_bool(last_me, OwnKey::dead));
   if (prompt.stash && !p.stash && hud_) hud_->close_stash();
   prompt = std::move(p);
   if (hud_) hud_->set_interact(prompt.shown, prompt.label);

@@ -9,6 +9,7 @@
 #include "client/game.h"
 #include "client/loot_marker.h"
 #include "client/loot_marker_gather.h"
+#include "net/wire_schema.h"
 #include "rules/game_data.h"
 #include "rules/game_data_items.h"
 #include "rules/loot.h"
@@ -28,9 +29,9 @@ bool has(const json& row, size_t i) {
 }
 
 // A row needs its id and a finite place; the rest falls back to defaults.
-bool usable(const json& row, size_t x_index) {
-  return row.is_array() && to_int(cell(row, 0), 0) > 0 && cell(row, x_index).is_number() &&
-         cell(row, x_index + 1).is_number();
+bool usable(const json& row, size_t id, size_t x, size_t z) {
+  return row.is_array() && to_int(cell(row, id), 0) > 0 && cell(row, x).is_number() &&
+         cell(row, z).is_number();
 }
 
 constexpr float DEATH_DB = -3.0f;
@@ -41,27 +42,27 @@ constexpr float RARE_DB = -4.0f;
 
 void Game::on_snapshot(const json& snapshot) {
   if (!playing || !snapshot.is_object()) return;
-  const json& own = get_field(snapshot, "me");
+  const json& own = get_field(snapshot, SnapKey::own);
   if (own.is_object()) apply_own(own);
-  apply_heroes(get_field(snapshot, "p"));
-  apply_monsters(get_field(snapshot, "m"));
-  sync_loot(get_field(snapshot, "g"));
-  apply_spots(get_field(snapshot, "gs"));
+  apply_heroes(get_field(snapshot, SnapKey::heroes));
+  apply_monsters(get_field(snapshot, SnapKey::monsters));
+  sync_loot(get_field(snapshot, SnapKey::ground));
+  apply_spots(get_field(snapshot, SnapKey::gone_spots));
 }
 
 void Game::apply_own(const json& own) {
-  const int64_t server_seq = get_int(own, "seq", seq);
+  const int64_t server_seq = get_int(own, OwnKey::seq, seq);
   if (server_seq != seq) {
     seq = server_seq;
-    me_pos = {get_real(own, "x", me_pos.x), get_real(own, "z", me_pos.z)};
+    me_pos = {get_real(own, OwnKey::x, me_pos.x), get_real(own, OwnKey::z, me_pos.z)};
   }
   last_me = own;
-  const bool flying = get_bool(own, "flying");
+  const bool flying = get_bool(own, OwnKey::flying);
   if (me) {
-    me->set_mounted(get_bool(own, "mounted"), flying ? "dragon" : "horse");
-    me->dead = get_bool(own, "dead");
+    me->set_mounted(get_bool(own, OwnKey::mounted), flying ? "dragon" : "horse");
+    me->dead = get_bool(own, OwnKey::dead);
   }
-  const bool may_fly = get_bool(own, "dragon");
+  const bool may_fly = get_bool(own, OwnKey::dragon);
   const std::string label = flying ? "Landen" : "Fliegen";
   if (hud_) {
     hud_->set_flying(flying);
@@ -85,40 +86,41 @@ void Game::apply_heroes(const json& rows) {
   std::set<int64_t> seen;
   if (rows.is_array()) {
     for (const json& row : rows) {
-      if (!usable(row, 3)) continue;
-      const int64_t id = to_int(row[0]);
-      const bool shield = to_bool(cell(row, 10));
-      const int glow = int(to_int(cell(row, 11)));
-      const std::string glow_kind = to_text(cell(row, 12));
+      if (!usable(row, HeroCol::id, HeroCol::x, HeroCol::z)) continue;
+      const int64_t id = to_int(row[HeroCol::id]);
+      const bool shield = to_bool(cell(row, HeroCol::shield));
+      const int glow = int(to_int(cell(row, HeroCol::glow)));
+      const std::string glow_kind = to_text(cell(row, HeroCol::glow_kind));
       if (id == my_id) {
         if (!me) continue;
         me->set_shield(shield);
-        if (has(row, 15)) me->set_gear(row[15]);
+        if (has(row, HeroCol::gear)) me->set_gear(row[HeroCol::gear]);
         me->set_rune_glow(glow, glow_kind);
         continue;
       }
       seen.insert(id);
-      const double x = to_real(row[3]), z = to_real(row[4]);
+      const double x = to_real(row[HeroCol::x]), z = to_real(row[HeroCol::z]);
       Avatar*& a = players[id];
       if (!a) {
-        a = make_hero(to_text(cell(row, 2), "warrior"), "");
+        a = make_hero(to_text(cell(row, HeroCol::cls), "warrior"), "");
         a->set_name("hero_" + std::to_string(id));
-        a->place(ground(x, z), float(to_real(cell(row, 5))));
-        if (has(row, 14)) a->set_look(int(to_int(row[13])), to_bool(row[14], true));
+        a->place(ground(x, z), float(to_real(cell(row, HeroCol::yaw))));
+        if (has(row, HeroCol::helm))
+          a->set_look(int(to_int(row[HeroCol::cape])), to_bool(row[HeroCol::helm], true));
       }
-      const bool flying = to_bool(cell(row, 17));
-      a->set_mounted(to_bool(cell(row, 16)), flying ? "dragon" : "horse");
-      a->display_name = to_text(cell(row, 1));
+      const bool flying = to_bool(cell(row, HeroCol::flying));
+      a->set_mounted(to_bool(cell(row, HeroCol::mounted)), flying ? "dragon" : "horse");
+      a->display_name = to_text(cell(row, HeroCol::name));
       glm::vec3 to = ground(x, z);
       if (flying) to.y += float(WorldLayout::fly_extra(Vec2{x, z}));
       a->target_pos = to;
-      a->target_yaw = float(to_real(cell(row, 5)));
-      a->hp = int(to_int(cell(row, 6)));
-      a->max_hp = int(to_int(cell(row, 7)));
-      a->level = int(to_int(cell(row, 8), 1));
-      a->dead = to_bool(cell(row, 9));
+      a->target_yaw = float(to_real(cell(row, HeroCol::yaw)));
+      a->hp = int(to_int(cell(row, HeroCol::hp)));
+      a->max_hp = int(to_int(cell(row, HeroCol::maxhp)));
+      a->level = int(to_int(cell(row, HeroCol::level), 1));
+      a->dead = to_bool(cell(row, HeroCol::dead));
       a->set_shield(shield);
-      if (has(row, 15)) a->set_gear(row[15]);
+      if (has(row, HeroCol::gear)) a->set_gear(row[HeroCol::gear]);
       a->set_rune_glow(glow, glow_kind);
     }
   }
@@ -136,12 +138,12 @@ void Game::apply_monsters(const json& rows) {
   std::set<int64_t> seen;
   if (rows.is_array()) {
     for (const json& row : rows) {
-      if (!usable(row, 2)) continue;
-      const GameData::MobType* type = GameData::find_mob(to_text(cell(row, 1)));
+      if (!usable(row, MobCol::id, MobCol::x, MobCol::z)) continue;
+      const GameData::MobType* type = GameData::find_mob(to_text(cell(row, MobCol::type)));
       if (!type) continue;
-      const int64_t id = to_int(row[0]);
+      const int64_t id = to_int(row[MobCol::id]);
       seen.insert(id);
-      const double x = to_real(row[2]), z = to_real(row[3]);
+      const double x = to_real(row[MobCol::x]), z = to_real(row[MobCol::z]);
       auto it = mobs.find(id);
       if (it != mobs.end() && it->second->dead) {
         remove_monster(it);
@@ -154,16 +156,16 @@ void Game::apply_monsters(const json& rows) {
         a->setup("mob", type->key, c);
         a->display_name = std::string(type->name);
         a->level = type->level;
-        a->place(ground(x, z), float(to_real(cell(row, 4))));
+        a->place(ground(x, z), float(to_real(cell(row, MobCol::yaw))));
         it = mobs.emplace(id, a).first;
       }
       Avatar* a = it->second;
       a->target_pos = ground(x, z);
-      a->target_yaw = float(to_real(cell(row, 4)));
-      a->hp = int(to_int(cell(row, 5)));
-      a->max_hp = int(to_int(cell(row, 6)));
-      a->in_combat = to_bool(cell(row, 7));
-      a->set_ice_shield(to_bool(cell(row, 8)));
+      a->target_yaw = float(to_real(cell(row, MobCol::yaw)));
+      a->hp = int(to_int(cell(row, MobCol::hp)));
+      a->max_hp = int(to_int(cell(row, MobCol::maxhp)));
+      a->in_combat = to_bool(cell(row, MobCol::has_target));
+      a->set_ice_shield(to_bool(cell(row, MobCol::shielded)));
     }
   }
   for (auto it = mobs.begin(); it != mobs.end();) {
@@ -188,16 +190,16 @@ void Game::sync_loot(const json& rows) {
   std::set<int64_t> seen;
   if (rows.is_array()) {
     for (const json& row : rows) {
-      if (!usable(row, 1)) continue;
-      const int64_t gid = to_int(row[0]);
-      const json& item = cell(row, 3);
+      if (!usable(row, GroundCol::id, GroundCol::x, GroundCol::z)) continue;
+      const int64_t gid = to_int(row[GroundCol::id]);
+      const json& item = cell(row, GroundCol::item);
       if (!Loot::is_item(item)) continue;
       seen.insert(gid);
       if (loot.count(gid)) continue;
       auto* drop = markers_->add<LootMarker>(marker_meshes_);
       drop->set_name("loot_" + std::to_string(gid));
       drop->setup(item);
-      drop->set_position(ground(to_real(row[1]), to_real(row[2])));
+      drop->set_position(ground(to_real(row[GroundCol::x]), to_real(row[GroundCol::z])));
       drop->set_visible(LootMarker::shown(item, loot_rare_only_));
       if (Loot::upgrade_dir(item, get_field(inventory, "equip"), my_cls) > 0) drop->mark_upgrade();
       loot[gid] = drop;

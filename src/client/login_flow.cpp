@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "engine/timers.h"
 #include "engine/utf8.h"
+#include "net/wire_schema.h"
 #include "rules/game_data.h"
 #include "rules/game_data_world.h"
 
@@ -244,11 +245,11 @@ void LoginFlow::on_welcomed(int64_t id, const json& data) {
 }
 
 void LoginFlow::on_event(const json& event) {
-  const std::string type = get_text(event, "t");
-  if (type == "heroes") {
+  const std::optional<EventType> type = event_type(get_text(event, EVENT_TYPE_KEY));
+  if (type == EventType::heroes) {
     answered_ = true;
     on_heroes(event);
-  } else if (type == "error" && !playing()) {
+  } else if (type == EventType::error && !playing()) {
     answered_ = true;
     const std::string text = get_text(event, "text");
     if (view_.layer_visible && view_.screen == LoginScreenId::selection) {

@@ -1,5 +1,6 @@
 #include "server/events.h"
 
+#include "net/wire_schema.h"
 #include "server/hero.h"
 
 namespace wz {
@@ -7,8 +8,8 @@ namespace wz {
 namespace {
 
 // An event that carries nothing but its type.
-json bare(const char* type) {
-  return json{{"t", type}};
+json bare(EventType type) {
+  return json{{EVENT_TYPE_KEY, event_name(type)}};
 }
 
 json hits_json(const HitList& hits) {
@@ -50,7 +51,7 @@ json welcome(const Hero& hero, std::string_view token) {
 }
 
 json heroes(std::string_view account, std::string_view token, json list, int max) {
-  return json{{"t", "heroes"},
+  return json{{EVENT_TYPE_KEY, event_name(EventType::heroes)},
               {"account", account},
               {"token", token},
               {"list", std::move(list)},
@@ -58,31 +59,34 @@ json heroes(std::string_view account, std::string_view token, json list, int max
 }
 
 json error(std::string_view text) {
-  return json{{"t", "error"}, {"text", text}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::error)}, {"text", text}};
 }
 
 json chat(std::string_view from, std::string_view text, bool party) {
-  json e{{"t", "chat"}, {"from", from}, {"text", text}};
+  json e{{EVENT_TYPE_KEY, event_name(EventType::chat)}, {"from", from}, {"text", text}};
   if (party) e["party"] = true;
   return e;
 }
 
 json invite(std::string_view from) {
-  return json{{"t", "invite"}, {"from", from}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::invite)}, {"from", from}};
 }
 
 json dialog(std::string_view title, std::string_view text) {
-  return json{{"t", "dialog"}, {"title", title}, {"text", text}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::dialog)}, {"title", title}, {"text", text}};
 }
 
 json daily(std::string_view text) {
-  return json{{"t", "daily"}, {"text", text}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::daily)}, {"text", text}};
 }
 
 json cast(int64_t src, std::string_view skill, int64_t target, const HitList& hits,
           const HitList& phits, const std::optional<Vec2>& centre) {
-  json e{
-      {"t", "cast"}, {"src", src}, {"skill", skill}, {"target", target}, {"hits", hits_json(hits)}};
+  json e{{EVENT_TYPE_KEY, event_name(EventType::cast)},
+         {"src", src},
+         {"skill", skill},
+         {"target", target},
+         {"hits", hits_json(hits)}};
   if (!phits.empty()) e["phits"] = hits_json(phits);
   if (centre) {
     e["x"] = centre->x;
@@ -92,79 +96,98 @@ json cast(int64_t src, std::string_view skill, int64_t target, const HitList& hi
 }
 
 json mhit(int64_t mob, int64_t pid, int64_t amt) {
-  return json{{"t", "mhit"}, {"mob", mob}, {"pid", pid}, {"amt", amt}};
+  return json{
+      {EVENT_TYPE_KEY, event_name(EventType::mhit)}, {"mob", mob}, {"pid", pid}, {"amt", amt}};
 }
 
 json dot(int64_t mob, int64_t amt) {
-  return json{{"t", "dot"}, {"mob", mob}, {"amt", amt}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::dot)}, {"mob", mob}, {"amt", amt}};
 }
 
 json xp(int64_t amt) {
-  return json{{"t", "xp"}, {"amt", amt}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::xp)}, {"amt", amt}};
 }
 
 json levelup(int64_t pid, int level) {
-  return json{{"t", "levelup"}, {"pid", pid}, {"level", level}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::levelup)}, {"pid", pid}, {"level", level}};
 }
 
 json loot(int64_t gold) {
-  return json{{"t", "loot"}, {"gold", gold}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::loot)}, {"gold", gold}};
 }
 
 json pickup(const json& item) {
-  return json{{"t", "pickup"}, {"item", item}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::pickup)}, {"item", item}};
 }
 
 json card(std::string_view mob, bool is_new, std::string_view set) {
-  json e{{"t", "card"}, {"mob", mob}, {"new", is_new}};
+  json e{{EVENT_TYPE_KEY, event_name(EventType::card)}, {"mob", mob}, {"new", is_new}};
   if (!set.empty()) e["set"] = set;
   return e;
 }
 
 json warn(int64_t mob, Vec2 at, double r, double dur) {
-  return json{{"t", "warn"}, {"mob", mob}, {"x", at.x}, {"z", at.z}, {"r", r}, {"dur", dur}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::warn)},
+              {"mob", mob},
+              {"x", at.x},
+              {"z", at.z},
+              {"r", r},
+              {"dur", dur}};
 }
 
 json stomp(int64_t mob) {
-  return json{{"t", "stomp"}, {"mob", mob}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::stomp)}, {"mob", mob}};
 }
 
 json phase(int64_t mob) {
-  return json{{"t", "phase"}, {"mob", mob}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::phase)}, {"mob", mob}};
 }
 
 json shield(int64_t mob, bool on) {
-  return json{{"t", "shield"}, {"mob", mob}, {"on", on}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::shield)}, {"mob", mob}, {"on", on}};
 }
 
 json veilmark(int64_t pid, double r, double dur) {
-  return json{{"t", "veilmark"}, {"pid", pid}, {"r", r}, {"dur", dur}};
+  return json{
+      {EVENT_TYPE_KEY, event_name(EventType::veilmark)}, {"pid", pid}, {"r", r}, {"dur", dur}};
 }
 
 json veilburst(Vec2 at, double r) {
-  return json{{"t", "veilburst"}, {"x", at.x}, {"z", at.z}, {"r", r}};
+  return json{
+      {EVENT_TYPE_KEY, event_name(EventType::veilburst)}, {"x", at.x}, {"z", at.z}, {"r", r}};
 }
 
 json song_start(int64_t mob, double dur) {
-  return json{{"t", "song"}, {"mob", mob}, {"state", "start"}, {"dur", dur}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::song)},
+              {"mob", mob},
+              {"state", "start"},
+              {"dur", dur}};
 }
 
 json song_broken(int64_t mob) {
-  return json{{"t", "song"}, {"mob", mob}, {"state", "broken"}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::song)}, {"mob", mob}, {"state", "broken"}};
 }
 
 json song_sleep(int64_t mob, double dur, const std::vector<int64_t>& pids) {
-  return json{{"t", "song"}, {"mob", mob}, {"state", "sleep"}, {"dur", dur}, {"pids", pids}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::song)},
+              {"mob", mob},
+              {"state", "sleep"},
+              {"dur", dur},
+              {"pids", pids}};
 }
 
 json burn(Vec2 at, double r, double dur) {
-  return json{{"t", "burn"}, {"x", at.x}, {"z", at.z}, {"r", r}, {"dur", dur}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::burn)},
+              {"x", at.x},
+              {"z", at.z},
+              {"r", r},
+              {"dur", dur}};
 }
 
 json inv(const Hero& hero, json daily_row, json weekly_row) {
   json mats = json::object();
   for (const auto& [key, n] : hero.mats) mats[key] = n;
-  return json{{"t", "inv"},
+  return json{{EVENT_TYPE_KEY, event_name(EventType::inv)},
               {"bag", hero.bag},
               {"equip", hero.equip},
               {"gold", hero.gold},
@@ -180,44 +203,57 @@ json inv(const Hero& hero, json daily_row, json weekly_row) {
 }
 
 json rune(std::string_view text, Colour color, std::string_view upgrade) {
-  json e{{"t", "rune"}, {"text", text}, {"color", color_json(color)}};
+  json e{
+      {EVENT_TYPE_KEY, event_name(EventType::rune)}, {"text", text}, {"color", color_json(color)}};
   if (!upgrade.empty()) e["upgrade"] = upgrade;
   return e;
 }
 
 json smith(std::string_view name) {
-  return json{{"t", "smith"}, {"name", name}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::smith)}, {"name", name}};
 }
 
 json shop() {
-  return bare("shop");
+  return bare(EventType::shop);
 }
 
 json stable(bool owned, int64_t price, int64_t gold, bool level_ok) {
-  return json{
-      {"t", "stable"}, {"owned", owned}, {"price", price}, {"gold", gold}, {"level_ok", level_ok}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::stable)},
+              {"owned", owned},
+              {"price", price},
+              {"gold", gold},
+              {"level_ok", level_ok}};
 }
 
 json house(bool owned, int64_t price, int64_t gold, bool level_ok) {
-  return json{
-      {"t", "house"}, {"owned", owned}, {"price", price}, {"gold", gold}, {"level_ok", level_ok}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::house)},
+              {"owned", owned},
+              {"price", price},
+              {"gold", gold},
+              {"level_ok", level_ok}};
 }
 
 json tailor(const Look& look, int64_t gold) {
-  return json{{"t", "tailor"}, {"cape", look.cape}, {"helm", look.helm}, {"gold", gold}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::tailor)},
+              {"cape", look.cape},
+              {"helm", look.helm},
+              {"gold", gold}};
 }
 
 json look(const Look& look) {
-  return json{{"t", "look"}, {"cape", look.cape}, {"helm", look.helm}};
+  return json{
+      {EVENT_TYPE_KEY, event_name(EventType::look)}, {"cape", look.cape}, {"helm", look.helm}};
 }
 
 json stash(const json& items, int size) {
-  return json{{"t", "stash"}, {"items", items.is_array() ? items : json::array()}, {"size", size}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::stash)},
+              {"items", items.is_array() ? items : json::array()},
+              {"size", size}};
 }
 
 json trainer(std::string_view skill, int lvl, int64_t price, int level, int64_t gold,
              const Hero& hero) {
-  return json{{"t", "trainer"},
+  return json{{EVENT_TYPE_KEY, event_name(EventType::trainer)},
               {"skill", skill},
               {"lvl", lvl},
               {"price", price},
@@ -228,41 +264,46 @@ json trainer(std::string_view skill, int lvl, int64_t price, int level, int64_t 
 }
 
 json skills(const Hero& hero) {
-  return json{{"t", "skills"}, {"swaps", swaps_json(hero)}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::skills)}, {"swaps", swaps_json(hero)}};
 }
 
 json learned(std::string_view skill, const Hero& hero) {
-  return json{{"t", "learned"}, {"skill", skill}, {"learned", texts_json(hero.learned)}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::learned)},
+              {"skill", skill},
+              {"learned", texts_json(hero.learned)}};
 }
 
 json potion(int64_t pid, int64_t amt) {
-  return json{{"t", "potion"}, {"pid", pid}, {"amt", amt}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::potion)}, {"pid", pid}, {"amt", amt}};
 }
 
 json gather(int64_t spot, std::string_view kind, int64_t amt) {
-  return json{{"t", "gather"}, {"spot", spot}, {"kind", kind}, {"amt", amt}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::gather)},
+              {"spot", spot},
+              {"kind", kind},
+              {"amt", amt}};
 }
 
 json shrine(const std::vector<int>& lit, bool done) {
-  return json{{"t", "shrine"}, {"lit", lit}, {"done", done}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::shrine)}, {"lit", lit}, {"done", done}};
 }
 
 json zone(int zone) {
-  return json{{"t", "zone"}, {"zone", zone}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::zone)}, {"zone", zone}};
 }
 
 json dungeon(int slot) {
-  return json{{"t", "dungeon"}, {"slot", slot}};
+  return json{{EVENT_TYPE_KEY, event_name(EventType::dungeon)}, {"slot", slot}};
 }
 
 json chest(int slot, bool open, std::optional<int64_t> gold) {
-  json e{{"t", "chest"}, {"slot", slot}, {"open", open}};
+  json e{{EVENT_TYPE_KEY, event_name(EventType::chest)}, {"slot", slot}, {"open", open}};
   if (gold) e["gold"] = *gold;
   return e;
 }
 
 json mount(int64_t pid, bool on, bool dragon) {
-  json e{{"t", "mount"}, {"pid", pid}, {"on", on}};
+  json e{{EVENT_TYPE_KEY, event_name(EventType::mount)}, {"pid", pid}, {"on", on}};
   if (dragon) e["kind"] = "dragon";
   return e;
 }

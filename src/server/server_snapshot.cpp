@@ -4,6 +4,7 @@
 // per round and copied into every snapshot that lists it.
 #include <cmath>
 
+#include "net/wire_schema.h"
 #include "net/wire_writer.h"
 #include "rules/game_data.h"
 #include "rules/game_data_world.h"
@@ -52,7 +53,7 @@ void ServerWorld::begin_snapshot_round() {
 
 ServerWorld::RowRef ServerWorld::encode_hero_row(const Hero& p, double t, WireWriter& w) {
   w.clear();
-  w.begin_array(18);
+  w.begin_array(HeroCol::COUNT);
   w.integer(p.id);
   w.text(p.name);
   w.text(p.cls);
@@ -85,7 +86,7 @@ ServerWorld::RowRef ServerWorld::encode_hero_row(const Hero& p, double t, WireWr
 
 ServerWorld::RowRef ServerWorld::encode_mob_row(const Monster& m, WireWriter& w) {
   w.clear();
-  w.begin_array(9);
+  w.begin_array(MobCol::COUNT);
   w.integer(m.id);
   w.text(m.type);
   w.real(m.pos.x);
@@ -157,31 +158,31 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
   // monster rows, and everything after them.
   w.clear();
   w.begin_call(CallId::s_snapshot);
-  w.begin_map(5);
-  w.text("p");
+  w.begin_map(SnapKey::COUNT);
+  w.text(SnapKey::heroes);
   w.begin_array(heroes_seen);
   const uint32_t heroes_head = uint32_t(w.size());
-  w.text("m");
+  w.text(SnapKey::monsters);
   w.begin_array(mobs_seen);
   const uint32_t mobs_head = uint32_t(w.size());
 
-  w.text("me");
-  w.begin_map(22);
-  w.text("hp");
+  w.text(SnapKey::own);
+  w.begin_map(OwnKey::COUNT);
+  w.text(OwnKey::hp);
   w.integer(cut(p.hp));
-  w.text("maxhp");
+  w.text(OwnKey::maxhp);
   w.integer(cut(p.maxhp));
-  w.text("mp");
+  w.text(OwnKey::mp);
   w.integer(cut(p.mp));
-  w.text("maxmp");
+  w.text(OwnKey::maxmp);
   w.integer(cut(p.maxmp));
-  w.text("level");
+  w.text(OwnKey::level);
   w.integer(p.level);
-  w.text("xp");
+  w.text(OwnKey::xp);
   w.integer(p.xp);
-  w.text("xpn");
+  w.text(OwnKey::xp_needed);
   w.integer(GameData::xp_needed(p.level));
-  w.text("cds");
+  w.text(OwnKey::cooldowns);
   {
     // Most heroes swap nothing: no record to build for them.
     std::vector<std::string_view> bar;
@@ -195,52 +196,52 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
     w.begin_array(uint32_t(bar.size()));
     for (std::string_view key : bar) w.real(std::max(0.0, p.cooldown_until(std::string(key)) - t));
   }
-  w.text("seq");
+  w.text(OwnKey::seq);
   w.integer(p.seq);
-  w.text("x");
+  w.text(OwnKey::x);
   w.real(p.pos.x);
-  w.text("z");
+  w.text(OwnKey::z);
   w.real(p.pos.z);
-  w.text("dead");
+  w.text(OwnKey::dead);
   w.boolean(p.dead);
-  w.text("mounted");
+  w.text(OwnKey::mounted);
   w.boolean(p.mounted);
-  w.text("flying");
+  w.text(OwnKey::flying);
   w.boolean(p.flying);
-  w.text("dragon");
+  w.text(OwnKey::dragon);
   w.boolean(dragon_allowed(p));
-  w.text("qi");
+  w.text(OwnKey::quest_index);
   w.integer(p.quest);
-  w.text("pot");
+  w.text(OwnKey::potions);
   w.integer(p.potions);
-  w.text("potcd");
+  w.text(OwnKey::potion_cooldown);
   w.real(std::max(0.0, p.pot_at - t));
   const GameData::Quest* q = GameData::find_quest(p.quest);
-  w.text("quest");
+  w.text(OwnKey::quest);
   if (q && p.active_quest()) {
-    w.begin_map(4);
-    w.text("title");
+    w.begin_map(QuestKey::COUNT);
+    w.text(QuestKey::title);
     w.text(q->title);
-    w.text("count");
+    w.text(QuestKey::count);
     w.integer(p.qcount);
-    w.text("need");
+    w.text(QuestKey::need);
     w.integer(q->count);
-    w.text("type");
+    w.text(QuestKey::type);
     w.text(q->type);
   } else {
     w.begin_map(0);
   }
-  w.text("qready");
+  w.text(OwnKey::quest_ready);
   w.boolean(q && !p.active_quest());
-  w.text("party");
+  w.text(OwnKey::party);
   _party_rows(p, w);
-  w.text("qgiver");
+  w.text(OwnKey::quest_giver);
   const GameData::QuestGiver* giver = q ? GameData::find_quest_giver(q->giver) : nullptr;
   w.text(giver ? giver->name : std::string_view());
 
-  w.text("g");
+  w.text(SnapKey::ground);
   _ground_rows(p, w);
-  w.text("gs");
+  w.text(SnapKey::gone_spots);
   std::vector<int> gone = _gone_spots(p, t);
   w.begin_array(uint32_t(gone.size()));
   for (int id : gone) w.integer(id);
@@ -273,7 +274,7 @@ void ServerWorld::_party_rows(const Hero& p, WireWriter& w) const {
   }
   w.begin_array(uint32_t(mates.size()));
   for (const Hero* m : mates) {
-    w.begin_array(7);
+    w.begin_array(PartyCol::COUNT);
     w.text(m->name);
     w.text(m->cls);
     w.integer(cut(m->hp));
@@ -296,7 +297,7 @@ void ServerWorld::_ground_rows(const Hero& p, WireWriter& w) const {
   w.begin_array(n);
   for (const GroundItem& g : it->second) {
     if (g.pos.distance_squared_to(p.pos) > VIEW2) continue;
-    w.begin_array(4);
+    w.begin_array(GroundCol::COUNT);
     w.integer(g.gid);
     w.real(g.pos.x);
     w.real(g.pos.z);

@@ -1,0 +1,22 @@
+#pragma once
+// How the figures answer what happens to them: a caster plays its skill's motion, a monster
+// struck by a skill loses the shown life at once (the next snapshot corrects it) and flinches, a
+// monster that strikes a hero swings and the hero flinches.
+#include "client/event_bus.h"
+#include "client/game_view.h"
+
+namespace wz {
+
+class FigureReactions {
+ public:
+  explicit FigureReactions(const GameView& view) : view_(view) {}
+  void subscribe(EventBus& bus);
+
+  void on_cast(const json& event);
+  void on_mhit(const json& event);
+
+ private:
+  const GameView& view_;
+};
+
+}  // namespace wz

@@ -1,0 +1,71 @@
+#include "client/game_view.h"
+
+#include "client/game.h"
+
+namespace wz {
+
+bool GameView::playing() const {
+  return game_.playing;
+}
+
+int64_t GameView::my_id() const {
+  return game_.my_id;
+}
+
+const std::string& GameView::my_name() const {
+  return game_.my_name;
+}
+
+const std::string& GameView::my_class() const {
+  return game_.my_cls;
+}
+
+Vec2 GameView::my_pos() const {
+  return game_.me_pos;
+}
+
+int GameView::zone() const {
+  return game_.zone;
+}
+
+int GameView::dungeon_slot() const {
+  return game_.dungeon_slot;
+}
+
+int64_t GameView::target_id() const {
+  return game_.target_id;
+}
+
+const json& GameView::own_record() const {
+  return game_.last_me;
+}
+
+const json& GameView::inventory() const {
+  return game_.inventory;
+}
+
+const std::vector<std::string_view>& GameView::skill_bar() const {
+  return game_.skill_bar;
+}
+
+double GameView::clock() const {
+  return game_.clock();
+}
+
+const Camera& GameView::camera() const {
+  return game_.camera();
+}
+
+Avatar* GameView::hero_figure(int64_t id) const {
+  if (id == 0) return nullptr;
+  if (id == game_.my_id) return game_.me;
+  auto it = game_.players.find(id);
+  return it == game_.players.end() ? nullptr : it->second;
+}
+
+Avatar* GameView::monster_figure(int64_t id) const {
+  auto it = game_.mobs.find(id);
+  return it == game_.mobs.end() ? nullptr : it->second;
+}
+
+}  // namespace wz
