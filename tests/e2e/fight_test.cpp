@@ -129,7 +129,7 @@ TEST(FightE2e, TheCaveBossFallsItsLootIsPickedUpAndItsChestEmptied) {
   ASSERT_TRUE(a.wait_events("chat", 2));
   EXPECT_EQ(a.of_type("chat").back()["text"],
             "Du betrittst die Knochenhöhle. Kalte Luft schlägt dir entgegen.");
-  ASSERT_TRUE(server.wait_for_line("[server] dungeon instance 1 in slot 16 for key", 2.0));
+  ASSERT_TRUE(server.wait_for_line("[server] dungeon instance 1 in slot 16 for key"));
   const double ox = 600.0 + 200.0 * slot;
 
   Walker me{a};
