@@ -11,7 +11,7 @@ void set_log_sink(LogSink sink) {
   g_sink = sink;
 }
 
-static void emit(const char* fmt, va_list ap) {
+static void emit(FILE* out, const char* fmt, va_list ap) {
   char buf[1024];
   va_list copy;
   va_copy(copy, ap);
@@ -29,22 +29,29 @@ static void emit(const char* fmt, va_list ap) {
     g_sink(line.c_str());
     return;
   }
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  std::fwrite(line.data(), 1, line.size(), out);
+  std::fputc('\n', out);
+  std::fflush(out);
 }
 
 void log_line(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  emit(fmt, ap);
+  emit(stdout, fmt, ap);
   va_end(ap);
 }
 
 void log_warning(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  emit(fmt, ap);
+  emit(stdout, fmt, ap);
+  va_end(ap);
+}
+
+void log_error(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  emit(stderr, fmt, ap);
   va_end(ap);
 }
 

@@ -8,6 +8,8 @@ namespace wz {
 void log_line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Warnings of the record store and similar: same stream, same format.
 void log_warning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// What stops the program (a bad option, a port it cannot listen on): to standard error.
+void log_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Tests capture what would be printed.
 using LogSink = void (*)(const char* line);

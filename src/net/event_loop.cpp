@@ -113,7 +113,7 @@ void arm_signals(EventLoop::Impl* impl) {
 void EventLoop::on_stop_signal(std::function<void(int)> fn) {
   impl_->on_signal = std::move(fn);
   if (!impl_->signals) {
-    impl_->signals = std::make_unique<boost::asio::signal_set>(impl_->io, SIGINT, SIGTERM);
+    impl_->signals = std::make_unique<boost::asio::signal_set>(impl_->io, SIGINT, SIGTERM, SIGHUP);
     arm_signals(impl_.get());
   }
 }

@@ -43,7 +43,8 @@ class EventLoop {
   // Runs fn soon, from the loop, not from inside the caller.
   void post(std::function<void()> fn);
 
-  // Calls fn(signal number) on SIGINT or SIGTERM, from the loop, every time one arrives.
+  // Calls fn(signal number) on SIGINT, SIGTERM or SIGHUP (a closed terminal), from the loop,
+  // every time one arrives.
   void on_stop_signal(std::function<void(int)> fn);
 
   static Clock::duration to_duration(double seconds) {

@@ -28,8 +28,24 @@ inline constexpr double MAX_CALLS_PER_SECOND = 60.0;
 inline constexpr double CALL_BURST = 120.0;
 // Malformed, unknown or misdirected calls a connection may send before it is closed.
 inline constexpr int MAX_BAD_CALLS = 16;
-// Open connections the server holds at once; further ones are closed on accept.
+// Open connections the server holds at once; further ones are refused on accept.
 inline constexpr size_t MAX_CONNECTIONS = 4096;
+// Connections one address may hold, and how many of them may still be in the upgrade: a single
+// address (a household, a school behind one router) never takes the slots of everyone else.
+inline constexpr size_t MAX_CONNECTIONS_PER_ADDRESS = 64;
+inline constexpr size_t MAX_HANDSHAKES_PER_ADDRESS = 16;
+// Connections from this machine itself are not counted per address: behind a TLS front on the
+// same host every player arrives from it (and so do the operator's tools and the load swarm).
+inline constexpr bool LIMIT_LOOPBACK = false;
+// Refused connections read their request and get a "503 Service Unavailable" within this long;
+// beyond this many at once they are closed bare (the answer must not cost a slot itself).
+inline constexpr double REFUSAL_TIMEOUT = 2.0;
+inline constexpr size_t MAX_REFUSALS = 256;
+// Bytes that unfinished messages (fragments, frames still arriving) may hold on all
+// connections together; the connection that would pass it is dropped.
+inline constexpr size_t MAX_HELD_BYTES = 32 * 1024 * 1024;
+// The upgrade request's header; a longer one is answered "431 Request Header Fields Too Large".
+inline constexpr size_t MAX_UPGRADE_HEADER = 8 * 1024;
 
 struct NetLimits {
   size_t max_message = MAX_CLIENT_MESSAGE;
@@ -43,6 +59,13 @@ struct NetLimits {
   double call_burst = CALL_BURST;
   int max_bad_calls = MAX_BAD_CALLS;
   size_t max_connections = MAX_CONNECTIONS;
+  size_t max_connections_per_address = MAX_CONNECTIONS_PER_ADDRESS;
+  size_t max_handshakes_per_address = MAX_HANDSHAKES_PER_ADDRESS;
+  bool limit_loopback = LIMIT_LOOPBACK;
+  double refusal_timeout = REFUSAL_TIMEOUT;
+  size_t max_refusals = MAX_REFUSALS;
+  size_t max_held_bytes = MAX_HELD_BYTES;
+  size_t max_upgrade_header = MAX_UPGRADE_HEADER;
 
   static NetLimits server() { return {}; }
   static NetLimits client() {

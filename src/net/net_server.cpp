@@ -33,6 +33,8 @@ struct Session {
   Clock::time_point refilled = Clock::now();
   Clock::time_point write_started{};
   int bad_calls = 0;
+  std::string address;
+  bool counted = false;  // in the per-address counts (as handshaking, later as open)
   bool close_sent = false;
   bool dirty = false;  // listed for the next flush
   EventLoop::TimerId close_timer = 0;
@@ -42,6 +44,14 @@ using SessionPtr = std::shared_ptr<Session>;
 
 // Why this side ends a connection; picks the counter and the log line.
 enum class Drop { none, flood, bad_calls, slow, stalled };
+
+struct AddressCount {
+  size_t open = 0, handshaking = 0;
+};
+
+bool is_loopback(const std::string& a) {
+  return a.rfind("127.", 0) == 0 || a == "::1" || a.rfind("::ffff:127.", 0) == 0;
+}
 
 }  // namespace
 
@@ -56,6 +66,9 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
   std::unique_ptr<WsListener> listener;
   std::unordered_map<PeerId, SessionPtr> peers;  // open, closing, or ended awaiting on_leave
   std::unordered_map<Session*, SessionPtr> handshaking;  // no peer id yet
+  std::unordered_map<std::string, AddressCount> addresses;
+  std::unordered_map<WsStream*, std::shared_ptr<WsStream>> refusing;  // getting their 503
+  size_t held_bytes = 0;  // unfinished messages on every connection
   SeededRng rng;
   EventLoop::TimerId housekeeping = 0;
   EventLoop::TimerId accept_retry = 0;
@@ -89,21 +102,122 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
       });
       return;
     }
+    std::string address = ws->remote_address();
+    const bool limited = limits.limit_loopback || !is_loopback(address);
+    const AddressCount* count = nullptr;
+    if (limited) {
+      auto it = addresses.find(address);
+      if (it != addresses.end()) count = &it->second;
+    }
     if (peers.size() + handshaking.size() >= limits.max_connections) {
       ++stats.refused_full;
-      ws->close_now();
+      refuse(std::move(ws));
+      accept_next();
+      return;
+    }
+    if (count && (count->open + count->handshaking >= limits.max_connections_per_address ||
+                  count->handshaking >= limits.max_handshakes_per_address)) {
+      ++stats.refused_address;
+      // Once per burst rather than per connection: an attack would otherwise flood the log.
+      if (stats.refused_address % 1000 == 1)
+        log_line(
+            "[server] net: %s holds %zu connections (%zu in the upgrade); further ones "
+            "refused (%llu so far)",
+            address.c_str(), count->open + count->handshaking, count->handshaking,
+            static_cast<unsigned long long>(stats.refused_address));
+      refuse(std::move(ws));
       accept_next();
       return;
     }
     auto s = std::make_shared<Session>(std::move(ws), limits);
+    if (limited) {
+      s->address = std::move(address);
+      s->counted = true;
+      ++addresses[s->address].handshaking;
+    }
     handshaking.emplace(s.get(), s);
     std::weak_ptr<Session> ws_weak = s;
+    s->ws->set_guard(guard(ws_weak));
     s->ws->async_accept([w = weak(), ws_weak](const WsStatus& st) {
       auto core = w.lock();
       auto s = ws_weak.lock();
       if (core && s) core->on_handshake(s, st);
     });
     accept_next();
+  }
+
+  // A connection over a limit reads its request and is told to come back later; when too many
+  // such answers are pending it is closed without one.
+  void refuse(std::shared_ptr<WsStream> ws) {
+    if (refusing.size() >= limits.max_refusals) {
+      ++stats.refused_bare;
+      ws->close_now();
+      return;
+    }
+    WsStream* key = ws.get();
+    refusing.emplace(key, ws);
+    ws->async_refuse("503 Service Unavailable", limits.refusal_timeout,
+                     [w = weak(), key](const WsStatus&) {
+                       auto core = w.lock();
+                       if (!core) return;
+                       auto it = core->refusing.find(key);
+                       if (it == core->refusing.end()) return;
+                       auto ws = std::move(it->second);
+                       core->refusing.erase(it);
+                       ws->close_now();
+                     });
+  }
+
+  // The handshake ended (open says whether it succeeded) or an open connection ended.
+  void count_handshake_done(Session& s, bool open) {
+    if (!s.counted) return;
+    auto it = addresses.find(s.address);
+    if (it == addresses.end()) return;
+    --it->second.handshaking;
+    if (open)
+      ++it->second.open;
+    else
+      s.counted = false;
+    if (it->second.open + it->second.handshaking == 0) addresses.erase(it);
+  }
+  void count_ended(Session& s) {
+    if (!s.counted) return;
+    s.counted = false;
+    auto it = addresses.find(s.address);
+    if (it == addresses.end()) return;
+    --it->second.open;
+    if (it->second.open + it->second.handshaking == 0) addresses.erase(it);
+  }
+
+  WsGuard guard(std::weak_ptr<Session> ws_weak) {
+    WsGuard g;
+    g.control = [w = weak(), ws_weak](size_t reply) {
+      auto core = w.lock();
+      auto s = ws_weak.lock();
+      return core && s && core->on_control(s, reply);
+    };
+    g.hold = [w = weak()](size_t before, size_t after) {
+      auto core = w.lock();
+      if (!core) return true;
+      core->held_bytes = core->held_bytes - before + after;
+      return after <= before || core->held_bytes <= core->limits.max_held_bytes;
+    };
+    return g;
+  }
+
+  // A ping or pong costs a call like any other, and its answer counts to the outgoing cap.
+  bool on_control(const SessionPtr& s, size_t reply) {
+    if (s->state == SessionState::ended) return false;
+    ++stats.control_frames;
+    if (!take_token(*s)) {
+      drop(s, Drop::flood);
+      return false;
+    }
+    if (reply && s->queue.pending_bytes() + s->ws->own_queued() + reply > limits.max_queued_bytes) {
+      drop(s, Drop::slow);
+      return false;
+    }
+    return true;
   }
 
   PeerId new_peer_id() {
@@ -116,6 +230,7 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
   void on_handshake(const SessionPtr& s, const WsStatus& st) {
     handshaking.erase(s.get());
     if (stopped || s->state != SessionState::handshaking) return;
+    count_handshake_done(*s, st.ok());
     if (!st.ok()) {
       ++stats.handshake_failed;
       s->state = SessionState::ended;
@@ -232,7 +347,14 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
                static_cast<long long>(s->id), s->ws->remote_address().c_str(), limits.max_message);
     } else if (st.end == WsEnd::timeout && was_open) {
       ++stats.dropped_idle;
+    } else if (st.end == WsEnd::held) {
+      ++stats.dropped_held;
+      log_line(
+          "[server] net: peer %lld from %s dropped: unfinished messages of all connections "
+          "above %zu bytes",
+          static_cast<long long>(s->id), s->ws->remote_address().c_str(), limits.max_held_bytes);
     }
+    count_ended(*s);
     if (s->close_timer) loop.cancel(s->close_timer);
     s->queue.clear();
     s->ws->close_now();
@@ -272,7 +394,7 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
     auto it = peers.find(peer);
     if (it == peers.end() || it->second->state != SessionState::open || !message) return false;
     const SessionPtr& s = it->second;  // peers only lose entries in posted calls
-    switch (s->queue.push(std::move(message), key)) {
+    switch (s->queue.push(std::move(message), key, s->ws->own_queued())) {
       case SendQueue::Push::overflow:
         drop(s, Drop::slow);
         return false;
@@ -374,8 +496,9 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
       auto now = Clock::now();
       std::vector<SessionPtr> stalled;
       for (auto& [id, s] : core->peers) {
-        if (s->state != SessionState::ended && s->queue.writing() &&
-            now - s->write_started > limit) {
+        if (s->state == SessionState::ended) continue;
+        if ((s->queue.writing() && now - s->write_started > limit) ||
+            s->ws->write_waiting() > core->limits.write_timeout) {
           stalled.push_back(s);
         }
       }
@@ -395,6 +518,9 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
       s->ws->close_now();
     }
     handshaking.clear();
+    for (auto& [p, ws] : refusing) ws->close_now();
+    refusing.clear();
+    addresses.clear();
     auto all = std::move(peers);
     peers.clear();
     for (auto& [id, s] : all) {

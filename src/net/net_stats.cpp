@@ -17,12 +17,16 @@ std::string NetStats::summary() const {
   add("left", left);
   add("handshake_failed", handshake_failed);
   add("refused_full", refused_full);
+  add("refused_address", refused_address);
+  add("refused_bare", refused_bare);
   add("dropped_oversized", dropped_oversized);
   add("dropped_flood", dropped_flood);
   add("dropped_bad_calls", dropped_bad_calls);
   add("dropped_slow", dropped_slow);
   add("dropped_idle", dropped_idle);
+  add("dropped_held", dropped_held);
   add("calls", calls_received);
+  add("control_frames", control_frames);
   add("delivered", calls_delivered);
   for (int i = 1; i < DECODE_ERROR_COUNT; ++i) {
     std::string name = "refused_" + std::string(decode_error_name(DecodeError(i)));

@@ -13,7 +13,9 @@ struct NetStats {
   // Connections.
   uint64_t accepted = 0;          // WebSocket upgrades completed (each got a peer id)
   uint64_t handshake_failed = 0;  // TCP connections that never became WebSocket connections
-  uint64_t refused_full = 0;      // closed on accept: MAX_CONNECTIONS reached
+  uint64_t refused_full = 0;      // refused on accept: MAX_CONNECTIONS reached
+  uint64_t refused_address = 0;   // refused on accept: the address holds its share
+  uint64_t refused_bare = 0;      // of those, closed without an answer (MAX_REFUSALS busy)
   uint64_t left = 0;              // connections ended (each one on_leave)
   // Why connections were dropped by this side.
   uint64_t dropped_oversized = 0;  // a frame above the message limit
@@ -21,8 +23,10 @@ struct NetStats {
   uint64_t dropped_bad_calls = 0;  // too many refused calls
   uint64_t dropped_slow = 0;       // queued outgoing bytes above the cap, or a stalled write
   uint64_t dropped_idle = 0;       // nothing received within the idle timeout
+  uint64_t dropped_held = 0;       // unfinished messages over the shared cap
   // Calls.
   uint64_t calls_received = 0;                         // messages read
+  uint64_t control_frames = 0;                         // pings and pongs read
   uint64_t calls_delivered = 0;                        // passed to the world or raised as a signal
   std::array<uint64_t, DECODE_ERROR_COUNT> refused{};  // by DecodeError
   uint64_t wrong_direction = 0;  // a server call from a client, or a client call at a client

@@ -2,7 +2,7 @@
 
 namespace wz {
 
-SendQueue::Push SendQueue::push(OutMessage message, int replace_key) {
+SendQueue::Push SendQueue::push(OutMessage message, int replace_key, size_t also_queued) {
   size_t n = message.size();
   size_t freed = 0;
   auto old = waiting_.end();
@@ -16,7 +16,7 @@ SendQueue::Push SendQueue::push(OutMessage message, int replace_key) {
     }
   }
   bool alone = bytes_ - freed == 0;
-  if (!alone && bytes_ - freed + n > max_bytes_) return Push::overflow;
+  if (!alone && bytes_ - freed + n + also_queued > max_bytes_) return Push::overflow;
   Push result = Push::queued;
   if (old != waiting_.end()) {
     waiting_.erase(old);

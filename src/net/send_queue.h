@@ -20,8 +20,9 @@ class SendQueue {
 
   // A message with a key replaces a waiting one with the same key; the newer one goes to the
   // back, so it still follows everything queued before it. Overflow leaves the queue as it was.
-  // A single message is always taken when nothing else is pending.
-  Push push(OutMessage message, int replace_key = NO_KEY);
+  // A single message is always taken when nothing else is pending. `also_queued` are bytes
+  // waiting elsewhere for the same connection (its own control frames), counted to the cap.
+  Push push(OutMessage message, int replace_key = NO_KEY, size_t also_queued = 0);
 
   bool writing() const { return in_flight_ > 0; }
   bool has_waiting() const { return !waiting_.empty(); }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,6 +45,7 @@ struct Segment {
 struct Batch {
   std::vector<Segment> segments;
   std::vector<std::function<void(const beast::error_code&)>> done;
+  size_t own_bytes = 0;  // of the own segments
   bool empty() const { return segments.empty(); }
 };
 
@@ -71,6 +73,10 @@ struct Output {
   std::vector<asio::const_buffer> buffers;
   bool writing = false;
   beast::error_code failed;
+  // Set while a write waits for the socket to take the rest of it.
+  std::chrono::steady_clock::time_point waiting_since{};
+
+  size_t own_queued() const { return waiting.own_bytes + flying.own_bytes; }
 
   static void start(const std::shared_ptr<Output>& out) {
     if (out->writing || out->waiting.empty()) return;
@@ -112,6 +118,7 @@ struct Output {
       return;
     }
     drop_front(list, sent);
+    out->waiting_since = std::chrono::steady_clock::now();
     out->buffers.assign(list.begin(), list.end());
     asio::async_write(*out->socket, BufferRef{&out->buffers},
                       [out](const beast::error_code& ec, size_t) { finished(out, ec); });
@@ -120,6 +127,8 @@ struct Output {
   // Bytes of the connection's own (the upgrade answer, pings, pongs, close frames), copied.
   static void write_own(const std::shared_ptr<Output>& out, std::string bytes,
                         std::function<void(const beast::error_code&)> done) {
+    if (out->failed) return report_failed(out, std::move(done));
+    out->waiting.own_bytes += bytes.size();
     Segment s;
     s.own = std::move(bytes);
     enqueue(out, std::move(s), std::move(done));
@@ -202,6 +211,8 @@ struct Output {
 
   static void finished(const std::shared_ptr<Output>& out, const beast::error_code& ec) {
     out->writing = false;
+    out->waiting_since = {};
+    out->flying.own_bytes = 0;
     auto done = std::move(out->flying.done);
     // An idle connection keeps no lists: a thousand of them would pin a megabyte or two, and
     // one allocation per write costs next to nothing.
@@ -221,6 +232,7 @@ struct Output {
     if (!out->failed) out->failed = ec;
     auto done = std::move(out->waiting.done);
     release(out->waiting.segments);
+    out->waiting.own_bytes = 0;
     for (auto& d : done) d(out->failed);
   }
 };

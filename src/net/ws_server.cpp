@@ -64,16 +64,23 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
     auto ep = socket_.remote_endpoint(ec);
     if (!ec) remote_ = ep.address().to_string();
   }
-  ~ServerWs() override { out_->socket = nullptr; }
+  ~ServerWs() override {
+    out_->socket = nullptr;
+    release_hold();
+  }
 
-  void async_accept(DoneHandler done) override {
-    accept_done_ = std::move(done);
-    hs_ = std::make_unique<Handshake>();
-    hs_->parser.header_limit(8 * 1024);
-    arm(limits_.handshake_timeout);
-    http::async_read(
-        socket_, hs_->buffer, hs_->parser,
-        [self = shared_from_this()](const beast::error_code& ec, size_t) { self->on_request(ec); });
+  void async_accept(DoneHandler done) override { read_request(limits_.handshake_timeout, done); }
+
+  void async_refuse(const char* status, double seconds, DoneHandler done) override {
+    forced_refusal_ = status;
+    read_request(seconds, std::move(done));
+  }
+
+  void set_guard(WsGuard guard) override { guard_ = std::move(guard); }
+  size_t own_queued() const override { return out_->own_queued(); }
+  double write_waiting() const override {
+    if (out_->waiting_since == Clock::time_point{}) return 0.0;
+    return std::chrono::duration<double>(Clock::now() - out_->waiting_since).count();
   }
 
   void async_connect(const WsUrl&, DoneHandler done) override {
@@ -121,6 +128,7 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
     beast::error_code ec;
     socket_.shutdown(tcp::socket::shutdown_both, ec);
     socket_.close(ec);
+    release_hold();
   }
 
   std::string remote_address() const override { return remote_; }
@@ -134,9 +142,23 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
 
   // ---- the upgrade ----
 
+  void read_request(double seconds, DoneHandler done) {
+    accept_done_ = std::move(done);
+    hs_ = std::make_unique<Handshake>();
+    hs_->parser.header_limit(uint32_t(limits_.max_upgrade_header));
+    arm(seconds);
+    http::async_read(
+        socket_, hs_->buffer, hs_->parser,
+        [self = shared_from_this()](const beast::error_code& ec, size_t) { self->on_request(ec); });
+  }
+
   void on_request(const beast::error_code& ec) {
     if (ended_) return finish_accept({WsEnd::aborted, "connection ended"});
+    if (ec == http::error::header_limit)
+      return refuse("431 Request Header Fields Too Large", "", "request header too large\n");
     if (ec) return finish_accept(status_of(ec));
+    if (forced_refusal_)
+      return refuse(forced_refusal_, "Retry-After: 10\r\n", "server busy, try again later\n");
     const auto& req = hs_->parser.get();
     if (!beast::websocket::is_upgrade(req))
       return refuse("400 Bad Request", "", "not a WebSocket upgrade\n");
@@ -163,9 +185,31 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
   void refuse(const char* status, std::string_view extra, std::string_view body) {
     hs_.reset();
     Output::write_own(out_, refusal(status, extra, body),
-                      [self = shared_from_this()](const beast::error_code&) {
-                        self->finish_accept({WsEnd::error, "not a WebSocket upgrade"});
+                      [self = shared_from_this()](const beast::error_code& ec) {
+                        if (ec) return self->finish_accept(status_of(ec));
+                        self->shut();
+                        self->arm(self->limits_.refusal_timeout);
+                        self->linger(0);
                       });
+  }
+
+  // After a refusal: what the peer still sends is read and thrown away until it closes, since
+  // closing a socket with unread bytes resets it and the peer might never see the answer.
+  void linger(size_t taken) {
+    if (ended_) return finish_accept({WsEnd::aborted, "connection ended"});
+    char scratch[4096];
+    for (;;) {
+      const ssize_t r = ::recv(socket_.native_handle(), scratch, sizeof scratch, MSG_DONTWAIT);
+      if (r > 0 && (taken += size_t(r)) < 64 * 1024) continue;
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      return finish_accept({WsEnd::error, "upgrade refused"});
+    }
+    socket_.async_wait(tcp::socket::wait_read,
+                       [self = shared_from_this(), taken](const beast::error_code& ec) {
+                         if (ec) return self->finish_accept(status_of(ec));
+                         self->linger(taken);
+                       });
   }
 
   // Calls a waiting handler once.
@@ -193,7 +237,7 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
         last_read_ = Clock::now();
         ping_sent_ = false;
         reader_.feed(std::string_view(scratch, size_t(r)));
-        if (!deliver()) return;
+        if (!deliver() || !account_held()) return;
         taken += size_t(r);
         // A fast sender gets its turn again after everyone else's.
         if (taken >= 256 * 1024) {
@@ -208,11 +252,30 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
       return end_read({WsEnd::error, std::strerror(errno)});
     }
     reader_.release();
+    if (!account_held()) return;
     socket_.async_wait(tcp::socket::wait_read,
                        [self = shared_from_this()](const beast::error_code& ec) {
                          if (ec) return self->end_read(status_of(ec));
                          self->drain();
                        });
+  }
+
+  // Tells the server what unfinished messages hold now; false when it dropped the connection.
+  bool account_held() {
+    const size_t now = reader_.held();
+    if (now == held_) return true;
+    const size_t before = held_;
+    held_ = now;
+    if (!guard_.hold || guard_.hold(before, now)) return true;
+    fail(ws_close::too_big, {WsEnd::held, "unfinished messages over the server's cap"});
+    return false;
+  }
+
+  void release_hold() {
+    if (held_ == 0) return;
+    const size_t before = held_;
+    held_ = 0;
+    if (guard_.hold) guard_.hold(before, 0);
   }
 
   // False once reading has ended.
@@ -228,10 +291,15 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
           // After our close frame, messages are not passed on.
           if (!close_sent_ && on_message_) on_message_({}, e.payload, e.binary);
           break;
-        case Kind::ping:
-          if (!close_sent_) Output::write_own(out_, ws_control_frame(ws_op::pong, e.payload), {});
+        case Kind::ping: {
+          if (close_sent_) break;
+          std::string pong = ws_control_frame(ws_op::pong, e.payload);
+          if (guard_.control && !guard_.control(pong.size())) return false;
+          Output::write_own(out_, std::move(pong), {});
           break;
+        }
         case Kind::pong:
+          if (guard_.control && !guard_.control(0)) return false;
           break;
         case Kind::close:
           on_peer_close(e.code);
@@ -284,6 +352,7 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
     if (read_ended_) return;
     read_ended_ = true;
     reader_.release();
+    release_hold();
     ReadHandler h = std::move(on_message_);
     on_message_ = nullptr;
     if (h) h(st, {}, false);
@@ -351,6 +420,9 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
   bool peer_closed_ = false;
   bool ping_sent_ = false;
   std::string remote_;
+  const char* forced_refusal_ = nullptr;  // async_refuse: the status every request gets
+  WsGuard guard_;
+  size_t held_ = 0;  // reader_.held() as last told to the guard
 };
 
 }  // namespace

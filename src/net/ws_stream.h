@@ -21,6 +21,7 @@ enum class WsEnd : uint8_t {
   too_big,  // a message above the limit was announced
   timeout,  // a deadline passed (handshake, idle)
   aborted,  // this side cut the connection
+  held,     // unfinished messages over the server's shared cap
   error,    // anything else: reset, refused, TLS failure, bad handshake
 };
 
@@ -28,6 +29,16 @@ struct WsStatus {
   WsEnd end = WsEnd::none;
   std::string text;
   bool ok() const { return end == WsEnd::none; }
+};
+
+// What a server connection asks of the server before it spends on its peer's behalf.
+struct WsGuard {
+  // A ping or pong arrived (a call of the budget); reply_bytes is what answering it would
+  // queue. False: the server has dropped the connection.
+  std::function<bool(size_t reply_bytes)> control;
+  // The bytes this connection holds for unfinished messages went from `before` to `after`.
+  // False: all connections together would hold too much, and this one ends (WsEnd::held).
+  std::function<bool(size_t before, size_t after)> hold;
 };
 
 class WsStream {
@@ -53,6 +64,19 @@ class WsStream {
   // Cuts the socket: every pending operation completes with an error.
   virtual void close_now() = 0;
   virtual std::string remote_address() const = 0;
+
+  // Server side only; client streams keep none of this.
+  // Reads the upgrade request and answers it with `status` (e.g. "503 Service Unavailable"),
+  // within `seconds`; done reports the end.
+  virtual void async_refuse(const char* status, double seconds, DoneHandler done) {
+    (void)status, (void)seconds;
+    done({WsEnd::error, "refused"});
+  }
+  virtual void set_guard(WsGuard guard) { (void)guard; }
+  // Bytes of the stream's own frames (pongs, pings, the close frame) not yet written.
+  virtual size_t own_queued() const { return 0; }
+  // Seconds the write now in progress has waited for the socket to take it (0 when none).
+  virtual double write_waiting() const { return 0.0; }
 };
 
 class WsListener {

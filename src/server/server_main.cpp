@@ -1,12 +1,19 @@
 #include "server/server_main.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "core/folder_lock.h"
 #include "core/log.h"
+#include "core/paths.h"
 #include "net/event_loop.h"
 #include "net/net_server.h"
 #include "rules/game_data_world.h"
+#include "server/server_options.h"
 #include "server/server_status.h"
 #include "server/server_world.h"
 #include "server/tick_schedule.h"
@@ -40,23 +47,68 @@ class NetTransport : public WorldTransport {
 }  // namespace
 
 int run_server(const Args& args) {
+  ServerOptions opts;
+  std::string error;
+  if (!read_server_options(args, opts, error)) {
+    log_error("[server] %s", error.c_str());
+    return 2;
+  }
+  if (opts.help) {
+    std::fputs(server_usage().c_str(), stdout);
+    return 0;
+  }
+  if (opts.version) {
+    std::printf("wolkenzinn %s\n", WZ_VERSION);
+    return 0;
+  }
+  for (const auto& sw : developer_switches(environ))
+    log_warning("[server] warning: developer switch %s is set", sw.c_str());
+
+  // The data folder must be ours alone and writable before any player can connect: two servers
+  // on one folder would each let the same hero in and overwrite the other's saves.
+  WorldOptions options;
+  options.data_dir = getenv_or("WZ_DATA", "");
+  if (options.data_dir.empty()) options.data_dir = user_data_dir() + "/players";
+  FolderLock lock;
+  {
+    std::error_code ec;
+    std::filesystem::create_directories(options.data_dir + "/accounts", ec);
+    if (ec || !std::filesystem::is_directory(options.data_dir + "/accounts")) {
+      log_error("[server] cannot create the data folder %s: %s", options.data_dir.c_str(),
+                (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+      return 1;
+    }
+  }
+  if (!folder_writable(options.data_dir, error) ||
+      !folder_writable(options.data_dir + "/accounts", error)) {
+    log_error("[server] cannot write to the data folder %s: %s", options.data_dir.c_str(),
+              error.c_str());
+    return 1;
+  }
+  if (!lock.take(options.data_dir, error)) {
+    log_error("[server] %s", error.c_str());
+    return 1;
+  }
+
   using Clock = EventLoop::Clock;
   EventLoop loop;
   NetServer server(loop);
   NetTransport transport(server);
-  WorldOptions options;
   options.save_thread = true;
   ServerWorld world(transport, options);
   server.set_world(&world);
   // `--status SECONDS` prints tick timing and snapshot figures every so often (off by default).
-  ServerStatus status(args.get_real("--status", 0.0));
+  ServerStatus status(opts.status);
   transport.status = &status;
 
-  const int port = int(args.get_int("--port", GameData::PORT));
-  const std::string bind = args.get("--bind", "0.0.0.0");
-  NetResult result = server.start_server(port, bind);
+  NetResult result = server.start_server(opts.port, opts.bind);
+  if (!result.ok()) {
+    log_error("[server] cannot listen on %s port %d: %s", opts.bind.c_str(), opts.port,
+              result.text.c_str());
+    return 1;
+  }
   // With --port 0 the system picks the port; the line names the one in use.
-  log_line("[server] listening on %d: %s", result.ok() ? server.port() : port, result.text.c_str());
+  log_line("[server] listening on %d: %s", server.port(), result.text.c_str());
 
   // The tick runs on absolute deadlines of the steady clock, measured from here.
   const Clock::time_point base = Clock::now();

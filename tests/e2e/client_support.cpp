@@ -1,5 +1,7 @@
 #include "e2e/client_support.h"
 
+#include "e2e/harness_support.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,60 +22,10 @@ namespace wz::e2e {
 
 ClientRun run_client(const std::vector<std::string>& args, const std::string& home,
                      double timeout_seconds) {
-  std::vector<std::string> vars;
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "WZ_", 3) == 0 || std::strncmp(*e, "SHOT_CAM=", 9) == 0) continue;
-    if (std::strncmp(*e, "DISPLAY=", 8) == 0 || std::strncmp(*e, "XDG_DATA_HOME=", 14) == 0)
-      continue;
-    vars.emplace_back(*e);
-  }
-  vars.push_back("XDG_DATA_HOME=" + home);
-  vars.push_back("SDL_VIDEODRIVER=offscreen");
-  vars.push_back("ALSOFT_DRIVERS=null");
-  std::vector<char*> envp;
-  for (auto& v : vars) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_s = {WZ_BINARY};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int out[2];
-  ClientRun run;
-  if (pipe(out) != 0) return run;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(out[1], STDERR_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execve(WZ_BINARY, argv.data(), envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::thread reader([&] {
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) run.output.append(buf, size_t(n));
-  });
-  auto t0 = std::chrono::steady_clock::now();
-  int status = 0;
-  for (;;) {
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) break;
-    if (std::chrono::steady_clock::now() - t0 > std::chrono::duration<double>(timeout_seconds)) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      status = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  reader.join();
-  close(out[0]);
-  run.status = status == -1 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : 128);
-  return run;
+  ProgramRun run = run_program(
+      args, {{"XDG_DATA_HOME", home}, {"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}},
+      {"SHOT_CAM", "DISPLAY", "XDG_DATA_HOME"}, timeout_seconds);
+  return {run.status, std::move(run.output)};
 }
 
 bool client_built() {

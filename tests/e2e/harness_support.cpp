@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -22,11 +23,71 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 
 }  // namespace
 
-ServerProcess::ServerProcess(std::map<std::string, std::string> env) {
-  char tmpl[] = "/tmp/wz_e2e_XXXXXX";
-  if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");
-  dir_ = tmpl;
-  env["WZ_DATA"] = dir_;
+ProgramRun run_program(const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env,
+                       const std::vector<std::string>& drop, double timeout_seconds) {
+  std::vector<std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    std::string_view var(*e);
+    std::string_view name = var.substr(0, var.find('='));
+    if (name.starts_with("WZ_")) continue;
+    if (std::find(drop.begin(), drop.end(), name) != drop.end()) continue;
+    vars.emplace_back(var);
+  }
+  for (const auto& [k, v] : env) vars.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_s = {WZ_BINARY};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  ProgramRun run;
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return run;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
+    execve(WZ_BINARY, argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::thread reader([&] {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) run.output.append(buf, size_t(n));
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  int status = 0;
+  for (;;) {
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    if (seconds_since(t0) > timeout_seconds) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      status = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  reader.join();
+  close(out[0]);
+  run.status = status == -1 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+  return run;
+}
+
+ServerProcess::ServerProcess(ServerArgs args, std::map<std::string, std::string> env) {
+  if (auto given = env.find("WZ_DATA"); given != env.end()) {
+    dir_ = given->second;
+    own_dir_ = false;
+  } else {
+    char tmpl[] = "/tmp/wz_e2e_XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");
+    dir_ = tmpl;
+    env["WZ_DATA"] = dir_;
+  }
 
   // The child's environment, built before the fork: the caller's own, without any developer
   // switch of its own (WZ_*), plus the ones this test gives.
@@ -37,7 +98,12 @@ ServerProcess::ServerProcess(std::map<std::string, std::string> env) {
   std::vector<char*> envp;
   for (auto& v : vars) envp.push_back(v.data());
   envp.push_back(nullptr);
-  const char* argv[] = {WZ_BINARY, "--server", "--port", "0", "--bind", "127.0.0.1", nullptr};
+  std::vector<std::string> argv_s = {WZ_BINARY, "--server"};
+  argv_s.insert(argv_s.end(), args.list.begin(), args.list.end());
+  for (const char* a : {"--port", "0", "--bind", "127.0.0.1"}) argv_s.emplace_back(a);
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
 
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
@@ -48,7 +114,7 @@ ServerProcess::ServerProcess(std::map<std::string, std::string> env) {
     dup2(out[1], STDERR_FILENO);
     close(out[0]);
     close(out[1]);
-    execve(WZ_BINARY, const_cast<char* const*>(argv), envp.data());
+    execve(WZ_BINARY, argv.data(), envp.data());
     _exit(127);
   }
   close(out[1]);
@@ -71,7 +137,7 @@ ServerProcess::~ServerProcess() {
   stop();
   if (reader_.joinable()) reader_.join();
   std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
+  if (own_dir_) std::filesystem::remove_all(dir_, ec);
 }
 
 void ServerProcess::read_output(int fd) {
@@ -112,9 +178,9 @@ bool ServerProcess::wait_for_line(const std::string& part, double timeout_second
   return has_line(part);
 }
 
-int ServerProcess::stop(double timeout_seconds) {
+int ServerProcess::stop(double timeout_seconds, int signal) {
   if (pid_ <= 0) return -1;
-  ::kill(pid_, SIGTERM);
+  ::kill(pid_, signal);
   auto t0 = std::chrono::steady_clock::now();
   int status = 0;
   int result = -1;

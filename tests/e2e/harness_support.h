@@ -20,11 +20,33 @@ namespace wz::e2e {
 // never red. A check that something does not happen waits a fixed time of its own instead.
 inline constexpr double WAIT = 15.0;
 
+struct ProgramRun {
+  int status = -1;     // the exit code; 128 for a signal, -1 when it was killed after the timeout
+  std::string output;  // standard output and error together
+};
+
+// The program with these arguments run to its end: the caller's environment without its own
+// developer switches (WZ_*) and without the names in `drop`, plus `env`; killed after the
+// timeout.
+ProgramRun run_program(const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env,
+                       const std::vector<std::string>& drop = {}, double timeout_seconds = 60.0);
+
+// Arguments for the server beyond the harness's own.
+struct ServerArgs {
+  std::vector<std::string> list;
+};
+
 // The server program as a child process; stopped with SIGTERM when the object goes.
 class ServerProcess {
  public:
-  // Starts the server with these extra environment variables and waits until it listens.
-  explicit ServerProcess(std::map<std::string, std::string> env = {});
+  // Starts the server with these extra environment variables and waits until it listens. A
+  // WZ_DATA among them is used as the data folder (and left in place) instead of a new
+  // temporary one.
+  explicit ServerProcess(std::map<std::string, std::string> env = {})
+      : ServerProcess(ServerArgs{}, std::move(env)) {}
+  // The same with extra arguments, given before the harness's own so that they win.
+  ServerProcess(ServerArgs args, std::map<std::string, std::string> env);
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -39,8 +61,9 @@ class ServerProcess {
   bool has_line(const std::string& part) const;
   // Waits until a printed line contains `part`.
   bool wait_for_line(const std::string& part, double timeout_seconds = WAIT) const;
-  // SIGTERM, then waits for the exit; returns the exit status (-1 when it had to be killed).
-  int stop(double timeout_seconds = 10.0);
+  // SIGTERM (or `signal`), then waits for the exit; returns the exit status (-1 when it had to
+  // be killed).
+  int stop(double timeout_seconds = 10.0, int signal = 15);
 
   // A file of the data folder as JSON (null when missing or unreadable).
   json read_file(const std::string& relative) const;
@@ -52,6 +75,7 @@ class ServerProcess {
   void read_output(int fd);
 
   std::string dir_;
+  bool own_dir_ = true;
   int pid_ = -1;
   int port_ = 0;
   std::thread reader_;

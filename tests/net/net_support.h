@@ -56,8 +56,9 @@ class RecordingWorld : public NetWorld {
 // short timeouts; the test drives the server's loop in between.
 class RawSocket {
  public:
-  // receive_buffer: SO_RCVBUF before connecting (small values make "stops reading" quick).
-  explicit RawSocket(int port, int receive_buffer = 0);
+  // receive_buffer: SO_RCVBUF before connecting (small values make "stops reading" quick);
+  // from: a loopback address to connect from (127.0.0.2, ...), so one test has many addresses.
+  explicit RawSocket(int port, int receive_buffer = 0, const char* from = nullptr);
   ~RawSocket();
   bool ok() const { return fd_ >= 0; }
   void send_upgrade();

@@ -362,7 +362,10 @@ TEST_F(Transport, TheUpgradeIsAnsweredByTheStandardAndFaultyOnesAreRefused) {
     s.send_raw(c.request);
     ASSERT_TRUE(wait([&] { return s.peer_closed(); }));
     EXPECT_EQ(s.received().rfind(c.answer, 0), 0u) << s.received();
-    EXPECT_EQ(server->stats().handshake_failed, ++failed);
+    // The server reads on after its answer until the peer closes.
+    s.shutdown_write();
+    ++failed;
+    ASSERT_TRUE(wait([&] { return server->stats().handshake_failed == failed; }));
   }
   // Not HTTP at all: closed without an answer.
   RawSocket junk(server->port());

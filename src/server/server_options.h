@@ -1,0 +1,26 @@
+#pragma once
+// The server's command line, read strictly: an option the server does not know, a missing value
+// or a value that is not what the option takes is an error with one line saying which, so an
+// operator never gets a server that runs on something other than what was asked.
+#include <string>
+#include <vector>
+
+#include "core/args.h"
+
+namespace wz {
+
+struct ServerOptions {
+  int port = 0;
+  std::string bind;  // a numeric address: names are resolved while reading
+  double status = 0.0;
+  bool help = false, version = false;
+};
+
+// Fills `out` from the arguments; false with the reason in `error`.
+bool read_server_options(const Args& args, ServerOptions& out, std::string& error);
+// The text of --help.
+std::string server_usage();
+// The developer switches (WZ_TEST_*, WZ_SPAWN) set in this environment, as NAME=value.
+std::vector<std::string> developer_switches(char** environment);
+
+}  // namespace wz
