@@ -14,7 +14,7 @@ namespace wz {
 
 namespace prim = primitives;
 
-Node* DungeonProps::portal(Node& parent, const glm::vec3& at, const Color& c) {
+Node* DungeonProps::portal(Node& parent, const glm::vec3& at, const Color& c, bool one_sided) {
   auto* node = parent.add<Node>("portal");
   node->set_position(at);
   PropMesh stone;
@@ -32,7 +32,7 @@ Node* DungeonProps::portal(Node& parent, const glm::vec3& at, const Color& c) {
   circle->cast_shadows = false;
 
   auto veil = Material::make_color({c.r, c.g, c.b, 0.6f}, 1.0f, 0.9f);
-  veil->two_sided = true;
+  veil->two_sided = !one_sided;
   veil->depth_write = false;
   auto* v =
       WorldBuilder::mesh(*node, Mesh::create(prim::quad(3.2f, 4.0f)), veil, {0.0f, 2.1f, 0.0f});

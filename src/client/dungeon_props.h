@@ -13,8 +13,9 @@ class Node;
 class DungeonProps {
  public:
   // Two stone pillars, a lintel, a rune circle on the ground and a glowing veil in the arch,
-  // all in colour `c`, at the point `at`; the arch faces along z.
-  static Node* portal(Node& parent, const glm::vec3& at, const Color& c);
+  // all in colour `c`, at the point `at`; the arch faces along z. A one-sided veil shows only
+  // from +z (a dungeon's exit: the camera behind a hero who just arrived looks through it).
+  static Node* portal(Node& parent, const glm::vec3& at, const Color& c, bool one_sided = false);
   // A chest at the local ground position (x, 0, z) under `parent`, lid raised when open.
   static Node* chest(Node& parent, Vec2 at, bool open);
 

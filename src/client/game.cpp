@@ -224,7 +224,7 @@ void Game::build(const WorldBuild& world, Font* font) {
 }
 
 void Game::build_npcs(Font* font) {
-  (void)font;
+  font_ = font;
   for (const NpcDef& d : NPCS) {
     auto* a = figures_->add<Avatar>();
     a->set_name(std::string("npc_") + std::string(d.field.empty() ? "trainer" : d.field));

@@ -104,6 +104,10 @@ class GameHud {
   virtual void show_player_menu(const std::string& name, int level, bool in_group) {
     (void)name, (void)level, (void)in_group;
   }
+  // The home offer at the door: owned already, price, the hero's gold, level requirement met.
+  virtual void show_house(bool owned, int price, int64_t gold, bool level_ok) {
+    (void)owned, (void)price, (void)gold, (void)level_ok;
+  }
   virtual void focus_death_button() {}
   virtual void close_stash() {}
   virtual void open_chat() {}
@@ -236,6 +240,8 @@ class Game {
   void set_zone(int zone, bool announce);
   void set_dungeon(int slot);
   void set_chest(int slot, bool open, int64_t gold);
+  // The home offer panel (the `house` event, and the screenshot mode's sample).
+  void show_house(bool owned, int price, int64_t gold, bool level_ok);
 
   // ---- targeting, skills and input (game_input.cpp) ----
   // One input event the interface left alone, with what the input actions made of it.
@@ -340,6 +346,15 @@ class Game {
   // How far the camera may stand from the focus along its direction before terrain or an
   // obstacle hides the hero (at least 2 m).
   static float unblocked_distance(const glm::vec3& focus, float yaw, float pitch, float wanted);
+  // Whether the camera may stand at a point: above the terrain and clear of obstacles, and
+  // inside a dungeon's rooms (the home's open front included).
+  static bool camera_free(const glm::vec3& p);
+  static constexpr double CAM_WALL_MARGIN = 0.4;
+  // The pitch and distance the follow camera takes: the wanted ones, or, when something stands
+  // closer than CAM_CLEAR_WANTED behind the hero, the lowest steeper pitch that sees farther.
+  static std::pair<float, float> camera_pitch_and_distance(const glm::vec3& focus, float yaw,
+                                                           float pitch, float wanted);
+  static constexpr float CAM_CLEAR_WANTED = 5.0f, CAM_PITCH_STEP = 0.15f;
 
   // Name plates: NPCs, heroes, boards and signs, gather spots, own loot and monsters.
   std::vector<OverlayEntry> overlay_entries() const;
@@ -450,6 +465,7 @@ class Game {
   const Input* input_ = nullptr;
   GameLink* link_ = nullptr;
   GameHud* hud_ = nullptr;
+  Font* font_ = nullptr;
   bool touch_wanted_ = false;
   glm::vec2 viewport_{1280.0f, 720.0f};
   bool camera_placed_ = false;

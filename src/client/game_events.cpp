@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "client/avatar.h"
-#include "client/dungeon_props.h"
 #include "client/game.h"
+#include "client/world/dungeon_builder.h"
 #include "rules/game_data.h"
 #include "rules/game_data_world.h"
 #include "rules/world_layout.h"
@@ -57,6 +57,10 @@ void Game::subscribe(EventBus& bus) {
   });
   bus.on(EventType::skills, [this](const json& e) { on_skills(e, false); });
   bus.on(EventType::learned, [this](const json& e) { on_skills(e, true); });
+  bus.on(EventType::house, [this](const json& e) {
+    show_house(get_bool(e, "owned"), int(get_int(e, "price", GameData::HOME_PRICE)),
+               get_int(e, "gold", 0), get_bool(e, "level_ok"));
+  });
   bus.on(EventType::look, [this](const json& e) {
     if (me) me->set_look(int(get_int(e, "cape", 0)), get_bool(e, "helm", true));
   });
@@ -113,9 +117,10 @@ void Game::set_dungeon(int slot) {
   dungeon_slot = slot;
   if (slot >= 0) {
     // The interior of the instance stands under this node at the slot's origin.
-    dungeon = root_->add<Node>("dungeon");
-    dungeon->set_position(ground(WorldLayout::dungeon_origin(slot)));
+    dungeon = DungeonBuilder::build(*root_, slot);
     const GameData::Dungeon& def = GameData::dungeon_def(slot);
+    // The decoration shows the cards owned when entering.
+    if (def.home) DungeonBuilder::home_decor(*dungeon, get_field(inventory, "cards"), font_);
     const Color tint(float(def.tint[0]), float(def.tint[1]), float(def.tint[2]));
     toast(std::string(def.name), tint.lightened(0.2f));
   }
@@ -132,10 +137,14 @@ void Game::set_dungeon(int slot) {
   target_id = 0;
 }
 
+void Game::show_house(bool owned, int price, int64_t gold, bool level_ok) {
+  if (hud_) hud_->show_house(owned, price, gold, level_ok);
+}
+
 void Game::set_chest(int slot, bool open, int64_t gold) {
   if (!dungeon || slot != dungeon_slot) return;
   if (chest) dungeon->remove_child(chest);
-  chest = DungeonProps::chest(*dungeon, GameData::chest_local(GameData::dungeon_def(slot)), open);
+  chest = DungeonBuilder::place_chest(*dungeon, slot, open);
   chest_open = open;
   if (gold > 0) {
     char text[96];

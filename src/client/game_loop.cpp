@@ -8,6 +8,7 @@
 #include "client/avatar.h"
 #include "client/game.h"
 #include "client/loot_marker_gather.h"
+#include "client/world/dungeon_builder.h"
 #include "engine/input.h"
 #include "net/wire_schema.h"
 #include "rules/game_data.h"
@@ -144,17 +145,53 @@ std::pair<std::string_view, std::string_view> Game::music_for(int zone, int slot
   return {music, amb};
 }
 
+bool Game::camera_free(const glm::vec3& p) {
+  const Vec2 g{p.x, p.z};
+  const int slot = WorldLayout::dungeon_slot(g);
+  if (slot >= 0) {
+    // Inside an instance only the rooms are open, up to below their walls; the home is open
+    // toward its entrance, where the camera stands to look in.
+    const GameData::Dungeon& def = GameData::dungeon_def(slot);
+    const WorldLayout::DungeonRooms& rooms = WorldLayout::dungeon_rooms(slot);
+    const Vec2 l = g - WorldLayout::dungeon_origin(slot);
+    const double m = CAM_WALL_MARGIN;
+    auto inside = [&](const GroundRect& r, double top) {
+      return l.x > r.min_x() + m && l.x < r.max_x() - m && l.z > r.min_z() + m &&
+             l.z < r.max_z() - m && p.y < top - m;
+    };
+    if (def.home)
+      return l.x > rooms.hall.min_x() + m && l.x < rooms.hall.max_x() - m &&
+             l.z < rooms.boss_room.max_z() - m && p.y < DungeonBuilder::HOME_H - m;
+    return inside(rooms.hall, DungeonBuilder::WALL_H) ||
+           inside(rooms.boss_room, DungeonBuilder::WALL_H + DungeonBuilder::BOSS_WALL_EXTRA);
+  }
+  const double above = double(p.y) - WorldLayout::height(g.x, g.z);
+  return above >= 1.2 && above >= WorldLayout::blocker_height(g);
+}
+
 float Game::unblocked_distance(const glm::vec3& focus, float yaw, float pitch, float wanted) {
   const glm::vec3 dir(std::sin(yaw) * std::cos(pitch), std::sin(pitch),
                       std::cos(yaw) * std::cos(pitch));
-  for (float d = 1.5f; d < wanted; d += 0.75f) {
-    const glm::vec3 p = focus + dir * d;
-    const double g = WorldLayout::height(p.x, p.z);
-    const double above = double(p.y) - g;
-    if (above < 1.2 || above < WorldLayout::blocker_height(Vec2{p.x, p.z}))
-      return std::max(2.0f, d - 1.0f);
-  }
+  for (float d = 1.5f; d < wanted; d += 0.75f)
+    if (!camera_free(focus + dir * d)) return std::max(2.0f, d - 1.0f);
   return wanted;
+}
+
+std::pair<float, float> Game::camera_pitch_and_distance(const glm::vec3& focus, float yaw,
+                                                        float pitch, float wanted) {
+  float best_pitch = pitch;
+  float best = unblocked_distance(focus, yaw, pitch, wanted);
+  // Crowded by a wall, a house or an arch: look from higher up instead of from close behind.
+  const float enough = std::min(wanted, CAM_CLEAR_WANTED);
+  for (float p = pitch + CAM_PITCH_STEP; best < enough && p <= CAM_PITCH_MAX + 1e-4f;
+       p += CAM_PITCH_STEP) {
+    const float d = unblocked_distance(focus, yaw, p, wanted);
+    if (d > best + 0.5f) {
+      best = d;
+      best_pitch = p;
+    }
+  }
+  return {best_pitch, best};
 }
 
 // ---- the frame -------------------------------------------------------------------------------
@@ -292,11 +329,11 @@ void Game::follow_camera(double dt, bool jump) {
   const bool flying = get_bool(last_me, OwnKey::flying);
   const float up = FOCUS_HEIGHT + (flying ? me->lift() : 0.0f);
   const glm::vec3 focus = me->position() + glm::vec3(0.0f, up, 0.0f);
-  float dist = unblocked_distance(focus, cam_yaw, cam_pitch, cam_dist);
-  if (flying) dist *= FLIGHT_CAM_FACTOR;
-  const float h = std::cos(cam_pitch) * dist;
+  const auto [pitch, free] = camera_pitch_and_distance(focus, cam_yaw, cam_pitch, cam_dist);
+  const float dist = flying ? free * FLIGHT_CAM_FACTOR : free;
+  const float h = std::cos(pitch) * dist;
   const glm::vec3 wanted =
-      focus + glm::vec3(std::sin(cam_yaw) * h, std::sin(cam_pitch) * dist, std::cos(cam_yaw) * h);
+      focus + glm::vec3(std::sin(cam_yaw) * h, std::sin(pitch) * dist, std::cos(cam_yaw) * h);
   const glm::vec3 now = camera_.position();
   if (jump || glm::length(wanted - now) >= CAMERA_JUMP) {
     camera_.set_position(wanted);

@@ -17,6 +17,7 @@
 #include "core/auth.h"
 #include "core/input_actions.h"
 #include "core/log.h"
+#include "rules/game_data_world.h"
 
 namespace wz {
 
@@ -25,6 +26,7 @@ namespace {
 constexpr double MAX_HOLD = 30.0;
 // Where --chest puts a chest in the current instance, local to its origin.
 constexpr Vec2 SHOT_CHEST{2.6, 1.0};
+constexpr int64_t SHOT_HOUSE_GOLD = 900;
 
 // The first key bound to an action, as a scancode; 0 when it has none.
 int action_scancode(std::string_view action) {
@@ -72,6 +74,7 @@ bool ShotPlan::from_args(const Args& args, ShotPlan& plan, std::string* error) {
   plan.fly = args.has("--fly");
   plan.mount = args.has("--mount");
   plan.home = args.has("--home");
+  plan.house = args.has("--house");
   plan.pmenu = args.has("--pmenu");
   plan.keys = args.get("--keys");
   std::vector<ShotKey> keys;
@@ -178,6 +181,12 @@ void GameShot::plan_steps() {
     steps_.push_back([&g] {
       g.mount_pressed();
       return MOUNT_WAIT;
+    });
+  }
+  if (plan_.house) {
+    steps_.push_back([&g] {
+      g.show_house(false, GameData::HOME_PRICE, SHOT_HOUSE_GOLD, true);
+      return 0.0;
     });
   }
   if (plan_.home && env_is("WZ_TEST_HOME", "own")) {

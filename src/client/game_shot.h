@@ -34,7 +34,7 @@ struct ShotPlan {
   bool gfx = false;
   int gfx_level = 2;
   bool dungeon = false, chest = false, open = false;
-  bool fly = false, mount = false, home = false, pmenu = false;
+  bool fly = false, mount = false, home = false, house = false, pmenu = false;
   std::string keys;  // the input script
   double timeout = 90.0;
 

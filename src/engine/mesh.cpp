@@ -86,13 +86,31 @@ bool MeshData::validate(std::string* error) const {
   return true;
 }
 
+namespace {
+// Every mesh alive and the bytes of its buffers: what the tests of built-and-dropped scenes
+// compare before and after.
+long live_meshes = 0;
+size_t live_bytes = 0;
+}  // namespace
+
+long Mesh::live_count() {
+  return live_meshes;
+}
+
+size_t Mesh::live_buffer_bytes() {
+  return live_bytes;
+}
+
 std::shared_ptr<Mesh> Mesh::create(const MeshData& data, std::string* error) {
   std::shared_ptr<Mesh> mesh(new Mesh());
+  ++live_meshes;
   if (!mesh->upload(data, error)) return nullptr;
   return mesh;
 }
 
 Mesh::~Mesh() {
+  --live_meshes;
+  live_bytes -= buffer_bytes_;
   if (ebo_) glDeleteBuffers(1, &ebo_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -141,6 +159,9 @@ bool Mesh::upload(const MeshData& input, std::string* error) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)),
                indices.data(), GL_STATIC_DRAW);
   index_count_ = static_cast<int>(indices.size());
+  live_bytes -= buffer_bytes_;
+  buffer_bytes_ = total + indices.size() * sizeof(uint32_t);
+  live_bytes += buffer_bytes_;
   skinned_ = present_[4] && present_[5];
   has_colors_ = present_[3];
   bind_attributes();

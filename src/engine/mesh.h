@@ -61,6 +61,9 @@ class Mesh {
   void draw(int instances = 1) const;
   void draw_in_bound_vao(int instances) const;
   unsigned vao() const { return vao_; }
+  // Meshes alive in the program and the bytes of their GL buffers.
+  static long live_count();
+  static size_t live_buffer_bytes();
 
  private:
   Mesh() = default;
@@ -68,6 +71,7 @@ class Mesh {
   unsigned vbo_ = 0;
   unsigned ebo_ = 0;
   int index_count_ = 0;
+  size_t buffer_bytes_ = 0;
   size_t offsets_[6] = {};
   bool present_[6] = {};
   bool skinned_ = false;

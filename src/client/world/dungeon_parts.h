@@ -1,0 +1,27 @@
+#pragma once
+// Small pieces the dungeon and home interiors share: table colours as colours, and the flat
+// rune circle (the boss circle, the home's exit).
+#include <array>
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "engine/color.h"
+
+namespace wz {
+
+class Node;
+class MeshNode;
+
+namespace DungeonParts {
+
+inline Color rgb(const std::array<double, 3>& c) {
+  return Color(float(c[0]), float(c[1]), float(c[2]));
+}
+
+// A flat rune circle of radius `scale` lying at `at` in colour `c` with the shader's fade.
+MeshNode* rune_circle(Node& parent, const std::string& name, const glm::vec3& at, const Color& c,
+                      float fade, float scale);
+
+}  // namespace DungeonParts
+}  // namespace wz
