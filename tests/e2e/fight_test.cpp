@@ -176,8 +176,18 @@ TEST(FightE2e, TheCaveBossFallsItsLootIsPickedUpAndItsChestEmptied) {
   }
   auto pickups = a.of_type("pickup");
   ASSERT_EQ(pickups.size(), 2u);
-  EXPECT_TRUE(a.wait_events("inv", 1));
-  EXPECT_EQ(a.of_type("inv").back()["bag"].size(), bag_at_start + 2);
+  // The inventory comes after the pickups it reports, perhaps a moment after the second one.
+  const auto inv_after_pickups = [&]() -> const json* {
+    size_t seen = 0;
+    const json* last = nullptr;
+    for (const json& e : a.events) {
+      if (e["t"] == "pickup") ++seen;
+      if (seen == 2 && e["t"] == "inv") last = &e;
+    }
+    return last;
+  };
+  ASSERT_TRUE(loop.run_until([&] { return inv_after_pickups() != nullptr; }, WAIT));
+  EXPECT_EQ((*inv_after_pickups())["bag"].size(), bag_at_start + 2);
   ASSERT_TRUE(a.wait_snapshots(a.snapshots.size() + 1));
   EXPECT_EQ(a.last_snapshot()["g"].size(), 0u);
 

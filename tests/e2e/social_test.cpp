@@ -102,8 +102,13 @@ TEST(SocialE2e, AnEquipAndSellRound) {
   EXPECT_EQ(inv["gold"], 6);  // a common ring of level 2
   EXPECT_EQ(a.of_type("inv").size(), 4u);
   // The sale is saved at once (the file may be written just after the message went out).
+  // The writer thread may not even have put down the first save yet.
   ASSERT_TRUE(loop.run_until(
-      [&] { return server.read_file("kaufmann.json").value("gold", int64_t(0)) == 6; }, WAIT));
+      [&] {
+        const json saved = server.read_file("kaufmann.json");
+        return saved.is_object() && saved.value("gold", int64_t(0)) == 6;
+      },
+      WAIT));
   EXPECT_TRUE(server.read_file("kaufmann.json")["bag"].empty());
 }
 
