@@ -63,6 +63,7 @@ class GameClient {
   LoginFlow& login() { return *flow_; }
   Gfx& gfx() { return *gfx_; }
   FrameLoop& loop() { return *loop_; }
+  Renderer& renderer() { return *renderer_; }
   // The sounds, their volumes (the options' sliders) and the master switch.
   Sfx& sfx() { return *sfx_; }
 
