@@ -29,7 +29,8 @@ struct DrawRun {
 
 namespace {
 
-constexpr int BLOOM_LEVELS = 5;
+// The glow starts at a quarter of the picture's resolution and halves three more times.
+constexpr int BLOOM_LEVELS = 4;
 constexpr int SHADOW_UNIT = 7;
 
 glm::vec3 to_linear(const glm::vec3& c) {
@@ -122,7 +123,7 @@ struct Renderer::Impl {
     auto t = std::make_unique<Targets>();
     gl::TextureFormat hdr = alpha ? gl::TextureFormat::kRgba16f : gl::TextureFormat::kR11G11B10f;
     if (!t->hdr.create(w, h, {hdr}, true)) t->hdr.create(w, h, {gl::TextureFormat::kRgba16f}, true);
-    int bw = w, bh = h;
+    int bw = std::max(1, w / 2), bh = std::max(1, h / 2);
     for (int i = 0; i < BLOOM_LEVELS; ++i) {
       bw = std::max(1, bw / 2);
       bh = std::max(1, bh / 2);
@@ -794,7 +795,8 @@ int Renderer::draw_mesh(const DrawRun& run, unsigned batch_buffer) {
   return 1;
 }
 
-// Bright parts of the picture, halved five times and added back up: a wide soft glow.
+// Bright parts of the picture at a quarter of its resolution, halved three more times and added
+// back up: a wide soft glow.
 void Renderer::bloom_pass(Frame& f) {
   if (!f.bloom) return;
   const gl::Program* bright = shaders_->program("fullscreen.vert", "bloom_bright.frag");
