@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/record.h"
+#include "net/call_encoder.h"
 #include "server/server_world.h"
+#include "server/test_world.h"
 #include "server/world_transport.h"
 
 namespace wz::test {
@@ -48,6 +50,10 @@ class RecordingTransport : public WorldTransport {
   }
 };
 
+// A client call as the network layer hands it on: encoded, decoded, then dispatched, which
+// passes it to the world only in the state the call needs. True when it was passed on.
+bool deliver(NetWorld& world, PeerId peer, CallId call, std::initializer_list<ArgIn> args);
+
 // Captures the log lines while it lives.
 class LogCapture {
  public:
@@ -84,7 +90,7 @@ class WorldFixture {
   // Taken up by restart(): password checks on worker threads instead of in the call.
   int auth_threads = 0;
   RecordingTransport transport;
-  std::unique_ptr<ServerWorld> world;
+  std::unique_ptr<TestWorld> world;
   LogCapture log;
 
  private:
