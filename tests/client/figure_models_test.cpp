@@ -130,7 +130,8 @@ TEST_F(FigureModels, GearLookDressesTheHeroModel) {
   EXPECT_TRUE(shown("1H_Sword"));
   EXPECT_TRUE(shown("Round_Shield"));
   EXPECT_FALSE(shown("Badge_Shield"));
-  EXPECT_TRUE(w->gear_pieces().empty());
+  EXPECT_TRUE(w->gear_parts().empty());
+  EXPECT_FALSE(w->gear_skin());
   MeshNode* body = w->model()->find_mesh("Knight_Body");
   ASSERT_TRUE(body);
   EXPECT_FALSE(body->overlay);
@@ -143,7 +144,15 @@ TEST_F(FigureModels, GearLookDressesTheHeroModel) {
   EXPECT_TRUE(shown("Spike_Shield"));
   EXPECT_TRUE(body->overlay) << "rim light";
   EXPECT_NE(body->surfaces[0].material, own);
-  EXPECT_EQ(w->gear_pieces().size(), 7u + 3u) << "seven slot pieces, two pauldrons, the crest";
+  EXPECT_EQ(w->gear_parts(),
+            (std::vector<std::string>{"cuff", "cuff", "belt", "knee", "knee", "boot", "boot",
+                                      "warrior_leg_pauldron_l.glb", "warrior_leg_pauldron_r.glb",
+                                      "warrior_leg_crest.glb"}));
+  // All pieces are one skinned mesh on the model's skeleton (the crest apart, for the helm).
+  ASSERT_TRUE(w->gear_skin());
+  ASSERT_TRUE(w->gear_helm_skin());
+  EXPECT_TRUE(w->gear_skin()->skinned());
+  EXPECT_LE(w->gear_skin()->surfaces.size(), 3u);
   EXPECT_TRUE(w->bond_ring());
   EXPECT_TRUE(w->set_motes());
   const size_t geared = visible_triangles(*w);
@@ -151,10 +160,10 @@ TEST_F(FigureModels, GearLookDressesTheHeroModel) {
   std::printf("warrior: %zu triangles in full gear\n", geared);
 
   // The same look again rebuilds nothing.
-  const std::vector<Node*> pieces = w->gear_pieces();
+  MeshNode* pieces = w->gear_skin();
   Node* ring = w->bond_ring();
   w->set_gear(full);
-  EXPECT_EQ(w->gear_pieces(), pieces);
+  EXPECT_EQ(w->gear_skin(), pieces);
   EXPECT_EQ(w->bond_ring(), ring);
 
   // Glow on the ornate sword: overlay and particles; the forge colour for "forge".
@@ -168,14 +177,18 @@ TEST_F(FigureModels, GearLookDressesTheHeroModel) {
   // The crest goes with the helm; back to a rarity-2 sword shows only the plain sword, drops
   // the glow of the ornate one, and a chest below 2 gives the armour its own look back.
   w->set_look(0, false);
-  EXPECT_FALSE(w->gear_pieces().back()->visible());
+  EXPECT_FALSE(w->gear_helm_skin()->visible());
+  EXPECT_TRUE(w->gear_skin()->visible());
   w->set_gear(json::array({"sword", 2, 1, "", json::array({-1, 2, -1, -1, -1, -1}), ""}));
   EXPECT_TRUE(shown("1H_Sword"));
   EXPECT_FALSE(shown("EpicSword"));
   EXPECT_FALSE(w->glowing_weapon());
   EXPECT_FALSE(body->overlay);
   EXPECT_EQ(body->surfaces[0].material, own);
-  EXPECT_EQ(w->gear_pieces().size(), 2u) << "small pauldrons only";
+  EXPECT_EQ(w->gear_parts(),
+            (std::vector<std::string>{"warrior_leg_pauldron_l.glb", "warrior_leg_pauldron_r.glb"}))
+      << "small pauldrons only";
+  EXPECT_FALSE(w->gear_helm_skin());
   EXPECT_FALSE(w->bond_ring());
   EXPECT_FALSE(w->set_motes());
 
@@ -191,7 +204,7 @@ TEST_F(FigureModels, GearLookDressesTheHeroModel) {
   // Monsters ignore gear.
   Avatar* wolf = make("mob", "wolf");
   wolf->set_gear(full);
-  EXPECT_TRUE(wolf->gear_pieces().empty());
+  EXPECT_TRUE(wolf->gear_parts().empty());
   EXPECT_FALSE(wolf->bond_ring());
 
   // Full gear on the three classes, front and back, to look at.

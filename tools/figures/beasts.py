@@ -193,7 +193,7 @@ HORSE = Beast("horse", 1.11, 0.5, 0.2, 0.72, (0.52, 0.34, 0.2), belly=(0.6, 0.42
 
 def dragon():
     model = Model("dragon")
-    hip = 1.3
+    hip = 1.1  # the saddle's top lies at the seat height the game expects (1.52)
     scale_c, belly_c, wing_c = (0.46, 0.14, 0.16), (0.85, 0.62, 0.32), (0.6, 0.2, 0.22)
     model.bone("body", None, (0, hip, 0))
     model.bone("neck", "body", (0, hip + 0.15, 0.55))
