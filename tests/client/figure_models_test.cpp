@@ -50,14 +50,14 @@ class FigureModels : public ::testing::Test {
     a->setup(kind, type, Color(0.5f, 0.5f, 0.5f), Color(0.8f, 0.7f, 0.45f));
     return a;
   }
-  Image render(const glm::vec3& eye, const glm::vec3& at, int w, int h) {
+  Image render(const glm::vec3& eye, const glm::vec3& at, int w, int h, Scene* in = nullptr) {
     Camera cam;
     cam.fov_y_degrees = 35.0f;
     cam.set_position(eye);
     cam.look_at(at);
     gl::Framebuffer fb;
     fb.create(w, h, {gl::TextureFormat::kRgba8}, false);
-    client_test::gl_renderer()->render_to(scene, cam, fb);
+    client_test::gl_renderer()->render_to(in ? *in : scene, cam, fb);
     Image img = read_framebuffer(fb.id(), w, h);
     for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
     return img;
@@ -98,6 +98,25 @@ TEST_F(FigureModels, EveryFigureIsOurModelWithItsClipsWithinTheBudget) {
     for (const char* clip : {"idle", "walk", "run"}) EXPECT_TRUE(model->animation().has(clip));
     EXPECT_LE(visible_triangles(*m), FIGURE_BUDGET) << kind;
     scene.root().remove_child(m);
+  }
+
+  // Riders on the horse and the dragon, from the side, to look at.
+  {
+    Scene riders;
+    auto* k = riders.root().add<Avatar>();
+    k->setup("player", "warrior", Color(0.5f, 0.5f, 0.5f));
+    auto* m = riders.root().add<Avatar>();
+    m->setup("player", "mage", Color(0.5f, 0.5f, 0.5f));
+    k->place({-1.8f, 0.0f, 0.0f}, 1.57f);
+    m->place({2.6f, 0.0f, -3.0f}, 1.57f);
+    k->set_mounted(true, "horse");
+    m->set_mounted(true, "dragon");
+    m->fly_alt = 0.0f;
+    EXPECT_TRUE(k->mount_has_model());
+    EXPECT_TRUE(m->mount_has_model());
+    for (int f = 0; f < 30; ++f) riders.update(1.0 / 30.0);
+    EXPECT_TRUE(save_png(client_test::output_dir() + "/figures_riders.png",
+                         render({0.0f, 2.2f, 11.0f}, {0.5f, 1.4f, 0.0f}, 960, 540, &riders)));
   }
 
   // A picture of all of them in a row, standing, walking and striking, to look at.
