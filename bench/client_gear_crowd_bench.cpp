@@ -23,16 +23,8 @@ constexpr int HEROES = 50;
 constexpr double HOME_X = 0.0, HOME_Z = 9.0;
 
 wz::GameClient* client() {
-  static wz::GameClient* const c = [] {
-    wz::GameClient* started = wz::bench::start_client("client_gear_crowd_bench");
-    if (started)
-      started->login().on_welcomed(7, wz::json{{"name", "Aldric"},
-                                               {"cls", "warrior"},
-                                               {"sec", "mage"},
-                                               {"x", HOME_X},
-                                               {"z", HOME_Z}});
-    return started;
-  }();
+  static wz::GameClient* const c =
+      wz::bench::start_welcomed_client("client_gear_crowd_bench", HOME_X, HOME_Z);
   return c;
 }
 
