@@ -3,6 +3,7 @@
 // cache; heard through OpenAL Soft's loopback device. Also the game view's choice of loops.
 #include "client/sound/sfx.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,7 +50,7 @@ class SfxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("wz_sfx_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ("wz_sfx_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "sounds");

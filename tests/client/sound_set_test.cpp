@@ -2,6 +2,7 @@
 // least a minute, loops wrap without a click, all files are about equally loud, a build makes
 // the same bytes every time, a broken score stops the build with its reason, and a generated
 // effect is heard through Sfx.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,7 +106,7 @@ class SoundGenerator : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("wz_sound_gen_" +
+           ("wz_sound_gen_" + std::to_string(::getpid()) + "_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "out");
