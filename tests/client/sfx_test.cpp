@@ -3,8 +3,8 @@
 // cache; heard through OpenAL Soft's loopback device. Also the game view's choice of loops.
 #include "client/sound/sfx.h"
 
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -49,6 +49,7 @@ void write_tone(const fs::path& path, double seconds, double hz) {
 class SfxTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Per process: other checkouts on the machine run these tests at the same time.
     dir_ = fs::temp_directory_path() /
            ("wz_sfx_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
