@@ -168,6 +168,7 @@ bool ServerWorld::login(PeerId id, const std::string& account_name, const std::s
   if (auth.is_null()) auth = json::object();
   std::string refusal = Auth::verify(auth, secret);
   if (!refusal.empty()) {
+    ++logins_failed;
     int fails = ++_fails[id];
     _tell(id, refusal);
     if (fails >= Auth::MAX_FAILS) transport_.disconnect(id);
@@ -184,6 +185,7 @@ bool ServerWorld::login(PeerId id, const std::string& account_name, const std::s
   } else {
     _save_account(acc);
   }
+  ++logins_ok;
   sessions[id] = Session{std::move(acc), std::move(token)};
   _send_heroes(id);
   return true;

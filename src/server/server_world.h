@@ -163,6 +163,8 @@ class ServerWorld : public NetWorld {
   WorldSwitches switches;
   // Monsters updated in the last tick (the 30-second log line reports it).
   int awake_last_tick = 0;
+  // Logins accepted and refused for a wrong secret since the start (the metrics).
+  uint64_t logins_ok = 0, logins_failed = 0;
 
   // ---- the interest grid's cells (VIEW_RADIUS square) ----
   using CellKey = int64_t;
