@@ -148,7 +148,10 @@ bool GameClient::start(std::string* error) {
   connect_signals();
 
   // 6. The screenshot mode.
-  if (shot_mode_) shot_ = std::make_unique<GameShot>(plan, *flow_, *game_, *gfx_);
+  if (shot_mode_) {
+    shot_ = std::make_unique<GameShot>(plan, *flow_, *game_, *gfx_);
+    shot_->set_hud(hud_.get());
+  }
 
   loop_->add_hook(FrameStage::kUpdate, [this](const FrameInfo& f) { frame_update(f); });
   loop_->add_hook(FrameStage::kRender3d, [this](const FrameInfo& f) { frame_render(f); });
