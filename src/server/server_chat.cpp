@@ -101,9 +101,7 @@ bool ServerWorld::_chat_allowed(Hero& p) {
 }
 
 void ServerWorld::on_chat(PeerId id, const std::string& raw) {
-  Hero* hp = hero(id);
-  if (!hp) return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
   const std::string text = notes::clean_chat(raw);
   if (text.empty()) return;
   if (text[0] != '/') {

@@ -159,6 +159,23 @@ void ServerWorld::_welcome(const Hero& p, const std::string& token) {
   send_bytes(p.id, CallId::s_welcome, share_bytes(encode_welcome(p.id, Events::welcome(p, token))));
 }
 
+// ---- the state of a connection ----------------------------------------------------------------
+
+bool ServerWorld::in_state(PeerId id, Needs needs) const {
+  const bool playing = players.count(id) > 0;
+  switch (needs) {
+    case Needs::nothing:
+      return true;
+    case Needs::not_playing:
+      return !playing;
+    case Needs::logged_in:
+      return !playing && sessions.count(id) > 0;
+    case Needs::in_world:
+      return playing;
+  }
+  return false;
+}
+
 // ---- lookups ----------------------------------------------------------------------------------
 
 Hero* ServerWorld::hero(PeerId id) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/record.h"
+#include "net/call_encoder.h"
 #include "server/server_world.h"
+#include "server/test_world.h"
 #include "server/world_transport.h"
 
 namespace wz::test {
@@ -43,6 +45,10 @@ class RecordingTransport : public WorldTransport {
   }
 };
 
+// A client call as the network layer hands it on: encoded, decoded, then dispatched, which
+// passes it to the world only in the state the call needs. True when it was passed on.
+bool deliver(NetWorld& world, PeerId peer, CallId call, std::initializer_list<ArgIn> args);
+
 // Captures the log lines while it lives.
 class LogCapture {
  public:
@@ -77,7 +83,7 @@ class WorldFixture {
   int64_t unix_time = 1700000000;
   std::map<std::string, std::string> env;
   RecordingTransport transport;
-  std::unique_ptr<ServerWorld> world;
+  std::unique_ptr<TestWorld> world;
   LogCapture log;
 
  private:
