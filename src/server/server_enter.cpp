@@ -21,7 +21,8 @@ namespace wz {
 
 void ServerWorld::on_join(PeerId id, const std::string& name, const std::string& cls,
                           const std::string& secondary, const std::string& secret) {
-  if (login(id, name, secret)) on_play(id, name, cls, secondary, json::object());
+  login(id, name, secret,
+        [this, id, name, cls, secondary] { on_play(id, name, cls, secondary, json::object()); });
 }
 
 void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::string& cls,
@@ -136,6 +137,7 @@ Vec2 ServerWorld::_outside_dungeon(Vec2 pos) {
 
 void ServerWorld::on_leave(PeerId id) {
   _fails.erase(id);
+  checking_.erase(id);
   auto it = players.find(id);
   if (it == players.end()) {
     sessions.erase(id);

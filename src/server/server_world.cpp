@@ -37,7 +37,9 @@ ServerWorld::ServerWorld(WorldTransport& transport, WorldOptions options)
       unix_clock_(options.unix_clock ? std::move(options.unix_clock)
                                      : std::function<int64_t()>(unix_now)),
       env_(options.env ? std::move(options.env)
-                       : std::function<std::string(const char*)>(process_env)) {
+                       : std::function<std::string(const char*)>(process_env)),
+      guard_(options.login_limits),
+      workers_(std::make_unique<WorkerPool>(options.auth_threads)) {
   data_dir = options.data_dir;
   if (data_dir.empty()) data_dir = env("WZ_DATA");
   if (data_dir.empty()) data_dir = user_data_dir() + "/players";

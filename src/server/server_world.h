@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,11 +25,13 @@
 
 #include "core/record.h"
 #include "core/vec2.h"
+#include "core/worker_pool.h"
 #include "net/calls.h"
 #include "net/net_world.h"
 #include "server/ground_item.h"
 #include "server/hero.h"
 #include "server/instance.h"
+#include "server/login_guard.h"
 #include "server/monster.h"
 
 namespace wz {
@@ -63,6 +66,10 @@ struct WorldOptions {
   // Hero and account files written by a writer thread (the server program); false writes each
   // one in the call that saves it.
   bool save_thread = false;
+  // Threads that check and hash passwords, handing results back at the next tick; 0 checks
+  // them in the call (tests).
+  int auth_threads = 0;
+  LoginLimits login_limits;
 };
 
 // The developer switches read once when the world is created (the others are read on entry or
@@ -120,8 +127,13 @@ class ServerWorld : public NetWorld {
   void on_potion(PeerId id) override;
   void on_leave(PeerId id) override;
 
-  // The login of on_join and c_login; true when accepted.
-  bool login(PeerId id, const std::string& account, const std::string& secret);
+  // The login of on_join and c_login. A password is checked on the worker threads, so the
+  // answer may come at a later tick; `then` runs once the login is accepted.
+  void login(PeerId id, const std::string& account, const std::string& secret,
+             std::function<void()> then = {});
+  // Password checks handed to the workers whose answer has not been taken up yet.
+  size_t logins_pending() const { return checking_.size(); }
+  const LoginLimits& login_limits() const { return guard_.limits(); }
 
   // ---- the tick ----
   // One fixed step of dt seconds (normally 1 / TICK_RATE).
@@ -217,6 +229,16 @@ class ServerWorld : public NetWorld {
   // Each member of the party, one by one.
   void _party_send(int64_t party_id, const json& event);
   void _tell(PeerId id, const std::string& text);
+  // The second half of a login, on the tick thread, once the secret has been checked (`checked`
+  // is the credential record after the check: a new or rewritten password hash).
+  void _finish_login(PeerId id, json acc, bool created, bool waited, const std::string& refusal,
+                     const json& checked, const std::function<void()>& then);
+  // `/passwort ALT NEU`: the old password checked, the new one set, other devices logged out.
+  void _change_password(Hero& p, const std::vector<std::string>& words);
+  // Runs `check` on a worker and `finish` with its answer on the tick thread, unless the
+  // connection has gone meanwhile; false (player told) when too many checks wait already.
+  bool _check_off_tick(PeerId id, std::function<std::string(json&)> check, json auth,
+                       std::function<void(const std::string&, const json&)> finish);
   // Writes a new hero's file and its account's, durably; false (player told) when either fails.
   bool _create_hero_files(json& account, const Hero& p);
   // Takes one line of the hero's chat allowance; false (and told once) when it is used up.
@@ -403,6 +425,12 @@ class ServerWorld : public NetWorld {
   std::function<double()> clock_;
   std::function<int64_t()> unix_clock_;
   std::function<std::string(const char*)> env_;
+  LoginGuard guard_;
+  double guard_pruned_ = 0.0;
+  // Connections whose password is being checked (one check at a time each), with the number
+  // of their check, so an answer never reaches a later connection that got the same id.
+  std::map<PeerId, uint64_t> checking_;
+  uint64_t checks_ = 0;
 
   // The current snapshot round: its rows, encoded once, each receiver's own parts, and the
   // pieces of every receiver's message. A round starts a fresh store while messages of an
@@ -416,6 +444,8 @@ class ServerWorld : public NetWorld {
   // True from a grid rebuild until the tick's snapshot round is over: the grid's record
   // addresses may be used.
   bool grid_refs_valid_ = false;
+  // Last, so it goes first: its threads are joined before anything a completion would touch.
+  std::unique_ptr<WorkerPool> workers_;
   RowRef encode_hero_row(const Hero& p, double t, WireWriter& w);
   RowRef encode_mob_row(const Monster& m, WireWriter& w);
 };

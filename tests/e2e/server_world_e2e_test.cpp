@@ -39,7 +39,12 @@ TEST(ServerWorldE2e, AccountsTokensHeroesAndTakeover) {
   // Five wrong passwords: five refusals, then the connection is closed.
   TestClient b(loop);
   ASSERT_TRUE(b.connect(server.url()));
-  for (int i = 0; i < 5; ++i) b.net.c_login("Eike", "falsch");
+  // One at a time: a connection has one password check under way, further logins meanwhile
+  // are not taken.
+  for (int i = 0; i < 5; ++i) {
+    b.net.c_login("Eike", "falsch");
+    ASSERT_TRUE(b.wait_events("error", size_t(i + 1)));
+  }
   ASSERT_TRUE(b.wait_closed());
   ASSERT_EQ(b.of_type("error").size(), 5u);
   EXPECT_EQ(b.of_type("error")[0]["text"], "Falsches Passwort für diesen Helden.");

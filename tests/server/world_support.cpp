@@ -108,6 +108,7 @@ WorldOptions WorldFixture::options() {
     return it == env.end() ? std::string() : it->second;
   };
   o.spawn_camps = spawn_camps_;
+  o.auth_threads = auth_threads;
   return o;
 }
 

@@ -29,8 +29,13 @@ class RecordingTransport : public WorldTransport {
   }
   void disconnect(PeerId peer) override { disconnected.push_back(peer); }
   bool online() const override { return up; }
+  std::string address(PeerId peer) const override {
+    auto it = addresses.find(peer);
+    return it == addresses.end() ? std::string() : it->second;
+  }
 
   std::vector<Sent> sent;
+  std::map<PeerId, std::string> addresses;  // none: the address is unknown
   std::vector<PeerId> disconnected;
   bool up = true;
 
@@ -82,6 +87,8 @@ class WorldFixture {
   double clock = 100.0;
   int64_t unix_time = 1700000000;
   std::map<std::string, std::string> env;
+  // Taken up by restart(): password checks on worker threads instead of in the call.
+  int auth_threads = 0;
   RecordingTransport transport;
   std::unique_ptr<TestWorld> world;
   LogCapture log;
