@@ -110,7 +110,7 @@ bool GameClient::start(std::string* error) {
   Hud::Services services;
   services.settings = &settings_->file();
   services.gfx = gfx_.get();
-  services.set_volume = [this](const char* bus, float v) { audio_->set_bus_volume(bus, v); };
+  services.set_volume = [this](const char* bus, float v) { sfx_->set_volume(bus, v); };
   hud_ = std::make_unique<Hud>(ui.root(), *game_, std::move(services));
   hud_->connect(*game_);
   hud_->subscribe(game_->events());
