@@ -4,10 +4,12 @@
 // of the client's own loop (network poll, game view, scene update, 3D render, the 2D layer with the
 // name plates) plus glFinish, with a fresh snapshot every sixth frame as at 60 frames a second;
 // "Snapshot" is the snapshot handler alone and "Update" the game view's frame sequence with the
-// scene update, both without drawing.
+// scene update, both without drawing. "VillageCrowd" is the same crowd in the village square,
+// with draws, triangles and each pass's time.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -17,6 +19,10 @@
 #include "client/login_flow.h"
 #include "client_bench_support.h"
 #include "engine/frame_loop.h"
+#include "engine/layer2d.h"
+#include "engine/renderer.h"
+#include "render_bench_support.h"
+#include "rules/game_data.h"
 
 namespace {
 
@@ -38,15 +44,16 @@ wz::GameClient* client() {
   return c;
 }
 
-// Everyone in a band 8 to 30 m ahead of the hero (the camera looks along -z), each walking a
-// small circle of its own.
-wz::json crowd(double t, int heroes_n = HEROES, int monsters_n = MONSTERS) {
+// Everyone in a band 8 to 30 m ahead of the hero standing at (home_x, home_z) (the camera looks
+// along -z), each walking a small circle of its own.
+wz::json crowd(double t, int heroes_n = HEROES, int monsters_n = MONSTERS, double home_x = HOME_X,
+               double home_z = HOME_Z) {
   static const char* TYPES[] = {"wolf", "boar", "kobold", "wolf", "boar"};
   wz::json heroes = wz::json::array(), mobs = wz::json::array();
   auto place = [&](int i, double& x, double& z) {
     const double a = t * 0.8 + i;
-    x = HOME_X - 15.0 + (i % 10) * 3.2 + std::cos(a) * 1.2;
-    z = HOME_Z - 8.0 - (i / 10) * 4.5 + std::sin(a) * 1.2;
+    x = home_x - 15.0 + (i % 10) * 3.2 + std::cos(a) * 1.2;
+    z = home_z - 8.0 - (i / 10) * 4.5 + std::sin(a) * 1.2;
   };
   for (int i = 0; i < heroes_n; ++i) {
     double x, z;
@@ -60,8 +67,8 @@ wz::json crowd(double t, int heroes_n = HEROES, int monsters_n = MONSTERS) {
     place(HEROES + i, x, z);
     mobs.push_back({1 + i, TYPES[i % 5], x, z, t + i, 30, 45, i % 2 == 0, false});
   }
-  heroes.push_back({7, "Aldric", "warrior", HOME_X, HOME_Z, 0.0, 150, 150, 5, false, false, 0, ""});
-  return {{"me", {{"seq", 1}, {"x", HOME_X}, {"z", HOME_Z}, {"hp", 150}, {"maxhp", 150}}},
+  heroes.push_back({7, "Aldric", "warrior", home_x, home_z, 0.0, 150, 150, 5, false, false, 0, ""});
+  return {{"me", {{"seq", 1}, {"x", home_x}, {"z", home_z}, {"hp", 150}, {"maxhp", 150}}},
           {"p", heroes},
           {"m", mobs}};
 }
@@ -117,6 +124,62 @@ void BM_FiguresUpdate(benchmark::State& state) {
   for (auto _ : state) c->game().update(1.0 / 60.0);
 }
 BENCHMARK(BM_FiguresUpdate)->Unit(benchmark::kMicrosecond);
+
+// The village square with the same crowd in view: the frame-time budget's own scene. Reports
+// the frame's draws and triangles and, from a few more frames with the driver waited for after
+// every pass, each pass's milliseconds (the 2D layer with the name plates included).
+void BM_VillageCrowd(benchmark::State& state) {
+  wz::GameClient* c = client();
+  if (!c) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  const wz::Vec2 home = wz::GameData::SPAWN_POINT;
+  c->login().on_welcomed(
+      7,
+      wz::json{
+          {"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", home.x}, {"z", home.z}});
+  c->gfx().apply(state.range(0));
+  double t = 0.0;
+  int frame = 0;
+  auto step = [&] {
+    if (frame++ % 6 == 0) c->game().on_snapshot(crowd(t, HEROES, MONSTERS, home.x, home.z));
+    t += 1.0 / 60.0;
+    c->loop().set_fps_cap(0);
+    c->loop().step();
+    glFinish();
+  };
+  for (int i = 0; i < 3; ++i) step();
+  const double cpu_start = wz::bench::process_cpu_seconds();
+  for (auto _ : state) step();
+  // The software renderer draws on many threads: their summed time is the work per frame,
+  // steadier than the wall time on a shared machine.
+  state.counters["cpu_ms_all_threads"] = (wz::bench::process_cpu_seconds() - cpu_start) * 1000.0 /
+                                         double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["figures"] = double(c->game().players.size() + c->game().mobs.size());
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+
+  wz::PassTimer timer;
+  double ms_2d = 0.0;
+  wz::FrameLoop& loop = c->loop();
+  const auto before = loop.add_hook(
+      wz::FrameStage::kDraw2d, [&](const wz::FrameInfo&) { timer.start(); },
+      wz::Layer2d::HOOK_ORDER - 1);
+  const auto after = loop.add_hook(
+      wz::FrameStage::kDraw2d, [&](const wz::FrameInfo&) { ms_2d = timer.lap_ms(); },
+      wz::Layer2d::HOOK_ORDER + 1);
+  const wz::bench::PassProfile prof = wz::bench::profile_passes(c->renderer(), [&] {
+    step();
+    return ms_2d;
+  });
+  loop.remove_hook(before);
+  loop.remove_hook(after);
+  wz::bench::report_passes(state, prof, true);
+  c->game().stop();
+}
+// Argument: graphics level.
+BENCHMARK(BM_VillageCrowd)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -8,32 +8,28 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <sys/resource.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <memory>
 
 #include "client/world_builder.h"
 #include "engine/camera.h"
 #include "engine/font.h"
+#include "engine/image.h"
 #include "engine/material.h"
 #include "engine/mesh_node.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
+#include "engine/screenshot.h"
 #include "engine/window.h"
 #include "rules/game_data.h"
+#include "render_bench_support.h"
 #include "rules/world_layout.h"
 
 namespace {
-
-double process_cpu_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 struct World {
   wz::Window window;
@@ -137,14 +133,9 @@ void BM_WorldFrame(benchmark::State& state) {
     w->renderer.render(w->scene, w->camera, width, height);
     glFinish();
   }
-  long draws = 0, tris = 0;
-  const bool profile = std::getenv("WZ_BENCH_PROFILE") != nullptr;
-  w->renderer.set_profiling(profile);
-  double phase[4] = {0, 0, 0, 0};
   int frames = 0;
   // WZ_BENCH_HIDE names the top groups of the world to leave out (terrain, scenery, props);
-  // WZ_BENCH_PLAIN_TERRAIN draws the terrain with vertex colours instead of its four textures;
-  // WZ_BENCH_PROFILE adds the GPU time of each phase.
+  // WZ_BENCH_PLAIN_TERRAIN draws the terrain with vertex colours instead of its four textures.
   if (const char* hide = std::getenv("WZ_BENCH_HIDE"))
     for (const char* name : {"terrain", "scenery", "props"})
       if (std::strstr(hide, name))
@@ -156,37 +147,29 @@ void BM_WorldFrame(benchmark::State& state) {
       if (auto* m = dynamic_cast<wz::MeshNode*>(&n)) m->material_override = plain;
     });
   }
-  const double cpu_start = process_cpu_seconds();
+  const double cpu_start = wz::bench::process_cpu_seconds();
   for (auto _ : state) {
     t += 1.0 / 30.0;
     place(*w, view, t);
     w->scene.update(1.0 / 30.0);
     w->renderer.render(w->scene, w->camera, width, height);
     glFinish();
-    draws = w->renderer.stats().draw_calls + w->renderer.stats().shadow_draw_calls;
-    tris = w->renderer.stats().triangles;
-    const wz::RenderStats& st = w->renderer.stats();
-    phase[0] += st.shadow_ms;
-    phase[1] += st.opaque_ms;
-    phase[2] += st.transparent_ms;
-    phase[3] += st.post_ms;
     ++frames;
   }
   // The software renderer draws on many threads: their summed time is the work per frame,
   // steadier than the wall time on a shared machine.
   state.counters["cpu_ms_all_threads"] =
-      (process_cpu_seconds() - cpu_start) * 1000.0 / double(std::max(frames, 1));
+      (wz::bench::process_cpu_seconds() - cpu_start) * 1000.0 / double(std::max(frames, 1));
+  const wz::bench::PassProfile prof = wz::bench::profile_passes(w->renderer, [&] {
+    t += 1.0 / 30.0;
+    place(*w, view, t);
+    w->scene.update(1.0 / 30.0);
+    w->renderer.render(w->scene, w->camera, width, height);
+    return 0.0;
+  });
+  wz::bench::report_passes(state, prof, false);
   for (const char* name : {"terrain", "scenery", "props"})
     if (wz::Node* n = w->scene.root().find(name)) n->set_visible(true);
-  if (profile && frames > 0) {
-    state.counters["shadow_ms"] = phase[0] / frames;
-    state.counters["opaque_ms"] = phase[1] / frames;
-    state.counters["transp_ms"] = phase[2] / frames;
-    state.counters["post_ms"] = phase[3] / frames;
-  }
-  w->renderer.set_profiling(false);
-  state.counters["draws"] = double(draws);
-  state.counters["tris"] = double(tris);
   state.counters["build_s"] = w->builder.stats().build_seconds;
 }
 BENCHMARK(BM_WorldFrame)
@@ -195,6 +178,77 @@ BENCHMARK(BM_WorldFrame)
     ->UseRealTime()
     ->MinTime(1.0);
 
+// WZ_BENCH_SHOTS=DIR: before the benchmarks, pictures of the village, a meadow camp and each
+// region in its own mood at each level are saved to DIR; with WZ_BENCH_SHOTS_BEFORE=DIR2 each is
+// compared with the picture of the same name there (mean difference per channel in 1/255, share
+// of pixels that differ by more than 8/255 in a channel, largest difference).
+void save_shots(const std::string& dir, const char* before) {
+  World* w = world();
+  if (!w->ok) return;
+  struct Shot {
+    const char* name;
+    wz::Vec2 at;
+    float yaw;
+    int mood;
+  };
+  const Shot shots[] = {
+      {"village", wz::GameData::SPAWN_POINT, 3.14159f, 0},
+      {"meadow_camp", wz::GameData::CAMPS[0].center + wz::Vec2{0, -6}, 3.14159f, 0},
+      {"highland", wz::GameData::OUTPOST_CENTER + wz::Vec2{0, 12}, 0.0f, 1},
+      {"frost", wz::GameData::FROST_ENTRY + wz::Vec2{0, -6}, 0.0f, 2},
+      {"dusk", wz::GameData::DUSK_ENTRY + wz::Vec2{0, 6}, 3.14159f, 3}};
+  std::filesystem::create_directories(dir);
+  const int width = w->window.width(), height = w->window.height();
+  for (int level = 0; level < 3; ++level) {
+    const Level& lv = LEVELS[level];
+    w->renderer.set_render_scale(lv.render_scale);
+    w->scene.sun.shadows = lv.shadow_distance > 0.0f;
+    w->scene.sun.shadow_distance = std::max(1.0f, lv.shadow_distance);
+    wz::WorldBuilder::scale_scenery(w->scene, lv.view_factor, level > 0);
+    for (const Shot& shot : shots) {
+      w->builder.set_zone_mood(shot.mood);
+      hero_view(w->camera, shot.at, shot.yaw);
+      for (int i = 0; i < 3; ++i) {
+        w->scene.update(1.0 / 30.0);
+        w->renderer.render(w->scene, w->camera, width, height);
+      }
+      glFinish();
+      wz::Image img = wz::read_framebuffer(0, width, height);
+      const std::string name = std::string(shot.name) + "_" + std::to_string(level) + ".png";
+      wz::save_png(dir + "/" + name, img);
+      wz::Image old;
+      if (!before || !wz::load_image(std::string(before) + "/" + name, old) ||
+          old.width != img.width || old.height != img.height)
+        continue;
+      double sum = 0.0;
+      long differing = 0;
+      int largest = 0;
+      for (size_t p = 0; p + 3 < img.pixels.size(); p += 4) {
+        int most = 0;
+        for (int c = 0; c < 3; ++c) {
+          const int d = std::abs(int(img.pixels[p + c]) - int(old.pixels[p + c]));
+          sum += d;
+          most = std::max(most, d);
+        }
+        differing += most > 8 ? 1 : 0;
+        largest = std::max(largest, most);
+      }
+      const double pixels = double(img.width) * img.height;
+      std::printf("%-20s mean %.2f/255, %.2f %% of pixels over 8/255, largest %d\n", name.c_str(),
+                  sum / (pixels * 3.0), 100.0 * double(differing) / pixels, largest);
+    }
+  }
+  w->builder.set_zone_mood(0);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (const char* dir = std::getenv("WZ_BENCH_SHOTS"))
+    save_shots(dir, std::getenv("WZ_BENCH_SHOTS_BEFORE"));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -6,27 +6,19 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "engine/camera.h"
-#include "engine/demo_scene.h"
+#include "engine/demo_scene_support.h"
+#include "render_bench_support.h"
 #include "engine/font.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/window.h"
 
 namespace {
-
-double process_cpu_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 struct World {
   wz::Window window;
@@ -77,7 +69,7 @@ void BM_DemoFrame(benchmark::State& state) {
     w->renderer.render(w->scene, w->camera, width, height);
     glFinish();
   }
-  double cpu_start = process_cpu_seconds();
+  double cpu_start = wz::bench::process_cpu_seconds();
   for (auto _ : state) {
     w->scene.update(1.0 / 60.0);
     w->renderer.render(w->scene, w->camera, width, height);
@@ -85,21 +77,14 @@ void BM_DemoFrame(benchmark::State& state) {
   }
   // The software renderer draws on many threads: their summed time is the work per frame,
   // steadier than the wall time on a shared machine.
-  state.counters["cpu_ms_all_threads"] = (process_cpu_seconds() - cpu_start) * 1000.0 /
+  state.counters["cpu_ms_all_threads"] = (wz::bench::process_cpu_seconds() - cpu_start) * 1000.0 /
                                          double(std::max<int64_t>(state.iterations(), 1));
-  // One more frame with GPU timestamps for the split between the phases.
-  w->renderer.set_profiling(true);
-  w->scene.update(1.0 / 60.0);
-  w->renderer.render(w->scene, w->camera, width, height);
-  w->renderer.set_profiling(false);
-  const wz::RenderStats& s = w->renderer.stats();
-  state.counters["shadow_ms"] = s.shadow_ms;
-  state.counters["opaque_ms"] = s.opaque_ms;
-  state.counters["transp_ms"] = s.transparent_ms;
-  state.counters["post_ms"] = s.post_ms;
-  state.counters["triangles"] = double(s.triangles);
-  state.counters["draws"] = double(s.draw_calls);
-  state.counters["shadow_draws"] = double(s.shadow_draw_calls);
+  const wz::bench::PassProfile prof = wz::bench::profile_passes(w->renderer, [&] {
+    w->scene.update(1.0 / 60.0);
+    w->renderer.render(w->scene, w->camera, width, height);
+    return 0.0;
+  });
+  wz::bench::report_passes(state, prof, false);
   state.counters["fps"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.SetLabel(w->window.renderer_name());

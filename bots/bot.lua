@@ -11,6 +11,8 @@ local DT = 1 / STEP_HZ
 local WALK = wz.PLAYER_SPEED * 0.95    -- a little under the limit the server allows
 local CHASE_RADIUS = 40                -- monsters farther than this are not worth the walk
 local LOOT_RADIUS = 30
+-- Snapshot row columns and keys by name (the wire schema's).
+local HERO, MOB, GROUND, SNAP = wz.HERO, wz.MOB, wz.GROUND, wz.SNAP
 
 local CHAT_LINES = {
   "Hallo zusammen!",
@@ -122,10 +124,13 @@ end
 function Bot:read_snapshot()
   local s = wz.snapshot()
   if not s then return end
-  self.me = s.me
-  self.level = s.me.level or self.level
-  self.heroes, self.mobs, self.ground = s.p or {}, s.m or {}, s.g or {}
-  self.party = s.me.party ~= nil and #s.me.party > 0
+  local me = s[SNAP.own]
+  if not me then return end
+  self.me = me
+  self.level = me.level or self.level
+  self.heroes, self.mobs = s[SNAP.heroes] or {}, s[SNAP.monsters] or {}
+  self.ground = s[SNAP.ground] or {}
+  self.party = me.party ~= nil and #me.party > 0
 end
 
 -- ---- walking ----------------------------------------------------------------------------------
@@ -185,10 +190,11 @@ function Bot:nearest_mob(prefer_type)
   local x, z = wz.pos()
   local best, best_d, best_pref = nil, math.huge, false
   for _, m in ipairs(self.mobs) do
-    local info = wz.mob_info(m[2])
-    if not (info and info.static) and m[6] > 0 and (self.ignore[m[1]] or 0) < wz.now() then
-      local d = dist(x, z, m[3], m[4])
-      local pref = (m[2] == prefer_type) or m[8] -- its quest type, or one already fighting
+    local info = wz.mob_info(m[MOB.type])
+    if not (info and info.static) and m[MOB.hp] > 0 and (self.ignore[m[MOB.id]] or 0) < wz.now() then
+      local d = dist(x, z, m[MOB.x], m[MOB.z])
+      -- its quest type, or one already fighting
+      local pref = (m[MOB.type] == prefer_type) or m[MOB.has_target]
       if d <= CHASE_RADIUS and ((pref and not best_pref) or (pref == best_pref and d < best_d)) then
         best, best_d, best_pref = m, d, pref
       end
@@ -286,7 +292,7 @@ function Bot:nearest_loot()
   local best, best_d = nil, LOOT_RADIUS
   if #self.bag >= 30 then return nil end
   for _, g in ipairs(self.ground) do
-    local d = dist(x, z, g[2], g[3])
+    local d = dist(x, z, g[GROUND.x], g[GROUND.z])
     if d < best_d then best, best_d = g, d end
   end
   return best
@@ -337,18 +343,18 @@ function Bot:play_step()
   -- Monsters that already fight the bot come first; then loot; then the quest.
   local kind, a, b = self:quest_goal()
   local m = self:nearest_mob(kind == "hunt" and a or nil)
-  if m and (m[8] or kind == "hunt") then
-    if self.target ~= m[1] then self.target, self.stuck_count = m[1], 0 end
+  if m and (m[MOB.has_target] or kind == "hunt") then
+    if self.target ~= m[MOB.id] then self.target, self.stuck_count = m[MOB.id], 0 end
     if (self.stuck_count or 0) >= 3 then
       -- Three times stuck on the way to it: somewhere it cannot be reached from here.
-      self.ignore[m[1]] = now + 30
+      self.ignore[m[MOB.id]] = now + 30
       self.target = 0
     else
-      return self:fight(m[3], m[4], m[1])
+      return self:fight(m[MOB.x], m[MOB.z], m[MOB.id])
     end
   end
   local g = self:nearest_loot()
-  if g then return self:step_toward(g[2], g[3], 0.8) end
+  if g then return self:step_toward(g[GROUND.x], g[GROUND.z], 0.8) end
   if kind == "talk" then
     -- Close up: the nearest spot within reach is the one that answers.
     if self:step_toward(a, b, 1.0) <= 1.8 then
@@ -378,14 +384,16 @@ function Bot:duel_step()
   local x, z = wz.pos()
   local foe
   for _, h in ipairs(self.heroes) do
-    if h[1] ~= self.my_id and string.lower(h[2]) == string.lower(self.opts.duel) then foe = h end
+    if h[HERO.id] ~= self.my_id and string.lower(h[HERO.name]) == string.lower(self.opts.duel) then
+      foe = h
+    end
   end
   if not wz.in_arena(x, z) or dist(x, z, ax, az) > wz.ARENA_RADIUS - 3 then
     self:step_toward(ax, az, 2)
     return
   end
-  if foe and not foe[10] and wz.in_arena(foe[4], foe[5]) then
-    self:fight(foe[4], foe[5], foe[1])
+  if foe and not foe[HERO.dead] and wz.in_arena(foe[HERO.x], foe[HERO.z]) then
+    self:fight(foe[HERO.x], foe[HERO.z], foe[HERO.id])
   end
 end
 

@@ -20,6 +20,7 @@
 #include "core/paths.h"
 #include "net/calls.h"
 #include "net/net_client.h"
+#include "net/wire_schema.h"
 #include "rules/game_data.h"
 #include "rules/game_data_world.h"
 #include "rules/loot.h"
@@ -90,13 +91,13 @@ struct BotHost::State {
       snapshot = data;
       snapshot_fresh = true;
       ++snapshots;
-      auto me = data.find("me");
+      auto me = data.find(SnapKey::own);
       if (me == data.end() || !me->is_object()) return;
-      const int64_t s = get_int(*me, "seq");
-      flying = get_bool(*me, "flying");
+      const int64_t s = get_int(*me, OwnKey::seq);
+      flying = get_bool(*me, OwnKey::flying);
       if (s != seq) {
         seq = s;
-        pos = {get_real(*me, "x"), get_real(*me, "z")};
+        pos = {get_real(*me, OwnKey::x), get_real(*me, OwnKey::z)};
       }
     });
     c.event_received.connect([this](const json& ev) {
@@ -803,6 +804,28 @@ BotHost::BotHost(Args args) : args_(std::move(args)), state_(std::make_unique<St
   set_num("LOOT_PICKUP_RADIUS", GameData::LOOT_PICKUP_RADIUS);
   set_num("ARENA_RADIUS", GameData::ARENA_RADIUS);
   set_num("TICK_RATE", GameData::TICK_RATE);
+  // The snapshot's row columns by name, as Lua indexes them (from 1): wz.HERO.hp, wz.MOB.x, …
+  for (const RowKind& kind : row_kinds()) {
+    lua_createtable(L_, 0, int(kind.columns.size()));
+    for (size_t i = 0; i < kind.columns.size(); ++i) {
+      lua_pushinteger(L_, lua_Integer(i + 1));
+      lua_setfield(L_, -2, std::string(kind.columns[i]).c_str());
+    }
+    lua_setfield(L_, -2, std::string(kind.name).c_str());
+  }
+  // And its keys: wz.SNAP.heroes is "p".
+  const std::pair<const char*, std::string_view> snap_keys[] = {
+      {"heroes", SnapKey::heroes},
+      {"monsters", SnapKey::monsters},
+      {"own", SnapKey::own},
+      {"ground", SnapKey::ground},
+      {"gone_spots", SnapKey::gone_spots}};
+  lua_createtable(L_, 0, int(std::size(snap_keys)));
+  for (const auto& [name, key] : snap_keys) {
+    lua_pushlstring(L_, key.data(), key.size());
+    lua_setfield(L_, -2, name);
+  }
+  lua_setfield(L_, -2, "SNAP");
   lua_pushvalue(L_, -1);
   lua_setglobal(L_, "wz");
 

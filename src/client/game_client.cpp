@@ -14,9 +14,9 @@
 #include "client/login_preview.h"
 #include "client/login_screen.h"
 #include "client/login_settings.h"
+#include "client/sound/sfx.h"
 #include "client/world_builder.h"
 #include "core/log.h"
-#include "core/paths.h"
 #include "engine/audio.h"
 #include "engine/canvas.h"
 #include "engine/frame_loop.h"
@@ -87,8 +87,7 @@ bool GameClient::start(std::string* error) {
   if (!audio_->open()) log_line("[client] no sound device: playing silently");
 
   settings_ = std::make_unique<LoginSettings>();
-  audio_->set_bus_volume("Music", float(settings_->music_volume()));
-  audio_->set_bus_volume("Sfx", float(settings_->sfx_volume()));
+  sfx_ = std::make_unique<Sfx>(*audio_, &settings_->file());
   gfx_ = std::make_unique<Gfx>();
 
   // 1. The game view: the whole world and the NPC figures, standing behind the login screen.
@@ -117,7 +116,7 @@ bool GameClient::start(std::string* error) {
   };
   hooks.calm = [this] { calm(); };
   hooks.resume = [this] { resume(); };
-  hooks.sound = [this](bool on) { audio_->set_bus_mute("Master", !on); };
+  hooks.sound = [this](bool on) { sfx_->set_enabled(on); };
   const std::string url = args_.get("--url", WZ_DEFAULT_SERVER);
   flow_ = std::make_unique<LoginFlow>(*bridge_, layer_->timers(), *settings_, std::move(hooks),
                                       LoginFlow::Options{url, DOWNLOAD_PAGE});
@@ -166,53 +165,11 @@ void GameClient::connect_game() {
   game_->set_loot_rare_only(settings_->file().get_bool("loot", "rare_only", false));
   game_->set_dungeon_mood([this](bool inside) { world_->set_dungeon_mood(inside); });
   game_->set_sound(
-      [this](std::string_view name, const glm::vec3* at, float db) { play_sound(name, at, db); });
-  game_->set_music([this](std::string_view m, std::string_view a) { play_loops(m, a); });
-}
-
-namespace {
-
-// The file of a sound name: the .wav beside the program, else the .ogg ("" for none).
-std::string sound_file(std::string_view name) {
-  for (const char* ext : {".wav", ".ogg"}) {
-    std::string path = resource_path("assets/audio/" + std::string(name) + ext);
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-      std::fclose(f);
-      return path;
-    }
-  }
-  return "";
-}
-
-}  // namespace
-
-void GameClient::play_sound(std::string_view name, const glm::vec3* at, float db) {
-  auto it = sound_files_.find(name);
-  if (it == sound_files_.end())
-    it = sound_files_.emplace(std::string(name), sound_file(name)).first;
-  if (it->second.empty()) return;
-  Audio::PlayOptions opt;
-  opt.volume_db = db;
-  if (at) {
-    opt.positional = true;
-    opt.position = *at;
-  }
-  audio_->play(it->second, opt);
-}
-
-void GameClient::play_loops(std::string_view music, std::string_view ambience) {
-  auto loop = [&](uint32_t& voice, std::string_view name, const char* bus) {
-    audio_->stop(voice);
-    voice = 0;
-    const std::string path = sound_file(name);
-    if (path.empty()) return;
-    Audio::PlayOptions opt;
-    opt.bus = bus;
-    opt.loop = true;
-    voice = audio_->play_stream(path, opt);
-  };
-  loop(music_voice_, music, "Music");
-  loop(ambience_voice_, ambience, "Sfx");
+      [this](std::string_view name, const glm::vec3* at, float db) { sfx_->play(name, at, db); });
+  game_->set_music([this](std::string_view m, std::string_view a) {
+    sfx_->music(m);
+    sfx_->ambience(a);
+  });
 }
 
 void GameClient::connect_signals() {
@@ -345,6 +302,7 @@ void GameClient::shutdown() {
   }
   renderer_.reset();
   gl::release_shared();
+  sfx_.reset();
   if (audio_) audio_->close();
   window_->close();
 }

@@ -20,6 +20,7 @@ class FrameLoop;
 class Renderer;
 class Layer2d;
 class Audio;
+class Sfx;
 class NetClient;
 class LoginSettings;
 class LoginFlow;
@@ -62,6 +63,9 @@ class GameClient {
   LoginFlow& login() { return *flow_; }
   Gfx& gfx() { return *gfx_; }
   FrameLoop& loop() { return *loop_; }
+  Renderer& renderer() { return *renderer_; }
+  // The sounds, their volumes (the options' sliders) and the master switch.
+  Sfx& sfx() { return *sfx_; }
 
  private:
   struct NetBridge;
@@ -69,8 +73,6 @@ class GameClient {
   void build_world();
   void connect_game();
   void connect_signals();
-  void play_sound(std::string_view name, const glm::vec3* at, float db);
-  void play_loops(std::string_view music, std::string_view ambience);
   void frame_update(const FrameInfo& f);
   void frame_render(const FrameInfo& f);
   void frame_after_2d(const FrameInfo& f);
@@ -85,6 +87,7 @@ class GameClient {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Layer2d> layer_;
   std::unique_ptr<Audio> audio_;
+  std::unique_ptr<Sfx> sfx_;
   std::unique_ptr<NetClient> net_;
   std::unique_ptr<NetBridge> bridge_;
   std::unique_ptr<GameBridge> game_bridge_;
@@ -98,8 +101,6 @@ class GameClient {
   std::unique_ptr<GameShot> shot_;
   std::unique_ptr<GameOverlay> overlay_;
   std::unique_ptr<gl::Framebuffer> backdrop_;
-  uint32_t music_voice_ = 0, ambience_voice_ = 0;
-  std::map<std::string, std::string, std::less<>> sound_files_;  // name -> file, "" for none
   bool render_world_ = true;
   // Frames to draw before the still backdrop is taken (-1: none wanted).
   int backdrop_countdown_ = -1;

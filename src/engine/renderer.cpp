@@ -1,6 +1,7 @@
 #include "engine/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
@@ -92,7 +93,6 @@ struct Renderer::Impl {
   int shadow_cascades_built = 0;
   GLuint frame_ubo = 0;
   GLuint shadow_ubo = 0;
-  GLuint queries[5] = {};
   uint64_t frame_counter = 0;
   MaterialPtr default_material = std::make_shared<Material>();
   Material default_sky;
@@ -130,7 +130,6 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() {
   if (impl_ && impl_->frame_ubo) glDeleteBuffers(1, &impl_->frame_ubo);
   if (impl_ && impl_->shadow_ubo) glDeleteBuffers(1, &impl_->shadow_ubo);
-  if (impl_ && impl_->queries[0]) glDeleteQueries(5, impl_->queries);
 }
 
 bool Renderer::init(std::string* error, const std::string& shader_dir) {
@@ -277,32 +276,97 @@ void apply_material(const gl::Program& p, const Material& m) {
 
 }  // namespace
 
+const char* render_pass_name(RenderPass pass) {
+  static const char* const NAMES[RENDER_PASSES] = {"shadow", "opaque",  "transparent",
+                                                   "bloom",  "tonemap", "2d"};
+  return NAMES[int(pass)];
+}
+
+void PassTimer::start() {
+  glFinish();
+  last_ = double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count()) /
+          1e6;
+}
+
+double PassTimer::lap_ms() {
+  double before = last_;
+  start();
+  return last_ - before;
+}
+
+// What the passes of one frame share.
+struct Renderer::Frame {
+  Frame(Scene& s, const Camera& c, unsigned fbo, int w, int h)
+      : scene(s), camera(c), out_fbo(fbo), width(w), height(h) {}
+  Scene& scene;
+  const Camera& camera;
+  unsigned out_fbo;
+  int width, height;
+  float aspect = 1.0f;
+  Impl::Targets* targets = nullptr;
+  RenderQueue queue;
+  FrameBlock block{};
+  glm::vec3 sun_dir{0.0f, -1.0f, 0.0f};
+  bool shadows = false;
+  int cascades = 1;
+  float split = 0.0f;
+  unsigned features = 0;  // program variants every surface of this frame shares
+  std::vector<const DrawItem*> casters;
+  std::vector<DrawItem*> opaque, transparent;
+  bool bloom = false;
+  DrawState state;
+};
+
 void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_fbo, int width,
                                int height) {
   stats_ = RenderStats();
   if (!ready_ || width <= 0 || height <= 0) return;
+  Frame f{scene, camera, out_fbo, width, height};
+  PassTimer timer;
+  if (profiling_) timer.start();
+  auto timed = [&](RenderPass pass, void (Renderer::*run)(Frame&)) {
+    (this->*run)(f);
+    if (profiling_) stats_.ms(pass) = timer.lap_ms();
+  };
+  prepare_frame(f);
+  timed(RenderPass::kShadow, &Renderer::shadow_pass);
+  timed(RenderPass::kOpaque, &Renderer::opaque_pass);
+  timed(RenderPass::kTransparent, &Renderer::transparent_pass);
+  timed(RenderPass::kBloom, &Renderer::bloom_pass);
+  timed(RenderPass::kTonemap, &Renderer::tonemap_pass);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+// Targets, matrices, the frame's uniform block, and the scene's draw items split into shadow
+// casters, opaque surfaces (by program and material) and transparent ones (back to front).
+void Renderer::prepare_frame(Frame& f) {
   Impl& im = *impl_;
   im.frame_counter += 1;
-  const Environment& env = scene.environment;
-  const Sun& sun = scene.sun;
+  const Environment& env = f.scene.environment;
+  const Sun& sun = f.scene.sun;
+  const Camera& camera = f.camera;
 
   // The off-screen views keep their own size; only the window picture uses the render scale.
-  float scale = out_fbo == 0 ? render_scale_ : 1.0f;
-  int w = std::max(1, int(std::lround(width * scale)));
-  int h = std::max(1, int(std::lround(height * scale)));
-  Impl::Targets& tg = im.targets_for(w, h, out_fbo != 0);
+  float scale = f.out_fbo == 0 ? render_scale_ : 1.0f;
+  int w = std::max(1, int(std::lround(f.width * scale)));
+  int h = std::max(1, int(std::lround(f.height * scale)));
+  f.targets = &im.targets_for(w, h, f.out_fbo != 0);
 
-  float aspect = float(width) / float(height);
+  f.aspect = float(f.width) / float(f.height);
   glm::mat4 view = camera.view_matrix();
-  glm::mat4 proj = camera.projection_matrix(aspect);
+  glm::mat4 proj = camera.projection_matrix(f.aspect);
   glm::mat4 view_proj = proj * view;
 
-  RenderQueue queue;
+  RenderQueue& queue = f.queue;
   queue.camera_position = camera.position();
   queue.view_proj = view_proj;
   extract_frustum(view_proj, queue.frustum);
   queue.cull = false;
-  collect_tree(scene.root(), queue);
+  collect_tree(f.scene.root(), queue);
 
   // Point lights nearest to the camera win when there are too many.
   std::vector<PointLightItem> lights = queue.lights;
@@ -313,160 +377,196 @@ void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_
   if (lights.size() > size_t(MAX_POINT_LIGHTS)) lights.resize(MAX_POINT_LIGHTS);
   stats_.lights = int(lights.size());
 
-  FrameBlock fb{};
+  FrameBlock& fb = f.block;
   fb.view = view;
   fb.proj = proj;
   fb.view_proj = view_proj;
-  fb.camera_pos = glm::vec4(camera.position(), float(scene.time()));
-  glm::vec3 sun_dir =
+  fb.camera_pos = glm::vec4(camera.position(), float(f.scene.time()));
+  f.sun_dir =
       glm::length(sun.direction) > 1e-6f ? glm::normalize(sun.direction) : glm::vec3(0, -1, 0);
   bool sun_on = sun.enabled && sun.energy > 0.0f;
-  bool shadows = sun_on && sun.shadows && sun.shadow_distance > 0.0f;
-  int cascades = std::clamp(sun.shadow_cascades, 1, 2);
-  fb.sun_dir = glm::vec4(sun_dir, sun_on ? 1.0f : 0.0f);
-  fb.sun_color = glm::vec4(to_linear(sun.color) * sun.energy, shadows ? 1.0f : 0.0f);
+  f.shadows = sun_on && sun.shadows && sun.shadow_distance > 0.0f;
+  f.cascades = std::clamp(sun.shadow_cascades, 1, 2);
+  fb.sun_dir = glm::vec4(f.sun_dir, sun_on ? 1.0f : 0.0f);
+  fb.sun_color = glm::vec4(to_linear(sun.color) * sun.energy, f.shadows ? 1.0f : 0.0f);
   fb.ambient = glm::vec4(to_linear(env.ambient_color) * env.ambient_energy, 0.0f);
   fb.fog = glm::vec4(to_linear(env.fog_color), env.fog ? std::max(env.fog_density, 0.0f) : 0.0f);
-  float split = sun.shadow_distance * 0.3f;
-  fb.shadow_info = glm::vec4(split, sun.shadow_distance, 1.0f / float(im.shadow_size * cascades),
-                             float(cascades));
+  f.split = sun.shadow_distance * 0.3f;
+  fb.shadow_info = glm::vec4(f.split, sun.shadow_distance,
+                             1.0f / float(im.shadow_size * f.cascades), float(f.cascades));
   fb.light_count = glm::vec4(float(lights.size()), 0, 0, 0);
   for (size_t i = 0; i < lights.size(); ++i) {
     fb.light_pos[i] = glm::vec4(lights[i].position, std::max(lights[i].range, 0.01f));
     fb.light_color[i] = glm::vec4(to_linear(lights[i].color) * lights[i].energy, 0.0f);
   }
 
-  auto stamp = [&](int i) {
-    if (!profiling_) return;
-    if (!im.queries[0]) glGenQueries(5, im.queries);
-    glQueryCounter(im.queries[i], GL_TIMESTAMP);
-  };
-  stamp(0);
-
-  // ---- shadow map ----
-  std::vector<const DrawItem*> casters;
-  if (shadows) {
+  if (f.shadows) {
     for (const DrawItem& it : queue.items) {
       if (it.cast_shadows && it.material && !it.material->transparent() && !it.material->unshaded) {
-        casters.push_back(&it);
+        f.casters.push_back(&it);
       }
     }
   }
+  queue.cull = true;
+  for (DrawItem& it : queue.items) {
+    if (!it.mesh) continue;
+    if (!it.material) it.material = im.default_material.get();
+    if (!queue.visible(it.world_bounds)) {
+      stats_.culled += 1;
+      continue;
+    }
+    glm::vec3 c = it.world_bounds.empty() ? glm::vec3(it.model[3]) : it.world_bounds.center();
+    it.sort_distance = glm::length(c - camera.position());
+    (it.material->transparent() ? f.transparent : f.opaque).push_back(&it);
+  }
+  std::sort(f.opaque.begin(), f.opaque.end(), [](const DrawItem* a, const DrawItem* b) {
+    if (a->material->shader != b->material->shader)
+      return a->material->shader < b->material->shader;
+    if (a->material != b->material) return a->material < b->material;
+    return a->sort_distance < b->sort_distance;
+  });
+  std::sort(f.transparent.begin(), f.transparent.end(), [](const DrawItem* a, const DrawItem* b) {
+    if (a->sort_distance != b->sort_distance) return a->sort_distance > b->sort_distance;
+    if (a->material->render_priority != b->material->render_priority) {
+      return a->material->render_priority < b->material->render_priority;
+    }
+    return a->order < b->order;
+  });
+
+  if (fb.fog.w > 0.0f) f.features |= kVariantFog;
+  if (f.shadows) f.features |= kVariantShadows;
+  if (!lights.empty()) f.features |= kVariantPointLights;
+  f.bloom = env.bloom && env.bloom_intensity > 0.0f;
+}
+
+// The sun's depth from each cascade into one map, the cascades side by side.
+void Renderer::shadow_pass(Frame& f) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  if (shadows) {
-    if (im.shadow_cascades_built != cascades || !im.shadow.valid()) {
-      im.shadow.create(im.shadow_size * cascades, im.shadow_size, {}, true, nullptr,
-                       gl::TextureFormat::kDepth24);
-      im.shadow.depth().set_compare(true);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      im.shadow_cascades_built = cascades;
-    }
-    im.shadow.bind();
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_BLEND);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    glm::vec3 fwd = camera.forward();
-    // Ground distance a shadow runs per metre of caster height.
-    float shadow_length = std::sqrt(std::max(0.0f, 1.0f - sun_dir.y * sun_dir.y)) /
-                          std::max(std::abs(sun_dir.y), 0.1f);
-    float tan_y = std::tan(glm::radians(camera.fov_y_degrees) * 0.5f);
-    float tan_x = tan_y * aspect;
-    for (int c = 0; c < cascades; ++c) {
-      float near_d = (cascades == 2 && c == 1) ? 0.0f : camera.near_plane;
-      float far_d = (cascades == 2 && c == 0) ? split : sun.shadow_distance;
-      // A sphere around the slice of the view volume: its size does not change as the camera
-      // turns, so shadow edges do not crawl.
-      float mid = (near_d + far_d) * 0.5f;
-      glm::vec3 center = camera.position() + fwd * mid;
-      float far_half = std::sqrt(tan_x * tan_x + tan_y * tan_y) * far_d;
-      float radius = std::sqrt((far_d - mid) * (far_d - mid) + far_half * far_half);
-      radius = std::max(radius, 1.0f);
-      glm::vec3 up = std::abs(sun_dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-      glm::mat4 light_view = glm::lookAt(center - sun_dir * radius * 2.0f, center, up);
-      // Snap the centre to whole texels.
-      float texel = 2.0f * radius / float(im.shadow_size);
-      glm::vec4 origin = light_view * glm::vec4(center, 1.0f);
-      glm::vec2 snapped = glm::floor(glm::vec2(origin) / texel) * texel;
-      glm::mat4 snap = glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(origin), 0));
-      // Casters up to 60 m behind the slice still throw their shadow into it.
-      glm::mat4 light_proj =
-          glm::ortho(-radius, radius, -radius, radius, 0.0f, radius * 4.0f + 60.0f);
-      glm::mat4 light_vp = light_proj * snap * light_view;
-      fb.shadow[c] = light_vp;
+  if (!f.shadows) return;
+  Impl& im = *impl_;
+  const Camera& camera = f.camera;
+  const glm::vec3 sun_dir = f.sun_dir;
+  const int cascades = f.cascades;
+  if (im.shadow_cascades_built != cascades || !im.shadow.valid()) {
+    im.shadow.create(im.shadow_size * cascades, im.shadow_size, {}, true, nullptr,
+                     gl::TextureFormat::kDepth24);
+    im.shadow.depth().set_compare(true);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    im.shadow_cascades_built = cascades;
+  }
+  im.shadow.bind();
+  f.state = DrawState();
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glm::vec3 fwd = camera.forward();
+  // Ground distance a shadow runs per metre of caster height.
+  float shadow_length =
+      std::sqrt(std::max(0.0f, 1.0f - sun_dir.y * sun_dir.y)) / std::max(std::abs(sun_dir.y), 0.1f);
+  float tan_y = std::tan(glm::radians(camera.fov_y_degrees) * 0.5f);
+  float tan_x = tan_y * f.aspect;
+  const float distance = f.scene.sun.shadow_distance;
+  for (int c = 0; c < cascades; ++c) {
+    float near_d = (cascades == 2 && c == 1) ? 0.0f : camera.near_plane;
+    float far_d = (cascades == 2 && c == 0) ? f.split : distance;
+    // A sphere around the slice of the view volume: its size does not change as the camera
+    // turns, so shadow edges do not crawl.
+    float mid = (near_d + far_d) * 0.5f;
+    glm::vec3 center = camera.position() + fwd * mid;
+    float far_half = std::sqrt(tan_x * tan_x + tan_y * tan_y) * far_d;
+    float radius = std::sqrt((far_d - mid) * (far_d - mid) + far_half * far_half);
+    radius = std::max(radius, 1.0f);
+    glm::vec3 up = std::abs(sun_dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 light_view = glm::lookAt(center - sun_dir * radius * 2.0f, center, up);
+    // Snap the centre to whole texels.
+    float texel = 2.0f * radius / float(im.shadow_size);
+    glm::vec4 origin = light_view * glm::vec4(center, 1.0f);
+    glm::vec2 snapped = glm::floor(glm::vec2(origin) / texel) * texel;
+    glm::mat4 snap = glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(origin), 0));
+    // Casters up to 60 m behind the slice still throw their shadow into it.
+    glm::mat4 light_proj =
+        glm::ortho(-radius, radius, -radius, radius, 0.0f, radius * 4.0f + 60.0f);
+    glm::mat4 light_vp = light_proj * snap * light_view;
+    f.block.shadow[c] = light_vp;
 
-      FrameBlock sb = fb;
-      sb.view = snap * light_view;
-      sb.proj = light_proj;
-      sb.view_proj = light_vp;
-      glBindBuffer(GL_UNIFORM_BUFFER, im.shadow_ubo);
-      glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &sb);
-      glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.shadow_ubo);
-      glViewport(c * im.shadow_size, 0, im.shadow_size, im.shadow_size);
-      RenderQueue light_queue;
-      extract_frustum(light_vp, light_queue.frustum);
-      const gl::Program* current = nullptr;
-      for (const DrawItem* it : casters) {
-        if (!light_queue.visible(it->world_bounds)) continue;
-        if (cascades == 2 && c == 1 && !it->world_bounds.empty()) {
-          // The far cascade only shades ground beyond the split: a caster whose shadow cannot
-          // reach that far is already in the near cascade.
-          glm::vec3 size = it->world_bounds.size();
-          float reach = glm::length(it->world_bounds.center() - camera.position()) +
-                        glm::length(size) * 0.5f + size.y * shadow_length;
-          if (reach < split) continue;
-        }
-        bool cut = it->material->alpha_cutout >= 0.0f && it->material->albedo_texture;
-        unsigned variant = kVariantShadow | (cut ? kVariantCutout | kVariantTexture : 0u);
-        if (it->material->billboard) variant |= kVariantBillboard;
-        if (it->bones && it->mesh->skinned()) variant |= kVariantSkinned;
-        if (it->instance_vao) variant |= kVariantInstanced;
-        const gl::Program* p = shaders_->surface(it->material->shader, variant);
-        if (!p) p = shaders_->surface("standard", variant);
-        if (!p) continue;
-        if (p != current) {
-          p->use();
-          current = p;
-        }
-        p->set("u_model", it->model);
-        p->set("u_billboard", it->material->billboard ? 1 : 0);
-        p->set("u_cutout", cut ? it->material->alpha_cutout : -1.0f);
-        p->set("u_has_albedo_tex", cut ? 1 : 0);
-        if (cut) it->material->albedo_texture->bind(0);
-        if (it->material->two_sided) {
-          glDisable(GL_CULL_FACE);
-        } else {
-          glEnable(GL_CULL_FACE);
-        }
-        if (it->bones) {
-          int n = std::min<int>(int(it->bones->size()), ShaderLibrary::MAX_BONES);
-          p->set_array("u_bones", it->bones->data(), n);
-        }
-        if (it->instance_vao) {
-          glBindVertexArray(it->instance_vao);
-          it->mesh->draw_in_bound_vao(it->instance_count);
-        } else {
-          it->mesh->draw();
-        }
-        stats_.shadow_draw_calls += 1;
+    FrameBlock sb = f.block;
+    sb.view = snap * light_view;
+    sb.proj = light_proj;
+    sb.view_proj = light_vp;
+    glBindBuffer(GL_UNIFORM_BUFFER, im.shadow_ubo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &sb);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.shadow_ubo);
+    glViewport(c * im.shadow_size, 0, im.shadow_size, im.shadow_size);
+    RenderQueue light_queue;
+    extract_frustum(light_vp, light_queue.frustum);
+    for (const DrawItem* it : f.casters) {
+      if (!light_queue.visible(it->world_bounds)) continue;
+      if (cascades == 2 && c == 1 && !it->world_bounds.empty()) {
+        // The far cascade only shades ground beyond the split: a caster whose shadow cannot
+        // reach that far is already in the near cascade.
+        glm::vec3 size = it->world_bounds.size();
+        float reach = glm::length(it->world_bounds.center() - camera.position()) +
+                      glm::length(size) * 0.5f + size.y * shadow_length;
+        if (reach < f.split) continue;
       }
+      draw_caster(f, *it);
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
   }
+  f.state = DrawState();
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
 
-  stamp(1);
+void Renderer::draw_caster(Frame& f, const DrawItem& it) {
+  const Material& m = *it.material;
+  bool cut = m.alpha_cutout >= 0.0f && m.albedo_texture;
+  unsigned variant = kVariantShadow | (cut ? kVariantCutout | kVariantTexture : 0u);
+  if (m.billboard) variant |= kVariantBillboard;
+  if (it.bones && it.mesh->skinned()) variant |= kVariantSkinned;
+  if (it.instance_vao) variant |= kVariantInstanced;
+  const gl::Program* p = shaders_->surface(m.shader, variant);
+  if (!p) p = shaders_->surface("standard", variant);
+  if (!p) return;
+  if (p != f.state.program) {
+    p->use();
+    f.state.program = p;
+  }
+  p->set("u_model", it.model);
+  p->set("u_billboard", m.billboard ? 1 : 0);
+  p->set("u_cutout", cut ? m.alpha_cutout : -1.0f);
+  p->set("u_has_albedo_tex", cut ? 1 : 0);
+  if (cut) m.albedo_texture->bind(0);
+  if (m.two_sided) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+  }
+  if (it.bones) {
+    int n = std::min<int>(int(it.bones->size()), ShaderLibrary::MAX_BONES);
+    p->set_array("u_bones", it.bones->data(), n);
+  }
+  if (it.instance_vao) {
+    glBindVertexArray(it.instance_vao);
+    it.mesh->draw_in_bound_vao(it.instance_count);
+  } else {
+    it.mesh->draw();
+  }
+  stats_.shadow_draw_calls += 1;
+  stats_.shadow_triangles += long(it.mesh->triangle_count()) * std::max(1, it.instance_count);
+}
 
-  // ---- main pass ----
+// Clears the HDR picture and draws the opaque surfaces into it, with the sun's shadow map bound.
+void Renderer::opaque_pass(Frame& f) {
+  Impl& im = *impl_;
+  const Environment& env = f.scene.environment;
   glBindBuffer(GL_UNIFORM_BUFFER, im.frame_ubo);
-  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &fb);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &f.block);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.frame_ubo);
-  if (shadows) {
-    im.shadow.depth().bind(SHADOW_UNIT);
-  }
-  tg.hdr.bind();
+  if (f.shadows) im.shadow.depth().bind(SHADOW_UNIT);
+  f.targets->hdr.bind();
   glm::vec4 bg = env.background;
   glm::vec3 bg_lin = to_linear(glm::vec3(bg));
   glClearColor(bg_lin.r, bg_lin.g, bg_lin.b, env.sky ? 1.0f : bg.a);
@@ -476,94 +576,16 @@ void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_
   glVertexAttrib4f(1, 0.0f, 1.0f, 0.0f, 0.0f);
   glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
   glVertexAttrib4f(10, 1.0f, 1.0f, 1.0f, 1.0f);
+  f.state = DrawState();
+  for (const DrawItem* it : f.opaque) draw_surface(f, *it);
+}
 
-  std::vector<DrawItem*> opaque, transparent;
-  queue.cull = true;
-  for (DrawItem& it : queue.items) {
-    if (!it.mesh || !it.material) {
-      if (!it.material && it.mesh) it.material = im.default_material.get();
-      if (!it.mesh) continue;
-    }
-    if (!queue.visible(it.world_bounds)) {
-      stats_.culled += 1;
-      continue;
-    }
-    glm::vec3 c = it.world_bounds.empty() ? glm::vec3(it.model[3]) : it.world_bounds.center();
-    it.sort_distance = glm::length(c - camera.position());
-    (it.material->transparent() ? transparent : opaque).push_back(&it);
-  }
-  std::sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
-    if (a->material->shader != b->material->shader)
-      return a->material->shader < b->material->shader;
-    if (a->material != b->material) return a->material < b->material;
-    return a->sort_distance < b->sort_distance;
-  });
-  std::sort(transparent.begin(), transparent.end(), [](const DrawItem* a, const DrawItem* b) {
-    if (a->sort_distance != b->sort_distance) return a->sort_distance > b->sort_distance;
-    if (a->material->render_priority != b->material->render_priority) {
-      return a->material->render_priority < b->material->render_priority;
-    }
-    return a->order < b->order;
-  });
-
-  unsigned frame_features = 0;
-  if (fb.fog.w > 0.0f) frame_features |= kVariantFog;
-  if (shadows) frame_features |= kVariantShadows;
-  if (!lights.empty()) frame_features |= kVariantPointLights;
-  DrawState st;
-  auto draw = [&](const DrawItem& it) {
-    const Material& m = *it.material;
-    unsigned variant = frame_features;
-    if (m.alpha_cutout >= 0.0f) variant |= kVariantCutout;
-    if (m.albedo_texture && m.albedo_texture->valid()) variant |= kVariantTexture;
-    if (m.triplanar_scale > 0.0f) variant |= kVariantTriplanar;
-    if (m.unshaded) variant |= kVariantUnshaded;
-    if (m.vertex_color_albedo) variant |= kVariantVertexColor;
-    if (!m.fog) variant &= ~unsigned(kVariantFog);
-    if (m.blend == BlendMode::kAdditive) variant |= kVariantAdditive;
-    if (m.billboard) variant |= kVariantBillboard;
-    if (it.bones && it.mesh->skinned()) variant |= kVariantSkinned;
-    if (it.instance_vao) variant |= kVariantInstanced;
-    const gl::Program* p = shaders_->surface(m.shader, variant);
-    if (!p) p = shaders_->surface("standard", variant);
-    if (!p) return;
-    if (p != st.program) {
-      p->use();
-      st.program = p;
-      st.material = nullptr;
-    }
-    if (&m != st.material) {
-      apply_material(*p, m);
-      st.material = &m;
-    }
-    set_blend(st, m.blend);
-    set_flag(st.cull, m.two_sided ? 0 : 1, GL_CULL_FACE);
-    set_flag(st.depth_test, m.depth_test ? 1 : 0, GL_DEPTH_TEST);
-    int dw = (m.depth_write && !m.transparent()) ? 1 : 0;
-    if (st.depth_write != dw) {
-      glDepthMask(dw ? GL_TRUE : GL_FALSE);
-      st.depth_write = dw;
-    }
-    p->set("u_model", it.model);
-    p->set("u_normal_mat", glm::mat3(glm::transpose(glm::inverse(it.model))));
-    if (variant & kVariantSkinned) {
-      int n = std::min<int>(int(it.bones->size()), ShaderLibrary::MAX_BONES);
-      p->set_array("u_bones", it.bones->data(), n);
-    }
-    if (it.instance_vao) {
-      glBindVertexArray(it.instance_vao);
-      it.mesh->draw_in_bound_vao(it.instance_count);
-    } else {
-      it.mesh->draw();
-    }
-    stats_.draw_calls += 1;
-    stats_.triangles += long(it.mesh->triangle_count()) * std::max(1, it.instance_count);
-  };
-  for (const DrawItem* it : opaque) draw(*it);
-
-  stamp(2);
+// The sky behind everything drawn so far, then the transparent surfaces back to front.
+void Renderer::transparent_pass(Frame& f) {
+  const Environment& env = f.scene.environment;
+  DrawState& st = f.state;
   if (env.sky) {
-    const Material& sky = env.sky_material ? *env.sky_material : im.default_sky;
+    const Material& sky = env.sky_material ? *env.sky_material : impl_->default_sky;
     const gl::Program* p = shaders_->sky(sky.shader, sky.param("clouds") != nullptr);
     if (p) {
       p->use();
@@ -579,84 +601,126 @@ void Renderer::render_internal(Scene& scene, const Camera& camera, unsigned out_
       stats_.draw_calls += 1;
     }
   }
-  for (const DrawItem* it : transparent) draw(*it);
+  int before = stats_.draw_calls;
+  for (const DrawItem* it : f.transparent) draw_surface(f, *it);
+  stats_.transparent_draw_calls = stats_.draw_calls - before;
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
+}
 
-  stamp(3);
-
-  // ---- bloom ----
-  bool bloom = env.bloom && env.bloom_intensity > 0.0f;
-  if (bloom) {
-    const gl::Program* bright = shaders_->program("fullscreen.vert", "bloom_bright.frag");
-    const gl::Program* down = shaders_->program("fullscreen.vert", "bloom_down.frag");
-    const gl::Program* up = shaders_->program("fullscreen.vert", "bloom_up.frag");
-    if (bright && down && up) {
-      tg.bloom[0].bind();
-      bright->use();
-      tg.hdr.color().bind(0);
-      bright->set("u_source", 0);
-      bright->set("u_texel", glm::vec2(1.0f / tg.hdr.width(), 1.0f / tg.hdr.height()));
-      bright->set("u_threshold", std::max(env.bloom_threshold, 0.0f));
-      gl::draw_fullscreen_triangle();
-      down->use();
-      down->set("u_source", 0);
-      for (int i = 1; i < BLOOM_LEVELS; ++i) {
-        tg.bloom[i].bind();
-        tg.bloom[i - 1].color().bind(0);
-        down->set("u_texel",
-                  glm::vec2(1.0f / tg.bloom[i - 1].width(), 1.0f / tg.bloom[i - 1].height()));
-        gl::draw_fullscreen_triangle();
-      }
-      up->use();
-      up->set("u_source", 0);
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_ONE, GL_ONE);
-      for (int i = BLOOM_LEVELS - 1; i > 0; --i) {
-        tg.bloom[i - 1].bind();
-        tg.bloom[i].color().bind(0);
-        up->set("u_texel", glm::vec2(1.0f / tg.bloom[i].width(), 1.0f / tg.bloom[i].height()));
-        gl::draw_fullscreen_triangle();
-      }
-      glDisable(GL_BLEND);
-    } else {
-      bloom = false;
-    }
+void Renderer::draw_surface(Frame& f, const DrawItem& it) {
+  DrawState& st = f.state;
+  const Material& m = *it.material;
+  unsigned variant = f.features;
+  if (m.alpha_cutout >= 0.0f) variant |= kVariantCutout;
+  if (m.albedo_texture && m.albedo_texture->valid()) variant |= kVariantTexture;
+  if (m.triplanar_scale > 0.0f) variant |= kVariantTriplanar;
+  if (m.unshaded) variant |= kVariantUnshaded;
+  if (m.vertex_color_albedo) variant |= kVariantVertexColor;
+  if (!m.fog) variant &= ~unsigned(kVariantFog);
+  if (m.blend == BlendMode::kAdditive) variant |= kVariantAdditive;
+  if (m.billboard) variant |= kVariantBillboard;
+  if (it.bones && it.mesh->skinned()) variant |= kVariantSkinned;
+  if (it.instance_vao) variant |= kVariantInstanced;
+  const gl::Program* p = shaders_->surface(m.shader, variant);
+  if (!p) p = shaders_->surface("standard", variant);
+  if (!p) return;
+  if (p != st.program) {
+    p->use();
+    st.program = p;
+    st.material = nullptr;
   }
+  if (&m != st.material) {
+    apply_material(*p, m);
+    st.material = &m;
+  }
+  set_blend(st, m.blend);
+  set_flag(st.cull, m.two_sided ? 0 : 1, GL_CULL_FACE);
+  set_flag(st.depth_test, m.depth_test ? 1 : 0, GL_DEPTH_TEST);
+  int dw = (m.depth_write && !m.transparent()) ? 1 : 0;
+  if (st.depth_write != dw) {
+    glDepthMask(dw ? GL_TRUE : GL_FALSE);
+    st.depth_write = dw;
+  }
+  p->set("u_model", it.model);
+  p->set("u_normal_mat", glm::mat3(glm::transpose(glm::inverse(it.model))));
+  if (variant & kVariantSkinned) {
+    int n = std::min<int>(int(it.bones->size()), ShaderLibrary::MAX_BONES);
+    p->set_array("u_bones", it.bones->data(), n);
+  }
+  if (it.instance_vao) {
+    glBindVertexArray(it.instance_vao);
+    it.mesh->draw_in_bound_vao(it.instance_count);
+  } else {
+    it.mesh->draw();
+  }
+  stats_.draw_calls += 1;
+  stats_.triangles += long(it.mesh->triangle_count()) * std::max(1, it.instance_count);
+}
 
-  // ---- tone mapping into the output ----
-  glBindFramebuffer(GL_FRAMEBUFFER, out_fbo);
-  glViewport(0, 0, width, height);
-  const gl::Program* tone = shaders_->program("fullscreen.vert", "tonemap.frag");
-  if (tone) {
-    tone->use();
-    tg.hdr.color().bind(0);
-    tone->set("u_hdr", 0);
-    if (bloom) tg.bloom[0].color().bind(1);
-    tone->set("u_bloom", 1);
-    tone->set("u_bloom_on", bloom ? 1 : 0);
-    tone->set("u_bloom_intensity", env.bloom_intensity);
-    tone->set("u_exposure", env.exposure);
-    tone->set("u_filmic", env.filmic ? 1 : 0);
-    tone->set("u_saturation", env.saturation);
-    tone->set("u_contrast", env.contrast);
+// Bright parts of the picture, halved five times and added back up: a wide soft glow.
+void Renderer::bloom_pass(Frame& f) {
+  if (!f.bloom) return;
+  const gl::Program* bright = shaders_->program("fullscreen.vert", "bloom_bright.frag");
+  const gl::Program* down = shaders_->program("fullscreen.vert", "bloom_down.frag");
+  const gl::Program* up = shaders_->program("fullscreen.vert", "bloom_up.frag");
+  if (!bright || !down || !up) {
+    f.bloom = false;
+    return;
+  }
+  Impl::Targets& tg = *f.targets;
+  tg.bloom[0].bind();
+  bright->use();
+  tg.hdr.color().bind(0);
+  bright->set("u_source", 0);
+  bright->set("u_texel", glm::vec2(1.0f / tg.hdr.width(), 1.0f / tg.hdr.height()));
+  bright->set("u_threshold", std::max(f.scene.environment.bloom_threshold, 0.0f));
+  gl::draw_fullscreen_triangle();
+  down->use();
+  down->set("u_source", 0);
+  for (int i = 1; i < BLOOM_LEVELS; ++i) {
+    tg.bloom[i].bind();
+    tg.bloom[i - 1].color().bind(0);
+    down->set("u_texel",
+              glm::vec2(1.0f / tg.bloom[i - 1].width(), 1.0f / tg.bloom[i - 1].height()));
     gl::draw_fullscreen_triangle();
   }
-  stamp(4);
-  if (profiling_) {
-    GLuint64 t[5] = {};
-    for (int i = 0; i < 5; ++i) glGetQueryObjectui64v(im.queries[i], GL_QUERY_RESULT, &t[i]);
-    stats_.shadow_ms = double(t[1] - t[0]) / 1e6;
-    stats_.opaque_ms = double(t[2] - t[1]) / 1e6;
-    stats_.transparent_ms = double(t[3] - t[2]) / 1e6;
-    stats_.post_ms = double(t[4] - t[3]) / 1e6;
+  up->use();
+  up->set("u_source", 0);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  for (int i = BLOOM_LEVELS - 1; i > 0; --i) {
+    tg.bloom[i - 1].bind();
+    tg.bloom[i].color().bind(0);
+    up->set("u_texel", glm::vec2(1.0f / tg.bloom[i].width(), 1.0f / tg.bloom[i].height()));
+    gl::draw_fullscreen_triangle();
   }
-  glBindVertexArray(0);
-  glUseProgram(0);
-  glActiveTexture(GL_TEXTURE0);
+  glDisable(GL_BLEND);
+}
+
+// The HDR picture and its glow, tone mapped and graded into the output at the output's size.
+void Renderer::tonemap_pass(Frame& f) {
+  const Environment& env = f.scene.environment;
+  Impl::Targets& tg = *f.targets;
+  glBindFramebuffer(GL_FRAMEBUFFER, f.out_fbo);
+  glViewport(0, 0, f.width, f.height);
+  const gl::Program* tone = shaders_->program("fullscreen.vert", "tonemap.frag");
+  if (!tone) return;
+  tone->use();
+  tg.hdr.color().bind(0);
+  tone->set("u_hdr", 0);
+  if (f.bloom) tg.bloom[0].color().bind(1);
+  tone->set("u_bloom", 1);
+  tone->set("u_bloom_on", f.bloom ? 1 : 0);
+  tone->set("u_bloom_intensity", env.bloom_intensity);
+  tone->set("u_exposure", env.exposure);
+  tone->set("u_filmic", env.filmic ? 1 : 0);
+  tone->set("u_saturation", env.saturation);
+  tone->set("u_contrast", env.contrast);
+  gl::draw_fullscreen_triangle();
 }
 
 }  // namespace wz

@@ -20,17 +20,35 @@ class Program;
 class Buffer;
 }  // namespace gl
 
+// The passes of a frame, in the order they run; the 2D layer is drawn by its own owner after the
+// renderer and timed there (see PassTimer).
+enum class RenderPass { kShadow, kOpaque, kTransparent, kBloom, kTonemap, k2d };
+constexpr int RENDER_PASSES = 6;
+const char* render_pass_name(RenderPass pass);
+
 struct RenderStats {
-  int draw_calls = 0;
+  int draw_calls = 0;  // opaque and transparent passes, the sky included
+  int transparent_draw_calls = 0;
   int shadow_draw_calls = 0;
-  long triangles = 0;  // main pass, instances included
+  long triangles = 0;  // main passes, instances included
+  long shadow_triangles = 0;
   int lights = 0;
   int culled = 0;
-  // GPU milliseconds per phase, filled only while profiling is on.
-  double shadow_ms = 0.0;
-  double opaque_ms = 0.0;
-  double transparent_ms = 0.0;
-  double post_ms = 0.0;
+  // Milliseconds per pass up to the driver's end of it, filled only while profiling is on.
+  double pass_ms[RENDER_PASSES] = {};
+  double& ms(RenderPass pass) { return pass_ms[int(pass)]; }
+  double ms(RenderPass pass) const { return pass_ms[int(pass)]; }
+};
+
+// Wall time of passes on the driver: each lap waits for the driver to finish what was sent so
+// far. Only for measurements, since waiting stalls the pipeline.
+class PassTimer {
+ public:
+  void start();
+  double lap_ms();
+
+ private:
+  double last_ = 0.0;
 };
 
 class Renderer {
@@ -59,7 +77,7 @@ class Renderer {
   void render_to(Scene& scene, const Camera& camera, gl::Framebuffer& target);
 
   const RenderStats& stats() const { return stats_; }
-  // Measures each phase with GPU timestamps (waits for the GPU at the end of every render).
+  // Times each pass (waits for the driver at the end of every pass, so frames get slower).
   void set_profiling(bool on) { profiling_ = on; }
   ShaderLibrary& shaders() { return *shaders_; }
   // Messages of shaders that failed to build (tests show them).
@@ -67,7 +85,16 @@ class Renderer {
 
  private:
   struct Impl;
+  struct Frame;
   void render_internal(Scene& scene, const Camera& camera, unsigned out_fbo, int width, int height);
+  void prepare_frame(Frame& f);
+  void shadow_pass(Frame& f);
+  void opaque_pass(Frame& f);
+  void transparent_pass(Frame& f);
+  void bloom_pass(Frame& f);
+  void tonemap_pass(Frame& f);
+  void draw_caster(Frame& f, const DrawItem& item);
+  void draw_surface(Frame& f, const DrawItem& item);
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<ShaderLibrary> shaders_;
   bool ready_ = false;

@@ -5,6 +5,7 @@
 
 #include "bot/bot_host.h"
 #include "bot/bot_support.h"
+#include "net/wire_schema.h"
 
 namespace wz {
 namespace {
@@ -170,6 +171,20 @@ TEST(BotHostTest, RulesAndRecordsReachTheScript) {
     assert(info.slot ~= "" and info.can_equip and not info.rune, "a sword for a warrior")
     assert(wz.item_stats(item).atk >= 7)
   )lua");
+  EXPECT_EQ(r.code, 0) << r.error;
+}
+
+TEST(BotHostTest, SnapshotColumnsReachTheScriptByName) {
+  // Lua counts from 1: every column is the wire schema's position plus one.
+  std::string script;
+  for (const RowKind& kind : row_kinds())
+    for (size_t i = 0; i < kind.columns.size(); ++i)
+      script += "assert(wz." + std::string(kind.name) + "." + std::string(kind.columns[i]) +
+                " == " + std::to_string(i + 1) + ", '" + std::string(kind.columns[i]) + "')\n";
+  script += "assert(wz.HERO.hp == 7 and wz.MOB.has_target == 8 and wz.PARTY.id == 7)\n";
+  script +=
+      "assert(wz.SNAP.own == 'me' and wz.SNAP.monsters == 'm' and wz.SNAP.gone_spots == 'gs')\n";
+  const BotResult r = run_script(script);
   EXPECT_EQ(r.code, 0) << r.error;
 }
 

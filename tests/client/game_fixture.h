@@ -17,6 +17,7 @@
 #include "client/game.h"
 #include "engine/input.h"
 #include "net/call_encoder.h"
+#include "net/wire_schema.h"
 
 namespace wz::client_test {
 
@@ -128,18 +129,46 @@ class GameFixture : public ::testing::Test {
   // A snapshot with the own record at the place the client predicts, unless given.
   void snapshot(json me, json heroes = json::array(), json monsters = json::array(),
                 json extra = json::object()) {
-    if (!me.contains("seq")) me["seq"] = game->seq == 0 ? 1 : game->seq;
-    if (!me.contains("x")) me["x"] = game->me_pos.x;
-    if (!me.contains("z")) me["z"] = game->me_pos.z;
-    json s = {{"me", me}, {"p", heroes}, {"m", monsters}};
+    if (!me.contains(OwnKey::seq)) me[OwnKey::seq] = game->seq == 0 ? 1 : game->seq;
+    if (!me.contains(OwnKey::x)) me[OwnKey::x] = game->me_pos.x;
+    if (!me.contains(OwnKey::z)) me[OwnKey::z] = game->me_pos.z;
+    json s = {{SnapKey::own, me}, {SnapKey::heroes, heroes}, {SnapKey::monsters, monsters}};
     for (auto& [k, v] : extra.items()) s[k] = v;
     game->on_snapshot(s);
   }
+  // Rows by the wire schema's columns. A hero row ends after the glow kind, as an older server
+  // wrote it: tests append the look, gear and riding columns where they need them.
   static json hero_row(int64_t id, const std::string& name, double x, double z, int level = 3) {
-    return json::array({id, name, "warrior", x, z, 0.0, 100, 120, level, false, false, 0, ""});
+    json row = json::array();
+    row.get_ref<json::array_t&>().resize(HeroCol::cape);
+    row[HeroCol::id] = id;
+    row[HeroCol::name] = name;
+    row[HeroCol::cls] = "warrior";
+    row[HeroCol::x] = x;
+    row[HeroCol::z] = z;
+    row[HeroCol::yaw] = 0.0;
+    row[HeroCol::hp] = 100;
+    row[HeroCol::maxhp] = 120;
+    row[HeroCol::level] = level;
+    row[HeroCol::dead] = false;
+    row[HeroCol::shield] = false;
+    row[HeroCol::glow] = 0;
+    row[HeroCol::glow_kind] = "";
+    return row;
   }
   static json mob_row(int64_t id, const std::string& type, double x, double z, int hp = 40) {
-    return json::array({id, type, x, z, 0.0, hp, 45, false, false});
+    json row = json::array();
+    row.get_ref<json::array_t&>().resize(MobCol::COUNT);
+    row[MobCol::id] = id;
+    row[MobCol::type] = type;
+    row[MobCol::x] = x;
+    row[MobCol::z] = z;
+    row[MobCol::yaw] = 0.0;
+    row[MobCol::hp] = hp;
+    row[MobCol::maxhp] = 45;
+    row[MobCol::has_target] = false;
+    row[MobCol::shielded] = false;
+    return row;
   }
   void frames(int n, double dt = 1.0 / 60.0) {
     for (int i = 0; i < n; ++i) {

@@ -10,7 +10,7 @@
 #include "engine/camera.h"
 #include "engine/canvas.h"
 #include "engine/canvas_renderer.h"
-#include "engine/demo_scene.h"
+#include "engine/demo_scene_support.h"
 #include "engine/font.h"
 #include "engine/gl_fixture.h"
 #include "engine/gl_util.h"

@@ -1,4 +1,4 @@
-#include "engine/demo_scene.h"
+#include "engine/demo_scene_support.h"
 
 #include <cmath>
 #include <map>
