@@ -81,7 +81,12 @@ bool write(const std::string& path, const json& data) {
   const std::string tmp = path + ".tmp";
   // Invalid UTF-8 in a text is replaced rather than failing the whole save.
   std::string text = data.dump(-1, ' ', false, json::error_handler_t::replace);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Created anew and never through a link: a symlink planted at P.tmp must not redirect the
+  // write to another file. A leftover of a crash (or such a link) is removed first.
+  constexpr int FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(tmp.c_str(), FLAGS, 0600);
+  if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0)
+    fd = ::open(tmp.c_str(), FLAGS, 0600);
   if (fd < 0) {
     log_warning("save failed: %s", path.c_str());
     return false;

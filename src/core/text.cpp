@@ -1,5 +1,9 @@
 #include "core/text.h"
 
+#include <uninorm.h>
+
+#include <cstdlib>
+
 namespace wz {
 
 std::string lower_name(std::string_view name) {
@@ -55,6 +59,20 @@ bool valid_utf8(std::string_view text) {
     i += size_t(len);
   }
   return true;
+}
+
+std::string nfc(std::string_view text) {
+  // Plain ASCII is its own normal form, and nearly every name is plain ASCII.
+  bool ascii = true;
+  for (unsigned char c : text) ascii = ascii && c < 0x80;
+  if (ascii || !valid_utf8(text)) return std::string(text);
+  size_t len = 0;
+  uint8_t* out = u8_normalize(UNINORM_NFC, reinterpret_cast<const uint8_t*>(text.data()),
+                              text.size(), nullptr, &len);
+  if (!out) return std::string(text);
+  std::string result(reinterpret_cast<const char*>(out), len);
+  std::free(out);
+  return result;
 }
 
 }  // namespace wz

@@ -12,4 +12,8 @@ std::string lower_name(std::string_view name);
 // anything else, so such a text must never get into a record.
 bool valid_utf8(std::string_view text);
 
+// Unicode normalization form C: "A" followed by a combining diaeresis becomes "Ä", so the same
+// name typed on two keyboards is one name. Text that is not valid UTF-8 comes back unchanged.
+std::string nfc(std::string_view text);
+
 }  // namespace wz

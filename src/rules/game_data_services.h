@@ -51,6 +51,10 @@ inline constexpr int PARTY_MAX = 4;
 inline constexpr double INVITE_SECONDS = 60.0;
 // Characters (not bytes) a chat line keeps.
 inline constexpr int CHAT_MAX_CHARS = 120;
+// Lines a hero may send to the world or the party: this many at once, then one a second. Every
+// line reaches every player, so twenty heroes at full speed would drown the chat of all.
+inline constexpr double CHAT_BURST = 5.0;
+inline constexpr double CHAT_LINES_PER_SECOND = 1.0;
 
 // ---- Arena ----
 // ARENA_NAME and ARENA_RESPAWN are with the combat rules (rules/game_data_combat.h).

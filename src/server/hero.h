@@ -12,6 +12,7 @@
 
 #include "core/record.h"
 #include "core/vec2.h"
+#include "rules/game_data_services.h"
 #include "server/packed_items.h"
 
 namespace wz {
@@ -92,6 +93,10 @@ struct Hero {
   double yaw = 0.0;
   int64_t seq = 1;
   double last_move = 0.0;
+  // Chat allowance (lines) and when it was last topped up; told once when it runs out.
+  double chat_allowance = GameData::CHAT_BURST;
+  double chat_refilled = 0.0;
+  bool chat_told = false;
   // Unused part of the movement allowance's 0.6 slack, carried from move to move.
   double move_slack = 0.6;
   std::map<std::string, double> cds;

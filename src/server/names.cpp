@@ -34,7 +34,9 @@ size_t sequence_length(unsigned char c) {
 
 }  // namespace
 
-std::string clean_name(std::string_view raw) {
+std::string clean_name(std::string_view typed) {
+  // Composed first: a decomposed "Ä" would otherwise lose its dots and open the account "A...".
+  const std::string raw = nfc(typed);
   std::string out;
   int chars = 0;
   size_t i = 0;

@@ -11,7 +11,8 @@ namespace wz {
 inline constexpr int NAME_MIN_CHARS = 3;
 inline constexpr int NAME_MAX_CHARS = 16;
 
-// Drops every character outside the allowed set wherever it stands and keeps the first 16.
+// Brings the text to Unicode NFC, drops every character outside the allowed set wherever it
+// stands and keeps the first 16.
 std::string clean_name(std::string_view raw);
 bool same_name(std::string_view a, std::string_view b);
 // Number of characters (code points) of a cleaned name.

@@ -54,6 +54,14 @@ void SaveWriter::write(const std::string& path, json record) {
   wake_.notify_one();
 }
 
+bool SaveWriter::write_durably(const std::string& path, const json& record) {
+  if (thread_.joinable()) {
+    std::unique_lock lock(mu_);
+    done_.wait(lock, [&] { return !busy_with(path); });
+  }
+  return write_now(path, record, false);
+}
+
 json SaveWriter::read(const std::string& path) {
   {
     std::lock_guard lock(mu_);
@@ -128,16 +136,16 @@ void SaveWriter::run() {
   }
 }
 
-void SaveWriter::write_now(const std::string& path, const json& record) {
+bool SaveWriter::write_now(const std::string& path, const json& record, bool may_skip) {
   // The same text as Store writes.
   const size_t hash =
       std::hash<std::string_view>{}(record.dump(-1, ' ', false, json::error_handler_t::replace));
-  {
+  if (may_skip) {
     std::lock_guard lock(mu_);
     auto it = last_text_.find(path);
     if (it != last_text_.end() && it->second.hash == hash && it->second.times >= 2) {
       ++unchanged_;
-      return;
+      return true;
     }
   }
   const bool ok = Store::write(path, record);
@@ -150,6 +158,7 @@ void SaveWriter::write_now(const std::string& path, const json& record) {
   } else {
     last_text_.erase(path);
   }
+  return ok;
 }
 
 }  // namespace wz

@@ -35,6 +35,9 @@ class SaveWriter {
   SaveWriter& operator=(const SaveWriter&) = delete;
 
   void write(const std::string& path, json record);
+  // Writes in the call, after the file's pending write, and says whether the record is on disk:
+  // for what the player is told is there (a new account, a new hero).
+  bool write_durably(const std::string& path, const json& record);
   // The record as the file will hold it: a waiting version, else Store::read.
   json read(const std::string& path);
   // P or P.bak on disk, or a version waiting to be written.
@@ -51,8 +54,9 @@ class SaveWriter {
 
  private:
   void run();
-  // Writes unless the text is the one last written to the path.
-  void write_now(const std::string& path, const json& record);
+  // Writes unless the text is the one last written to the path (and may_skip); true when the
+  // record is on disk.
+  bool write_now(const std::string& path, const json& record, bool may_skip = true);
   bool busy_with(const std::string& path) const;
 
   mutable std::mutex mu_;

@@ -48,6 +48,10 @@ json hero_names(const json& account) {
 }
 
 const char* NAME_TAKEN = "Dieser Name ist bereits vergeben.";
+const char* NOT_SAVED =
+    "Das Konto konnte nicht gespeichert werden. Bitte versuche es später noch einmal.";
+const char* ACCOUNT_MISSING =
+    "Dieses Konto kann gerade nicht geöffnet werden. Bitte wende dich an den Betreiber.";
 
 }  // namespace
 
@@ -123,7 +127,8 @@ bool ServerWorld::login(PeerId id, const std::string& account_name, const std::s
   if (players.count(id) || name_chars(name) < NAME_MIN_CHARS) return false;
 
   json acc = _load_account(name);
-  if (acc.empty()) {
+  const bool created = acc.empty();
+  if (created) {
     if (exists_with_backup(_account_path(name))) {
       // The file is there but neither it nor its backup can be read: never hand it to the
       // next caller as a fresh account.
@@ -132,9 +137,17 @@ bool ServerWorld::login(PeerId id, const std::string& account_name, const std::s
       return false;
     }
     json old = _load(name);
-    std::string owner = get_text(old, "account");
-    if (!owner.empty() && lower_name(owner) != lower_name(name)) {
-      _tell(id, NAME_TAKEN);
+    if (old.contains("account")) {
+      // Only a hero from before accounts is adopted. A hero created in an account whose file
+      // is gone (a failed write, a lost file) must not be handed to whoever logs in first.
+      std::string owner = get_text(old, "account");
+      if (!owner.empty() && lower_name(owner) != lower_name(name)) {
+        _tell(id, NAME_TAKEN);
+      } else {
+        log_warning("[server] hero %s belongs to account %s, whose file is missing: login refused",
+                    name.c_str(), owner.c_str());
+        _tell(id, ACCOUNT_MISSING);
+      }
       return false;
     }
     acc = json{{"name", name}, {"auth", json::object()}, {"heroes", json::array()}};
@@ -162,7 +175,15 @@ bool ServerWorld::login(PeerId id, const std::string& account_name, const std::s
   }
   _fails.erase(id);
   std::string token = Auth::issue_token(auth);
-  _save_account(acc);
+  if (created) {
+    // A new account is confirmed only once its file is on disk.
+    if (!saves_->write_durably(_account_path(name), acc)) {
+      _tell(id, NOT_SAVED);
+      return false;
+    }
+  } else {
+    _save_account(acc);
+  }
   sessions[id] = Session{std::move(acc), std::move(token)};
   _send_heroes(id);
   return true;

@@ -84,6 +84,22 @@ std::string word(const std::vector<std::string>& words, size_t i) {
 
 }  // namespace
 
+bool ServerWorld::_chat_allowed(Hero& p) {
+  const double t = now();
+  p.chat_allowance =
+      std::min(GameData::CHAT_BURST,
+               p.chat_allowance + (t - p.chat_refilled) * GameData::CHAT_LINES_PER_SECOND);
+  p.chat_refilled = t;
+  if (p.chat_allowance >= 1.0) {
+    p.chat_allowance -= 1.0;
+    p.chat_told = false;
+    return true;
+  }
+  if (!p.chat_told) _tell(p.id, "Nicht so schnell – warte kurz mit der nächsten Nachricht.");
+  p.chat_told = true;
+  return false;
+}
+
 void ServerWorld::on_chat(PeerId id, const std::string& raw) {
   Hero* hp = hero(id);
   if (!hp) return;
@@ -91,7 +107,7 @@ void ServerWorld::on_chat(PeerId id, const std::string& raw) {
   const std::string text = notes::clean_chat(raw);
   if (text.empty()) return;
   if (text[0] != '/') {
-    _broadcast_all(Events::chat(p.name, text));
+    if (_chat_allowed(p)) _broadcast_all(Events::chat(p.name, text));
     return;
   }
 
@@ -101,6 +117,7 @@ void ServerWorld::on_chat(PeerId id, const std::string& raw) {
   if (text == "/verlassen") return on_party(id, "leave", "");
   if (starts("/g ")) {
     if (p.party == 0 || !parties.count(p.party)) return _tell(id, "Du bist in keiner Gruppe.");
+    if (!_chat_allowed(p)) return;
     return _party_send(p.party, Events::chat(p.name, text.substr(3), true));
   }
   if (text == "/reittier kaufen") return _buy_mount(p);

@@ -11,6 +11,7 @@
 #include "server/events.h"
 #include "server/hero_file.h"
 #include "server/names.h"
+#include "server/save_writer.h"
 #include "server/server_world.h"
 #include "server/text_format.h"
 #include "server/world_transport.h"
@@ -79,10 +80,6 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
   p.account = account_name;
   p.look = clean_look(file.contains("look") ? file["look"] : look);
 
-  if (!own) {
-    session.account["heroes"].push_back(name);
-    _save_account(session.account);
-  }
   const bool first_entry = file.empty();
   if (!first_entry) {
     load_hero_file(p, file);
@@ -93,6 +90,7 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
 
   p.last_move = now();
   _apply_stats(p, true);
+  if (!own && !_create_hero_files(session.account, p)) return;
   Hero& placed = players[id] = std::move(p);
   log_line("[server] join %s (%s/%s) as peer %lld, %d online", placed.name.c_str(),
            placed.cls.c_str(), placed.sec.c_str(), (long long)id, int(players.size()));
@@ -104,6 +102,22 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
   _broadcast_all(Events::chat("", strf("%s hat Lindquell betreten.", placed.name.c_str())));
   _send_inv(placed);
   _save(placed);
+}
+
+bool ServerWorld::_create_hero_files(json& account, const Hero& p) {
+  // The hero file first: an account never lists a hero that has none. Both must be on disk
+  // before the player is told the hero exists; if the second fails, the first is taken back.
+  account["heroes"].push_back(p.name);
+  const std::string hero_path = _hero_path(p.name);
+  const bool hero_ok = saves_->write_durably(hero_path, hero_file_record(p));
+  if (hero_ok && saves_->write_durably(_account_path(get_text(account, "name")), account))
+    return true;
+  account["heroes"].erase(account["heroes"].end() - 1);
+  if (hero_ok) saves_->retire(hero_path, strf(".unfinished-%lld", (long long)unix_clock_()));
+  log_warning("[server] new hero %s of account %s could not be saved", p.name.c_str(),
+              get_text(account, "name").c_str());
+  _tell(p.id, "Der Held konnte nicht gespeichert werden. Bitte versuche es später noch einmal.");
+  return false;
 }
 
 Vec2 ServerWorld::_entry_position(Vec2 stored) {

@@ -1,5 +1,6 @@
 #include "server/server_main.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -72,7 +73,15 @@ int run_server(const Args& args) {
   FolderLock lock;
   {
     std::error_code ec;
-    std::filesystem::create_directories(options.data_dir + "/accounts", ec);
+    // The folder holds password hashes: made for the server's user alone.
+    for (const std::string& dir : {options.data_dir, options.data_dir + "/accounts"}) {
+      if (!std::filesystem::exists(dir, ec) && std::filesystem::create_directories(dir, ec))
+        ::chmod(dir.c_str(), 0700);
+    }
+    struct stat st {};
+    if (::stat(options.data_dir.c_str(), &st) == 0 && (st.st_mode & 077))
+      log_warning("[server] warning: the data folder %s can be read by other users (chmod 700)",
+                  options.data_dir.c_str());
     if (ec || !std::filesystem::is_directory(options.data_dir + "/accounts")) {
       log_error("[server] cannot create the data folder %s: %s", options.data_dir.c_str(),
                 (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str());

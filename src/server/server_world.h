@@ -193,6 +193,10 @@ class ServerWorld : public NetWorld {
   // Each member of the party, one by one.
   void _party_send(int64_t party_id, const json& event);
   void _tell(PeerId id, const std::string& text);
+  // Writes a new hero's file and its account's, durably; false (player told) when either fails.
+  bool _create_hero_files(json& account, const Hero& p);
+  // Takes one line of the hero's chat allowance; false (and told once) when it is used up.
+  bool _chat_allowed(Hero& p);
   static double _yaw_to(Vec2 from, Vec2 to);
   void _welcome(const Hero& hero, const std::string& token);
 

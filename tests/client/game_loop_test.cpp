@@ -271,7 +271,7 @@ TEST(GameRules, TheInteractionPromptNamesWhatIsInReach) {
     int slot;
     bool chest_closed;
     std::string gather;
-    const char* label;
+    std::string label;
   };
   const Case cases[] = {
       {GameData::NPC_SMITH, -1, false, "", "Schmiede"},
@@ -292,14 +292,14 @@ TEST(GameRules, TheInteractionPromptNamesWhatIsInReach) {
       {chest, crypt, false, "", ""},  // an emptied chest is nothing to press
       {stash, home, false, "", "Lager"},
       {(origin + stash) * 0.5, home, false, "", "Verlassen"},  // stash and exit: the exit
-      {spot.pos, -1, false, std::string(spot.kind), std::string(mat->verb).c_str()},
+      {spot.pos, -1, false, std::string(spot.kind), std::string(mat->verb)},
       {GameData::NPC_SMITH, -1, false, "herb", "Schmiede"},  // an NPC beats a gather spot
       {{60.0, 60.0}, -1, false, "", ""},
   };
   for (const Case& c : cases) {
     const Game::Prompt p = Game::prompt_at(c.at, c.slot, c.chest_closed, c.gather, false);
     EXPECT_EQ(p.label, c.label) << c.at.x << "," << c.at.z;
-    EXPECT_EQ(p.shown, std::string(c.label) != "") << c.label;
+    EXPECT_EQ(p.shown, !c.label.empty()) << c.label;
   }
   EXPECT_FALSE(Game::prompt_at(GameData::NPC_SMITH, -1, false, "", true).shown) << "dead";
   EXPECT_EQ(Game::prompt_at(spot.pos, crypt, false, spot.kind, false).gather, "")

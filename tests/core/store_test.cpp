@@ -63,6 +63,20 @@ TEST_F(StoreTest, FirstWriteLeavesNoBackupSecondKeepsThePrevious) {
   EXPECT_TRUE(g_lines.empty());
 }
 
+TEST_F(StoreTest, APlantedLinkOrLeftoverAtTheTemporaryNameIsNeverWrittenThrough) {
+  const std::string victim = (dir / "victim.txt").string();
+  put(victim, "unberührt");
+  fs::create_symlink(victim, p + ".tmp");
+  ASSERT_TRUE(wz::Store::write(p, {{"v", 1}}));
+  EXPECT_EQ(slurp(victim), "unberührt");
+  EXPECT_EQ(wz::Store::read(p), (json{{"v", 1}}));
+  EXPECT_FALSE(fs::is_symlink(p + ".tmp"));
+  // A half-written temporary file from a crash is replaced, not appended to.
+  put(p + ".tmp", "{\"v\": 9, kaputt");
+  ASSERT_TRUE(wz::Store::write(p, {{"v", 2}}));
+  EXPECT_EQ(wz::Store::read(p), (json{{"v", 2}}));
+}
+
 TEST_F(StoreTest, ReadFallsBackToTheBackupAndNeverRepairs) {
   struct Case {
     const char* current;  // nullptr: file absent

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,22 @@ TEST(ServerStartup, ASecondServerOnTheSameFolderOrPortIsRefused) {
   EXPECT_EQ(first.stop(), 0);
   ServerProcess again({{"WZ_DATA", first.data_dir()}});
   EXPECT_TRUE(again.running());
+}
+
+TEST(ServerStartup, ADataFolderItCreatesIsTheServersAlone) {
+  const std::string base = temp_folder("fresh");
+  const std::string data = base + "/welt";
+  {
+    ServerProcess server({{"WZ_DATA", data}});
+    ASSERT_TRUE(server.running());
+    for (const std::string& dir : {data, data + "/accounts"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat(dir.c_str(), &st), 0) << dir;
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
+    }
+    EXPECT_EQ(server.stop(), 0);
+  }
+  fs::remove_all(base);
 }
 
 TEST(ServerStartup, HangUpSavesEveryHeroAndStops) {

@@ -2,6 +2,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,7 @@ TEST(Codec, TypedArgumentsOfEveryCallInTheTableComeBackAsSent) {
   json dict = {{"cape", 3}, {"helm", false}, {"name", "Kara"}};
   for (const CallDef& def : call_table()) {
     std::vector<ArgIn> args;
+    std::deque<std::string> texts;  // an ArgIn only points at its text
     for (size_t i = 0; i < def.args.size(); ++i) {
       switch (def.args[i].type) {
         case ArgType::integer:
@@ -102,7 +104,8 @@ TEST(Codec, TypedArgumentsOfEveryCallInTheTableComeBackAsSent) {
           args.emplace_back(true);
           break;
         case ArgType::text:
-          args.emplace_back("Wolf ä" + std::string(i, 'x'));
+          texts.push_back("Wolf ä" + std::string(i, 'x'));
+          args.emplace_back(texts.back());
           break;
         case ArgType::position:
           args.emplace_back(GroundPos{12.5f, -3.25f});

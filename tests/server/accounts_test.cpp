@@ -28,6 +28,8 @@ TEST(NamesTest, CleaningTable) {
        "b",
        "ab"},  // broken bytes never swallow the letters after them
       {"ab", "ab"},
+      {"A\xcc\x88rger", "Ärger"},  // decomposed: A and a combining diaeresis
+      {"Jose\xcc\x81", "Jos"},     // é, however it is typed, is not an allowed letter
   };
   for (const auto& c : cases) EXPECT_EQ(clean_name(c.raw), c.clean) << c.raw;
   EXPECT_EQ(lower_name("ÄrgerMax2"), "ärgermax2");
@@ -107,6 +109,65 @@ TEST_F(AccountsTest, HeroFromBeforeAccountsBecomesAnAccountWithItsPassword) {
   json acc = f.read_file("accounts/rolf.json");
   EXPECT_EQ(acc["heroes"], json::array({"Rolf"}));
   EXPECT_EQ(acc["auth"]["pw_hash"], old_auth["pw_hash"]);
+}
+
+TEST_F(AccountsTest, AHeroCreatedInAnAccountIsNeverAdoptedWhenItsAccountFileIsMissing) {
+  // The hero file names its account (it was made in one), but the account file is gone.
+  f.write_file("nora.json",
+               {{"name", "Nora"}, {"cls", "mage"}, {"account", "Nora"}, {"auth", json::object()}});
+  w().on_login(1, "Nora", "irgendwas");
+  ASSERT_EQ(errors(1).size(), 1u);
+  EXPECT_EQ(errors(1)[0]["text"],
+            "Dieses Konto kann gerade nicht geöffnet werden. Bitte wende dich an den Betreiber.");
+  EXPECT_TRUE(f.transport.events(1, "heroes").empty());
+  EXPECT_FALSE(f.exists("accounts/nora.json"));
+  EXPECT_TRUE(f.log.contains("hero Nora belongs to account Nora, whose file is missing"));
+}
+
+// The account and its heroes are told to the player only once their files are on disk; a write
+// that fails leaves nothing half made.
+TEST_F(AccountsTest, ANewAccountOrHeroIsConfirmedOnlyOnceItsFilesAreWritten) {
+  namespace fs = std::filesystem;
+  const fs::path accounts = fs::path(f.dir) / "accounts";
+  // No account folder to write into (as good as a full disk, even for root).
+  fs::rename(accounts, fs::path(f.dir) / "accounts.away");
+  std::ofstream(accounts.string()) << "";
+  w().on_login(1, "Nora", "geheim1");
+  ASSERT_EQ(errors(1).size(), 1u);
+  EXPECT_EQ(errors(1)[0]["text"],
+            "Das Konto konnte nicht gespeichert werden. Bitte versuche es später noch einmal.");
+  EXPECT_TRUE(f.transport.events(1, "heroes").empty());
+  w().on_play(1, "Nora", "mage", "", json::object());
+  EXPECT_TRUE(w().players.empty());
+  fs::remove(accounts);
+  fs::rename(fs::path(f.dir) / "accounts.away", accounts);
+
+  // The hero file cannot be written: no hero, and the account does not list one.
+  w().on_login(2, "Nora", "geheim1");
+  ASSERT_EQ(f.transport.events(2, "heroes").size(), 1u);
+  fs::create_directory(fs::path(f.dir) / "nora.json.tmp");
+  w().on_play(2, "Nora", "mage", "", json::object());
+  EXPECT_TRUE(w().players.empty());
+  EXPECT_EQ(errors(2).back()["text"],
+            "Der Held konnte nicht gespeichert werden. Bitte versuche es später noch einmal.");
+  EXPECT_EQ(f.read_file("accounts/nora.json")["heroes"], json::array());
+  EXPECT_FALSE(f.exists("nora.json"));
+  fs::remove(fs::path(f.dir) / "nora.json.tmp");
+
+  // The hero file is written but the account's is not: the hero file is taken back.
+  fs::rename(accounts, fs::path(f.dir) / "accounts.away");
+  std::ofstream(accounts.string()) << "";
+  w().on_play(2, "Nora", "mage", "", json::object());
+  EXPECT_TRUE(w().players.empty());
+  EXPECT_FALSE(f.exists("nora.json"));
+  fs::remove(accounts);
+  fs::rename(fs::path(f.dir) / "accounts.away", accounts);
+
+  // With room again, the same steps work and both files are there at once.
+  w().on_play(2, "Nora", "mage", "", json::object());
+  ASSERT_EQ(w().players.size(), 1u);
+  EXPECT_EQ(f.read_file("accounts/nora.json")["heroes"], json::array({"Nora"}));
+  EXPECT_EQ(f.read_file("nora.json")["account"], "Nora");
 }
 
 TEST_F(AccountsTest, HeroOfAnotherAccountCannotBeLoggedIntoAsAnAccount) {

@@ -73,6 +73,24 @@ TEST_F(ChatTest, WorldChatGoesToEveryHeroCutTo120Characters) {
   EXPECT_TRUE(f.transport.sent.empty());
 }
 
+TEST_F(ChatTest, AHeroThatFloodsTheChatIsHeldToALineASecond) {
+  for (int i = 0; i < 50; ++i) f.world->on_chat(1, "Spam " + std::to_string(i));
+  EXPECT_EQ(f.transport.events(2, "chat").size(), size_t(GameData::CHAT_BURST));
+  // The sender learns why, once, not once per line.
+  ASSERT_EQ(f.transport.events(1, "error").size(), 1u);
+  EXPECT_EQ(error(), "Nicht so schnell – warte kurz mit der nächsten Nachricht.");
+  // Commands are not chat lines: they still work while the allowance is used up.
+  f.world->on_chat(1, "/tanzen");
+  EXPECT_EQ(error(), "Befehle: /einladen Name, /verlassen, /g Text (Gruppenchat)");
+  // The allowance comes back with time, and other heroes were never held back.
+  f.advance(2.0);
+  f.world->on_chat(1, "wieder da");
+  f.world->on_chat(2, "ich auch");
+  const auto got = f.transport.events(2, "chat");
+  ASSERT_EQ(got.size(), size_t(GameData::CHAT_BURST) + 2);
+  EXPECT_EQ(got[got.size() - 2]["text"], "wieder da");
+}
+
 TEST_F(ChatTest, UnknownCommandsGetTheHelpLine) {
   for (const char* line :
        {"/", "/tanzen", "/reiten jetzt", "/lernenx", "/g", "/einladen", "/lager", "/schneider"}) {
