@@ -3,13 +3,14 @@
 #include <SDL2/SDL_video.h>
 #include <epoxy/gl.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "client/avatar.h"
 #include "client/game.h"
-#include "client/game_overlay.h"
 #include "client/game_shot.h"
 #include "client/gfx.h"
+#include "client/hud/hud.h"
 #include "client/login_flow.h"
 #include "client/login_preview.h"
 #include "client/login_screen.h"
@@ -76,6 +77,15 @@ bool GameClient::start(std::string* error) {
   cfg.title = "Wolkenzinn – Die Chroniken von Lindquell";
   cfg.width = WIDTH;
   cfg.height = HEIGHT;
+  // A smaller window for looking at the layout ("--size 800x600").
+  if (const std::string size = args_.get("--size"); !size.empty()) {
+    int w = 0, h = 0;
+    if (std::sscanf(size.c_str(), "%dx%d", &w, &h) == 2 && w >= 320 && h >= 240 && w <= 7680 &&
+        h <= 4320) {
+      cfg.width = w;
+      cfg.height = h;
+    }
+  }
   cfg.vsync = !shot_mode_;
   if (!window_->open(cfg, error)) return false;
   loop_ = std::make_unique<FrameLoop>(*window_);
@@ -97,7 +107,13 @@ bool GameClient::start(std::string* error) {
 
   // 2. The login and selection screens, over the game view's heads-up layer.
   Ui& ui = layer_->ui();
-  overlay_ = std::make_unique<GameOverlay>(ui.root(), *game_);
+  Hud::Services services;
+  services.settings = &settings_->file();
+  services.gfx = gfx_.get();
+  services.set_volume = [this](const char* bus, float v) { audio_->set_bus_volume(bus, v); };
+  hud_ = std::make_unique<Hud>(ui.root(), *game_, std::move(services));
+  hud_->connect(*game_);
+  hud_->subscribe(game_->events());
 
   net_ = std::make_unique<NetClient>();
   bridge_ = std::make_unique<NetBridge>(*net_);
@@ -108,11 +124,11 @@ bool GameClient::start(std::string* error) {
     // The login screen's last focus must not keep the keys (Tab) from the game.
     layer_->ui().clear_focus();
     game_->start(id, data);
-    overlay_->show(true);
+    hud_->show(true);
   };
   hooks.stop_game = [this] {
     game_->stop();
-    overlay_->show(false);
+    hud_->show(false);
   };
   hooks.calm = [this] { calm(); };
   hooks.resume = [this] { resume(); };
@@ -160,7 +176,7 @@ void GameClient::connect_game() {
   game_bridge_ = std::make_unique<GameBridge>(*net_);
   game_->set_link(game_bridge_.get());
   game_->set_input(&layer_->input());
-  game_->set_hud(overlay_.get());
+  game_->set_hud(hud_.get());
   game_->set_touch_wanted(args_.has("--touch"));
   game_->set_loot_rare_only(settings_->file().get_bool("loot", "rare_only", false));
   game_->set_dungeon_mood([this](bool inside) { world_->set_dungeon_mood(inside); });
@@ -287,7 +303,7 @@ void GameClient::shutdown() {
   // GL objects go while the context is still there.
   screen_.reset();
   shot_.reset();
-  overlay_.reset();
+  hud_.reset();
   preview_.reset();
   game_.reset();
   world_.reset();

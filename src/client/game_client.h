@@ -29,7 +29,7 @@ class LoginPreview;
 class Gfx;
 class Game;
 class GameShot;
-class GameOverlay;
+class Hud;
 class WorldBuilder;
 struct FrameInfo;
 namespace gl {
@@ -59,7 +59,7 @@ class GameClient {
   void resume();
 
   Game& game() { return *game_; }
-  GameOverlay& overlay() { return *overlay_; }
+  Hud& hud() { return *hud_; }
   LoginFlow& login() { return *flow_; }
   Gfx& gfx() { return *gfx_; }
   FrameLoop& loop() { return *loop_; }
@@ -99,7 +99,7 @@ class GameClient {
   std::unique_ptr<LoginScreen> screen_;
   std::unique_ptr<LoginPreview> preview_;
   std::unique_ptr<GameShot> shot_;
-  std::unique_ptr<GameOverlay> overlay_;
+  std::unique_ptr<Hud> hud_;
   std::unique_ptr<gl::Framebuffer> backdrop_;
   bool render_world_ = true;
   // Frames to draw before the still backdrop is taken (-1: none wanted).

@@ -175,7 +175,13 @@ void TouchControls::SkillButton::draw(Canvas& canvas, const ui::Theme& theme) {
   style.outline = 3.0f;
   style.color = theme.text;
   style.max_width = size().x - 8.0f;
-  canvas.text({c.x, c.y + style.size * 0.35f}, face_text(), style);
+  // A long word on a small button ("Charakter") gets a smaller size before it would be cut.
+  const std::string text = face_text();
+  TextStyle free = style;
+  free.max_width = 0.0f;
+  const float wide = canvas.measure_text(text, free).x;
+  if (wide > style.max_width) style.size = std::max(9.0f, style.size * style.max_width / wide);
+  canvas.text({c.x, c.y + style.size * 0.35f}, text, style);
   if (!hint.empty()) {
     TextStyle hs;
     hs.size = 12.0f;

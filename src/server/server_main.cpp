@@ -62,6 +62,7 @@ int run_server(const Args& args) {
     std::printf("wolkenzinn %s\n", WZ_VERSION);
     return 0;
   }
+  set_log_style(opts.log_json ? LogStyle::json : LogStyle::stamped);
   for (const auto& sw : developer_switches(environ))
     log_warning("[server] warning: developer switch %s is set", sw.c_str());
 

@@ -20,7 +20,8 @@ struct OptionDef {
 };
 
 // `--bot` is accepted beside `--server` (the server runs alone then).
-constexpr std::array<OptionDef, 7> SERVER_OPTIONS = {{{"--server", false},
+constexpr std::array<OptionDef, 8> SERVER_OPTIONS = {{{"--server", false},
+                                                      {"--log-json", false},
                                                       {"--bot", false},
                                                       {"--port", true},
                                                       {"--bind", true},
@@ -83,6 +84,7 @@ bool read_server_options(const Args& args, ServerOptions& out, std::string& erro
     }
   }
   out.help = args.has("--help");
+  out.log_json = args.has("--log-json");
   out.version = args.has("--version");
 
   out.port = GameData::PORT;
@@ -117,6 +119,7 @@ std::string server_usage() {
          "  --bind ADDR    address or host name to listen on (default 0.0.0.0, every "
          "interface)\n"
          "  --status SECS  print tick and snapshot figures every SECS seconds\n"
+         "  --log-json     write the log as one JSON object a line (time, level, msg)\n"
          "  --help         this text\n"
          "  --version      the program's version\n"
          "environment:\n"

@@ -13,7 +13,7 @@ struct ServerOptions {
   int port = 0;
   std::string bind;  // a numeric address: names are resolved while reading
   double status = 0.0;
-  bool help = false, version = false;
+  bool help = false, version = false, log_json = false;
 };
 
 // Fills `out` from the arguments; false with the reason in `error`.

@@ -8,7 +8,7 @@
 
 #include "client/game.h"
 #include "client/game_fixture.h"
-#include "client/game_overlay.h"
+#include "client/hud/hud.h"
 #include "client/touch_controls.h"
 #include "engine/font.h"
 #include "engine/input.h"
@@ -120,7 +120,8 @@ TEST(TouchControls, OnScreenTheControlsKeepTheirPressesFromTheGame) {
   Game game;  // no world is needed for the buttons
   client_test::CallRecorder net;
   game.set_link(&net);
-  GameOverlay overlay(ui.root(), game);
+  Hud overlay(ui.root(), game);
+  overlay.connect(game);
   overlay.show(true);
   overlay.set_joystick_shown(true);
   overlay.set_interact(true, "Reden");
@@ -176,7 +177,8 @@ TEST(TouchControls, TheSkillClusterFollowsTheBarAndFlight) {
   Ui ui(font(), &input);
   ui.set_screen(1280, 720);
   Game game;
-  GameOverlay overlay(ui.root(), game);
+  Hud overlay(ui.root(), game);
+  overlay.connect(game);
   overlay.set_skills(GameData::skill_bar("ranger", ""));
   EXPECT_TRUE(overlay.skill_button(3)->visible());
   EXPECT_FALSE(overlay.skill_button(4)->visible()) << "four skills without a secondary class";

@@ -176,7 +176,12 @@ TEST(FightE2e, TheCaveBossFallsItsLootIsPickedUpAndItsChestEmptied) {
   }
   auto pickups = a.of_type("pickup");
   ASSERT_EQ(pickups.size(), 2u);
-  EXPECT_TRUE(a.wait_events("inv", 1));
+  // The inventory that follows the second pick-up may still be on its way.
+  const auto t3 = std::chrono::steady_clock::now();
+  while ((a.of_type("inv").empty() || a.of_type("inv").back()["bag"].size() < bag_at_start + 2) &&
+         std::chrono::steady_clock::now() - t3 < std::chrono::seconds(5))
+    loop.run_for(0.05);
+  ASSERT_FALSE(a.of_type("inv").empty());
   EXPECT_EQ(a.of_type("inv").back()["bag"].size(), bag_at_start + 2);
   ASSERT_TRUE(a.wait_snapshots(a.snapshots.size() + 1));
   EXPECT_EQ(a.last_snapshot()["g"].size(), 0u);

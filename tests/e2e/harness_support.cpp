@@ -125,8 +125,10 @@ ServerProcess::ServerProcess(ServerArgs args, std::map<std::string, std::string>
     stop();
     throw std::runtime_error("the server did not start listening");
   }
+  // The server's lines may carry a time stamp and level before the text.
   for (const auto& line : lines())
-    if (line.starts_with(mark)) port_ = std::atoi(line.c_str() + mark.size());
+    if (size_t at = line.find(mark); at != std::string::npos)
+      port_ = std::atoi(line.c_str() + at + mark.size());
   if (port_ <= 0 || !has_line(": OK")) {
     stop();
     throw std::runtime_error("the server could not listen");

@@ -1,0 +1,119 @@
+// The overlay under the HUD: name plates with life bars and the selection ring at world points,
+// and the floating numbers that rise from figures and fade.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
+
+#include "client/hud/hud.h"
+#include "engine/camera.h"
+#include "engine/canvas.h"
+
+namespace wz {
+
+namespace {
+
+constexpr Color RING_COLOR{1.0f, 0.9f, 0.3f};
+constexpr float PLATE_SIZE = 14.0f;
+constexpr float FLOAT_SIZE = 22.0f;
+// A plate's box around its point: the name's cap height above the baseline 10 px up, down to
+// the bar's bottom.
+constexpr float PLATE_TOP = 10.0f + 13.0f, PLATE_BOTTOM = 4.0f;
+constexpr float PLATE_GAP = 2.0f;
+constexpr int MAX_LIFTS = 6;
+
+struct Box {
+  float x0, y0, x1, y1;
+  bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+}  // namespace
+
+std::vector<Hud::Plate> Hud::place_plates(const std::vector<OverlayEntry>& entries,
+                                          const Camera& camera, glm::vec2 size,
+                                          const std::function<float(const std::string&)>& width) {
+  std::vector<Plate> plates;
+  std::vector<float> dist;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const OverlayEntry& e = entries[i];
+    if (camera.is_position_behind(e.pos)) continue;
+    const float d = glm::distance(camera.position(), e.pos);
+    if (d > LABEL_RANGE) continue;
+    plates.push_back({i, camera.world_to_screen(e.pos, size), 0.0f});
+    dist.push_back(d);
+  }
+  // Nearer plates keep their place; a farther one that would cover a nearer one moves up above
+  // it, so a camp of monsters shows a readable stack instead of one smudge of letters.
+  std::vector<size_t> order(plates.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return dist[a] < dist[b]; });
+  std::vector<Box> placed;
+  placed.reserve(plates.size());
+  for (size_t k : order) {
+    Plate& p = plates[k];
+    const OverlayEntry& e = entries[p.entry];
+    const float half = std::max(e.show_bar ? 31.0f : 0.0f, width(e.name) * 0.5f);
+    const float step = PLATE_TOP + PLATE_BOTTOM + PLATE_GAP;
+    Box box{p.at.x - half, p.at.y - PLATE_TOP, p.at.x + half, p.at.y + PLATE_BOTTOM};
+    for (int n = 0; n < MAX_LIFTS; ++n) {
+      const bool hit =
+          std::any_of(placed.begin(), placed.end(), [&](const Box& b) { return b.overlaps(box); });
+      if (!hit) break;
+      p.lift += step;
+      box.y0 -= step;
+      box.y1 -= step;
+    }
+    placed.push_back(box);
+  }
+  return plates;
+}
+
+void Hud::float_text(const glm::vec3& pos, const std::string& text, const Color& color) {
+  static std::minstd_rand rng(20261230u);
+  std::uniform_real_distribution<float> spread(-20.0f, 20.0f);
+  floats_.push_back({pos, text, color, 0.0f, spread(rng)});
+}
+
+void Hud::draw_overlay(Canvas& canvas, glm::vec2 size) {
+  if (!game_.playing) return;
+  const Camera& cam = game_.camera();
+  TextStyle style;
+  style.size = PLATE_SIZE;
+  style.outline = 4.0f;
+  style.outline_color = Color(0.0f, 0.0f, 0.0f, 0.85f);
+  style.align = TextAlign::Center;
+  const std::vector<OverlayEntry> entries = game_.overlay_entries();
+  const auto width = [&](const std::string& s) { return canvas.measure_text(s, style).x; };
+  for (const Plate& p : place_plates(entries, cam, size, width)) {
+    const OverlayEntry& e = entries[p.entry];
+    const glm::vec2 at(p.at.x, p.at.y - p.lift);
+    style.color = e.color;
+    canvas.text({at.x, at.y - 10.0f}, e.name, style);
+    if (e.show_bar) {
+      const Rect frame(at.x - 30.0f, at.y - 4.0f, 60.0f, 7.0f);
+      canvas.fill_rect(frame.grown(1.0f), Color(0.0f, 0.0f, 0.0f, 0.8f));
+      Rect fill = frame;
+      fill.w *= std::clamp(e.frac, 0.0f, 1.0f);
+      canvas.fill_rect(fill, e.bar_color);
+    }
+    if (e.selected) canvas.stroke_circle({at.x, at.y - 24.0f - 10.0f}, 6.0f, 3.0f, RING_COLOR);
+  }
+
+  TextStyle fs;
+  fs.size = FLOAT_SIZE;
+  fs.outline = 6.0f;
+  fs.align = TextAlign::Center;
+  for (const FloatText& f : floats_) {
+    const glm::vec3 pos = f.pos + glm::vec3(0.0f, FLOAT_RISE * f.age, 0.0f);
+    if (cam.is_position_behind(pos)) continue;
+    const float a = float_alpha(f.age);
+    if (a <= 0.0f) continue;
+    const glm::vec2 p = cam.world_to_screen(pos, size);
+    fs.color = f.color.with_alpha(f.color.a * a);
+    fs.outline_color = Color(0.0f, 0.0f, 0.0f, a);
+    canvas.text({p.x + f.dx, p.y}, f.text, fs);
+  }
+}
+
+}  // namespace wz
