@@ -346,9 +346,7 @@ int api_move(lua_State* L) {
   BotHost::State& s = st(L);
   const double x = num_arg(L, 1, "wz.move: x");
   const double z = num_arg(L, 2, "wz.move: z");
-  const Vec2 want{x, z};
-  const Vec2 to = s.flying ? WorldLayout::flight_resolve(want)
-                           : WorldLayout::resolve(want, GameData::PLAYER_RADIUS);
+  const Vec2 to = WorldLayout::step(s.pos, {x, z}, s.flying).pos;
   const Vec2 d = to - s.pos;
   double yaw = d.length_squared() > 1e-6 ? std::atan2(d.x, d.z) : s.yaw;
   yaw = opt_num(L, 3, yaw, "wz.move: yaw");

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/rider_pose.h"
+#include "client/rules_color.h"
 #include "engine/mesh_node.h"
 #include "engine/model_node.h"
 #include "engine/primitives.h"
@@ -120,8 +121,7 @@ void Avatar::build_primitive(const Color& color, const Color& accent) {
     rig_ = figures::build_hero(*body_, look_for(find_model(type_key), type_key), color, accent);
   } else {
     const GameData::MobType* mob = GameData::find_mob(type_key);
-    const Color own =
-        mob ? Color(float(mob->color[0]), float(mob->color[1]), float(mob->color[2])) : color;
+    const Color own = mob ? rules_color(mob->color) : color;
     const GameData::MobBody kind_of_body = mob ? mob->body : GameData::MobBody::humanoid;
     if (kind_of_body == GameData::MobBody::beast) {
       rig_ = figures::build_beast(*body_, type_key, own);
@@ -215,7 +215,7 @@ float Avatar::top_height() const {
 Color Avatar::trail_color() const {
   if (weapon_rarity >= 2 && weapon_rarity < GameData::RARITY_COUNT) {
     const auto& c = GameData::RARITIES[size_t(weapon_rarity)].color;
-    return Color(float(c[0]), float(c[1]), float(c[2]));
+    return rules_color(c);
   }
   return TRAIL_PLAIN;
 }

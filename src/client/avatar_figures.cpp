@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "client/rules_color.h"
 #include "engine/mesh.h"
 #include "engine/mesh_node.h"
 #include "engine/primitives.h"
@@ -321,7 +322,7 @@ void release() {
 Color cape_color(int index, const Color& own) {
   if (index <= 0 || index >= int(GameData::CAPE_COLORS.size())) return own;
   const auto& rgb = GameData::CAPE_COLORS[size_t(index)].rgb;
-  return Color(float(rgb[0]), float(rgb[1]), float(rgb[2]));
+  return rules_color(rgb);
 }
 
 FigureRig build_hero(Node& body, const FigureLook& look, const Color& color, const Color& accent) {

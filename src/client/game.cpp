@@ -6,6 +6,7 @@
 #include "client/avatar.h"
 #include "client/loot_marker.h"
 #include "client/loot_marker_gather.h"
+#include "client/rules_color.h"
 #include "engine/input.h"
 #include "engine/material.h"
 #include "engine/mesh_node.h"
@@ -25,10 +26,6 @@ namespace {
 constexpr float PI = 3.14159265358979f;
 glm::vec3 ground_point(double x, double z) {
   return {float(x), float(WorldLayout::height(x, z)), float(z)};
-}
-
-Color rgb(const GameData::Rgb& c) {
-  return Color(float(c[0]), float(c[1]), float(c[2]));
 }
 
 const std::array<Game::NpcDef, 15> NPCS = {{
@@ -162,12 +159,12 @@ const std::array<Game::NpcDef, 15>& Game::npc_table() {
 
 Color Game::class_color(std::string_view cls) {
   const GameData::HeroClass* c = GameData::find_class(cls);
-  return c ? rgb(c->color) : Color(0.6f, 0.6f, 0.6f);
+  return c ? rules_color(c->color) : Color(0.6f, 0.6f, 0.6f);
 }
 
 Color Game::accent_color(std::string_view sec) {
   const GameData::HeroClass* c = sec.empty() ? nullptr : GameData::find_class(sec);
-  return c ? rgb(c->color).lightened(0.2f) : NO_SECONDARY_ACCENT;
+  return c ? rules_color(c->color).lightened(0.2f) : NO_SECONDARY_ACCENT;
 }
 
 Game::Game() {
@@ -413,7 +410,7 @@ std::vector<OverlayEntry> Game::overlay_entries() const {
     OverlayEntry e;
     e.pos = g->position() + glm::vec3(0.0f, 1.4f, 0.0f);
     e.name = std::string(m->name);
-    e.color = rgb(m->color);
+    e.color = rules_color(m->color);
     if (gather_level < m->skill) {
       e.name += " (Sammelstufe " + std::to_string(m->skill) + ")";
       e.color = e.color.darkened(0.4f);
@@ -425,7 +422,7 @@ std::vector<OverlayEntry> Game::overlay_entries() const {
     OverlayEntry e;
     e.pos = drop->position() + glm::vec3(0.0f, 0.9f, 0.0f);
     e.name = Loot::item_name(drop->item);
-    e.color = rgb(Loot::color(drop->item));
+    e.color = rules_color(Loot::color(drop->item));
     out.push_back(std::move(e));
   }
   for (const auto& [id, a] : mobs) {

@@ -8,6 +8,7 @@
 
 #include "client/avatar.h"
 #include "client/game.h"
+#include "client/rules_color.h"
 #include "client/world/dungeon_builder.h"
 #include "rules/game_data.h"
 #include "rules/game_data_world.h"
@@ -22,19 +23,6 @@ constexpr Color ZONE_COLOR{0.8f, 0.88f, 1.0f};
 constexpr Color CHEST_COLOR{1.0f, 0.85f, 0.3f};
 constexpr Color SKILL_COLOR{1.0f, 0.85f, 0.3f};
 constexpr Color SLEEP_COLOR{0.7f, 0.5f, 1.0f};
-
-std::string_view zone_name(int zone) {
-  switch (zone) {
-    case 1:
-      return GameData::HIGH_NAME;
-    case 2:
-      return GameData::FROST_NAME;
-    case 3:
-      return GameData::DUSK_NAME;
-    default:
-      return "Wildwiesen";
-  }
-}
 
 }  // namespace
 
@@ -104,7 +92,7 @@ void Game::set_zone(int z, bool announce) {
   if (zone_mood_) zone_mood_(z);
   if (announce) {
     play_sound("portal", nullptr, 0.0f);
-    toast(std::string(zone_name(z)), ZONE_COLOR);
+    toast(std::string(WorldLayout::region_name(z)), ZONE_COLOR);
   }
   target_id = 0;
   choose_music();
@@ -121,7 +109,7 @@ void Game::set_dungeon(int slot) {
     const GameData::Dungeon& def = GameData::dungeon_def(slot);
     // The decoration shows the cards owned when entering.
     if (def.home) DungeonBuilder::home_decor(*dungeon, get_field(inventory, "cards"), font_);
-    const Color tint(float(def.tint[0]), float(def.tint[1]), float(def.tint[2]));
+    const Color tint = rules_color(def.tint);
     toast(std::string(def.name), tint.lightened(0.2f));
   }
   if (dungeon_mood_) dungeon_mood_(slot >= 0);

@@ -28,13 +28,6 @@ constexpr float CAMERA_GLIDE = 0.35f;
 constexpr double MUSIC_EVERY = 1.0;
 constexpr double BOSS_MUSIC_RANGE = 35.0;
 
-// The walkable area of a ground position: a dungeon slot or one of the four regions. The
-// server refuses a step on foot that changes it (only gates and portals join them).
-int walk_area(Vec2 p) {
-  const int slot = WorldLayout::dungeon_slot(p);
-  return slot >= 0 ? 100 + slot : WorldLayout::zone_of(p);
-}
-
 Vec2 limited(Vec2 v) {
   const double l = v.length();
   return l > 1.0 ? v / l : v;
@@ -51,16 +44,11 @@ Vec2 Game::camera_relative(glm::vec2 input, float yaw) {
 }
 
 Vec2 Game::predict(Vec2 pos, Vec2 move, double mult, double dt, bool flying) {
-  const Vec2 next = pos + move * (GameData::PLAYER_SPEED * mult * dt);
-  if (flying) return WorldLayout::flight_resolve(next);
-  const Vec2 out = WorldLayout::resolve(next, GameData::PLAYER_RADIUS);
-  return walk_area(out) == walk_area(pos) ? out : pos;
+  return WorldLayout::step(pos, pos + move * (GameData::PLAYER_SPEED * mult * dt), flying).pos;
 }
 
 double Game::speed_mult(const json& me) {
-  if (get_bool(me, OwnKey::flying)) return GameData::DRAGON_SPEED_MULT;
-  if (get_bool(me, OwnKey::mounted)) return GameData::MOUNT_SPEED_MULT;
-  return 1.0;
+  return WorldLayout::speed_factor(get_bool(me, OwnKey::mounted), get_bool(me, OwnKey::flying));
 }
 
 bool Game::MoveThrottle::tick(double dt, bool moving) {

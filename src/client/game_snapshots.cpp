@@ -9,6 +9,7 @@
 #include "client/game.h"
 #include "client/loot_marker.h"
 #include "client/loot_marker_gather.h"
+#include "client/rules_color.h"
 #include "net/wire_schema.h"
 #include "rules/game_data.h"
 #include "rules/game_data_items.h"
@@ -152,7 +153,7 @@ void Game::apply_monsters(const json& rows) {
       if (it == mobs.end()) {
         auto* a = figures_->add<Avatar>();
         a->set_name("mob_" + std::to_string(id));
-        const Color c(float(type->color[0]), float(type->color[1]), float(type->color[2]));
+        const Color c = rules_color(type->color);
         a->setup("mob", type->key, c);
         a->display_name = std::string(type->name);
         a->level = type->level;

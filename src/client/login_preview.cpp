@@ -4,6 +4,7 @@
 
 #include "client/avatar.h"
 #include "client/fx_rune_circle.h"
+#include "client/rules_color.h"
 #include "engine/mesh_node.h"
 #include "engine/view3d.h"
 #include "rules/game_data.h"
@@ -13,10 +14,6 @@ namespace wz {
 namespace {
 
 constexpr float TAU = 6.28318530718f;
-
-Color rgb(const GameData::Rgb& c) {
-  return Color(float(c[0]), float(c[1]), float(c[2]));
-}
 
 }  // namespace
 
@@ -56,14 +53,14 @@ void LoginPreview::show(const PreviewRequest& r) {
   const GameData::HeroClass* cls = GameData::find_class(r.cls);
   if (!cls) return;
   const GameData::HeroClass* sec = r.sec.empty() ? nullptr : GameData::find_class(r.sec);
-  const Color accent = sec ? rgb(sec->color).lightened(0.2f) : Color(0.8f, 0.7f, 0.45f);
+  const Color accent = sec ? rules_color(sec->color).lightened(0.2f) : Color(0.8f, 0.7f, 0.45f);
   figure_ = holder_->add<Avatar>();
-  figure_->setup("player", r.cls, rgb(cls->color), accent);
+  figure_->setup("player", r.cls, rules_color(cls->color), accent);
   figure_->smooth = false;
   figure_->display_name = r.title;
   figure_->set_look(r.cape, r.helm);
-  circle_ =
-      FxRuneCircle::lasting(view_->scene().root(), glm::vec3(0.0f), rgb(cls->color), CIRCLE_RADIUS);
+  circle_ = FxRuneCircle::lasting(view_->scene().root(), glm::vec3(0.0f), rules_color(cls->color),
+                                  CIRCLE_RADIUS);
 }
 
 void LoginPreview::update(double dt) {

@@ -1,6 +1,7 @@
 #include "client/login_screen.h"
 
 #include "client/login_flow.h"
+#include "client/rules_color.h"
 #include "engine/ui.h"
 #include "engine/ui_widgets.h"
 #include "rules/game_data.h"
@@ -19,7 +20,7 @@ const Color OUTLINE_DARK{0.1f, 0.06f, 0.02f, 1.0f};
 Color class_color(std::string_view cls) {
   const GameData::HeroClass* c = GameData::find_class(cls);
   if (!c) return Color(0.5f, 0.5f, 0.5f);
-  return Color(float(c->color[0]), float(c->color[1]), float(c->color[2]));
+  return rules_color(c->color);
 }
 
 StyleBox plate(const Color& bg, const Color& border, float width) {
@@ -276,8 +277,7 @@ void LoginScreen::restyle_class_buttons() {
 void LoginScreen::restyle_cape_buttons() {
   for (size_t i = 0; i < cape_buttons_.size(); ++i) {
     const auto& cape = GameData::CAPE_COLORS[i];
-    const Color fill = cape.own ? Color(0.1f, 0.08f, 0.06f)
-                                : Color(float(cape.rgb[0]), float(cape.rgb[1]), float(cape.rgb[2]));
+    const Color fill = cape.own ? Color(0.1f, 0.08f, 0.06f) : rules_color(cape.rgb);
     const bool chosen = int(i) == flow_.cape();
     StyleBox s;
     s.bg = fill;

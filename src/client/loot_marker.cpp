@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "client/rules_color.h"
 #include "engine/mesh.h"
 #include "engine/mesh_node.h"
 #include "engine/primitives.h"
@@ -154,7 +155,7 @@ void LootMarker::setup(const json& item_record) {
   if (body_) return;
   item = item_record;
   const GameData::Rgb rgb = Loot::color(item);
-  const glm::vec3 c{float(rgb[0]), float(rgb[1]), float(rgb[2])};
+  const glm::vec3 c = rules_vec3(rgb);
   const int rarity = rarity_of(item);
   auto mat = Material::make_color(glm::vec4(c * 0.85f, 1.0f), 0.0f, 0.45f);
   mat->metallic = 0.4f;

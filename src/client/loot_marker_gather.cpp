@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "client/loot_marker.h"
+#include "client/rules_color.h"
 #include "engine/color.h"
 #include "engine/easing.h"
 #include "engine/mesh_node.h"
@@ -31,8 +32,7 @@ void GatherMarker::setup(std::string_view material_key, int spot) {
   kind = std::string(material_key);
   spot_id = spot;
   const GameData::Material* m = GameData::material(material_key);
-  const Color c = m ? Color(float(m->color[0]), float(m->color[1]), float(m->color[2]))
-                    : Color(0.6f, 0.8f, 0.5f);
+  const Color c = m ? rules_color(m->color) : Color(0.6f, 0.8f, 0.5f);
   const int base = base_index(m ? m->base : "herb");
   set_rotation(glm::angleAxis(float(spot) * YAW_PER_ID, glm::vec3(0.0f, 1.0f, 0.0f)));
   set_scale(SIZE);

@@ -7,6 +7,7 @@
 
 #include "client/dungeon_props.h"
 #include "client/proc_textures.h"
+#include "client/rules_color.h"
 #include "client/village_props.h"
 #include "client/village_props_mesh.h"
 #include "client/world_builder_impl.h"
@@ -34,7 +35,7 @@ constexpr float PI = 3.14159265f;
 Color tint_of(std::string_view kind) {
   const GD::Dungeon* d = GD::find_dungeon(kind);
   if (!d) return colors::WHITE;
-  return {float(d->tint[0]), float(d->tint[1]), float(d->tint[2])};
+  return rules_color(d->tint);
 }
 
 MaterialPtr rune_circle(const Color& tint, float fade) {
@@ -136,7 +137,7 @@ void WorldBuilder::Impl::shrine() {
     const float yaw = float(yaw_to(s, GD::SHRINE_CENTER));
     const GD::RuneKind& rune =
         GD::RUNES[size_t(std::max(0, GD::rune_index(GD::SHRINE_KINDS[size_t(i)])))];
-    const Color rc{float(rune.color[0]), float(rune.color[1]), float(rune.color[2])};
+    const Color rc = rules_color(rune.color);
     // Each plate has a material of its own: lighting one must not light the others.
     auto plate = Material::make_color({rc.r, rc.g, rc.b, 1.0f}, 0.4f, 0.6f);
     wb.shrine_plates_.push_back(plate);

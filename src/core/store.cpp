@@ -78,9 +78,12 @@ bool parse_object(const std::string& p, json& out) {
 }  // namespace
 
 bool write(const std::string& path, const json& data) {
-  const std::string tmp = path + ".tmp";
   // Invalid UTF-8 in a text is replaced rather than failing the whole save.
-  std::string text = data.dump(-1, ' ', false, json::error_handler_t::replace);
+  return write_text(path, data.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+bool write_text(const std::string& path, const std::string& text, bool backup) {
+  const std::string tmp = path + ".tmp";
   // Created anew and never through a link: a symlink planted at P.tmp must not redirect the
   // write to another file. A leftover of a crash (or such a link) is removed first.
   constexpr int FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
@@ -99,7 +102,7 @@ bool write(const std::string& path, const json& data) {
     log_warning("save failed: %s", path.c_str());
     return false;
   }
-  if (exists(path)) {
+  if (backup && exists(path)) {
     // A hard link keeps P readable while the backup is replaced, so there is no moment in
     // which neither P nor P.bak holds a whole version. Where links are not possible, a rename
     // does the same job with the window the plain algorithm has (only P.bak holds the record).
@@ -113,6 +116,10 @@ bool write(const std::string& path, const json& data) {
     }
   }
   bool renamed = ::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!renamed) {
+    ::unlink(tmp.c_str());
+    log_warning("save failed: %s", path.c_str());
+  }
   sync_dir(parent_dir(path));
   return renamed;
 }

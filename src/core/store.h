@@ -12,6 +12,8 @@ namespace wz::Store {
 // short write, a failed flush or sync) logs "save failed: <path>" and leaves P and P.bak as
 // they were.
 bool write(const std::string& path, const json& data);
+// The same for a file of text (the client's settings file); without `backup` no P.bak is kept.
+bool write_text(const std::string& path, const std::string& text, bool backup = true);
 // The record at path, from P or else P.bak; an empty object when neither holds a JSON object.
 json read(const std::string& path);
 // Renames P and P.bak to their names followed by suffix; a leftover P.tmp stays.

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "core/paths.h"
+#include "core/store.h"
 
 namespace wz {
 
@@ -341,34 +342,8 @@ bool Settings::save() const {
   std::string dir =
       path_.substr(0, path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/'));
   if (!dir.empty()) make_dirs(dir);
-  std::string tmp = path_ + ".tmp";
-  std::string data = serialize();
-  ::unlink(tmp.c_str());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, 0600) == 0;
-  size_t done = 0;
-  while (ok && done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += size_t(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(tmp.c_str(), path_.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  // The file holds login tokens: written owner-only, and no second copy of them is kept.
+  return Store::write_text(path_, serialize(), /*backup=*/false);
 }
 
 bool Settings::store(std::string_view section, std::string_view key, Value value) {

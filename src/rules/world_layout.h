@@ -170,5 +170,21 @@ double fly_extra(Vec2 p);
 // p kept inside GameData::FLIGHT_BOUNDS (obstacles and regions do not apply in the air).
 Vec2 flight_resolve(Vec2 p);
 
+// ---- The move step (server movement, client prediction and the bot take this one) ----
+
+// The walkable area of a ground position: 100 + its dungeon slot, or its zone. On foot these
+// areas are joined only by gates and dungeon portals.
+int walk_area(Vec2 p);
+// The speed factor over GameData::PLAYER_SPEED: dragon, horse or on foot.
+double speed_factor(bool mounted, bool flying);
+struct Step {
+  Vec2 pos;              // where the hero stands after the step
+  bool refused = false;  // the step would cross into another walkable area: pos is `from`
+};
+// A hero at `from` moving to `to`: kept inside the flight bounds in the air; on foot pushed out
+// of obstacles and into the region squares and dungeon rooms (resolve with the hero's radius),
+// and refused when that lands in another walkable area than `from`'s.
+Step step(Vec2 from, Vec2 to, bool flying);
+
 }  // namespace WorldLayout
 }  // namespace wz

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "rules/game_data.h"
+#include "server/events.h"
+
 namespace wz {
 
 Look clean_look(const json& look) {
@@ -29,6 +32,12 @@ double Hero::buff_until(const std::string& key) const {
 double Hero::cooldown_until(const std::string& skill) const {
   auto it = cds.find(skill);
   return it == cds.end() ? 0.0 : it->second;
+}
+
+std::vector<std::string_view> Hero::skill_bar() const {
+  // Most heroes swap nothing: no record of swaps to build for them.
+  if (swaps.empty()) return GameData::skill_bar(cls, sec);
+  return GameData::skill_bar(cls, sec, swaps_json(*this));
 }
 
 TaskBook task_book(const json& record, const char* key_field) {

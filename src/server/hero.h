@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/record.h"
@@ -129,6 +130,8 @@ struct Hero {
   bool active_quest() const { return qstate == "active"; }
   double buff_until(const std::string& key) const;
   double cooldown_until(const std::string& skill) const;
+  // The skill keys of the hero's bar in slot order: class, secondary class and swaps.
+  std::vector<std::string_view> skill_bar() const;
 };
 
 // Number of items in a bag-like array (non-arrays count as empty).

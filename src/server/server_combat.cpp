@@ -37,9 +37,7 @@ void ServerWorld::on_skill(PeerId id, int64_t slot, int64_t target_id) {
   Hero& p = *caster;
   if (p.flying) return _tell(id, "Im Flug kannst du nicht kämpfen. Lande zuerst.");
 
-  // Most heroes swap nothing: their bar needs no record of swaps built for every press.
-  const auto bar = p.swaps.empty() ? GameData::skill_bar(p.cls, p.sec)
-                                   : GameData::skill_bar(p.cls, p.sec, swaps_json(p));
+  const auto bar = p.skill_bar();
   if (slot < 0 || slot >= int64_t(bar.size())) return;
   const GameData::Skill* skill = GameData::find_skill(bar[size_t(slot)]);
   if (!skill) return;

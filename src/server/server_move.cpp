@@ -10,17 +10,6 @@
 
 namespace wz {
 
-namespace {
-
-// The walkable area a ground position belongs to: a dungeon slot, or one of the four regions.
-// On foot these areas are joined only by gates and dungeon portals.
-int walk_area(Vec2 p) {
-  int slot = WorldLayout::dungeon_slot(p);
-  return slot >= 0 ? 100 + slot : WorldLayout::zone_of(p);
-}
-
-}  // namespace
-
 void ServerWorld::on_move(PeerId id, GroundPos reported, double yaw, int64_t seq) {
   Hero* hp = hero(id);
   if (!hp) return;
@@ -30,11 +19,9 @@ void ServerWorld::on_move(PeerId id, GroundPos reported, double yaw, int64_t seq
   // Junk coordinates would spread into snapshots, checks and the hero file.
   if (!std::isfinite(reported.x) || !std::isfinite(reported.z) || !std::isfinite(yaw)) return;
 
-  const double f =
-      p.flying ? GameData::DRAGON_SPEED_MULT : (p.mounted ? GameData::MOUNT_SPEED_MULT : 1.0);
-  const double max_step =
-      GameData::PLAYER_SPEED * f * std::max(0.0, t - p.last_move) * GameData::MOVE_TOLERANCE +
-      p.move_slack;
+  const double max_step = GameData::PLAYER_SPEED * WorldLayout::speed_factor(p.mounted, p.flying) *
+                              std::max(0.0, t - p.last_move) * GameData::MOVE_TOLERANCE +
+                          p.move_slack;
   p.last_move = t;
 
   Vec2 target = reported.vec();
@@ -48,15 +35,15 @@ void ServerWorld::on_move(PeerId id, GroundPos reported, double yaw, int64_t seq
   // instead of each bringing a fresh one.
   p.move_slack = std::min(GameData::MOVE_SLACK, max_step - std::min(dist, max_step));
 
-  Vec2 next = p.flying ? WorldLayout::flight_resolve(target)
-                       : WorldLayout::resolve(target, GameData::PLAYER_RADIUS);
-  if (!p.flying && walk_area(next) != walk_area(old)) {
+  const WorldLayout::Step step = WorldLayout::step(old, target, p.flying);
+  if (step.refused) {
     // A walker never crosses into another region or a dungeon slot by a step: that would pass
     // by the gates and their level limits. The client is put back where it stands.
     ++p.seq;
     p.move_dir = {};
     return;
   }
+  const Vec2 next = step.pos;
   p.pos = next;
   p.yaw = yaw;
   if (p.flying && WorldLayout::zone_of(next) != WorldLayout::zone_of(old))

@@ -184,15 +184,7 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
   w.integer(GameData::xp_needed(p.level));
   w.text(OwnKey::cooldowns);
   {
-    // Most heroes swap nothing: no record to build for them.
-    std::vector<std::string_view> bar;
-    if (p.swaps.empty()) {
-      bar = GameData::skill_bar(p.cls, p.sec);
-    } else {
-      json swaps = json::object();
-      for (const auto& [slot, skill] : p.swaps) swaps[slot] = skill;
-      bar = GameData::skill_bar(p.cls, p.sec, swaps);
-    }
+    const std::vector<std::string_view> bar = p.skill_bar();
     w.begin_array(uint32_t(bar.size()));
     for (std::string_view key : bar) w.real(std::max(0.0, p.cooldown_until(std::string(key)) - t));
   }

@@ -63,6 +63,16 @@ TEST_F(StoreTest, FirstWriteLeavesNoBackupSecondKeepsThePrevious) {
   EXPECT_TRUE(g_lines.empty());
 }
 
+TEST_F(StoreTest, TextWithoutBackupKeepsNoSecondCopyAndIsTheOwnersOnly) {
+  ASSERT_TRUE(wz::Store::write_text(p, "[a]\nb = 1\n", false));
+  ASSERT_TRUE(wz::Store::write_text(p, "[a]\nb = 2\n", false));
+  EXPECT_EQ(slurp(p), "[a]\nb = 2\n");
+  EXPECT_FALSE(fs::exists(p + ".bak"));
+  EXPECT_FALSE(fs::exists(p + ".tmp"));
+  EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(StoreTest, APlantedLinkOrLeftoverAtTheTemporaryNameIsNeverWrittenThrough) {
   const std::string victim = (dir / "victim.txt").string();
   put(victim, "unberührt");

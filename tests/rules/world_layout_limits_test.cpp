@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/game_data.h"
+#include "rules/game_data_world.h"
 #include "rules/world_layout.h"
 
 namespace {
@@ -130,6 +132,46 @@ TEST(WorldLayoutFlight, FlightResolve) {
     EXPECT_EQ(WL::flight_resolve(c.in), c.out) << c.in.x << ", " << c.in.z;
   // A flight over a building does not collide with it.
   EXPECT_EQ(WL::flight_resolve({2, 1}), Vec2(2, 1));
+}
+
+TEST(WorldLayoutMove, TheStepOfAHero) {
+  struct Case {
+    const char* what;
+    Vec2 from, to;
+    bool flying;
+    Vec2 pos;
+    bool refused;
+  };
+  const Vec2 slot3 = WL::dungeon_origin(3);
+  const Case cases[] = {
+      {"on foot in the meadows",
+       {0, 9},
+       {0, 10},
+       false,
+       WL::resolve({0, 10}, GD::PLAYER_RADIUS),
+       false},
+      {"into another region on foot", {0, 9}, GD::HIGH_CENTER, false, {0, 9}, true},
+      {"into a dungeon on foot", {0, 9}, WL::dungeon_origin(0), false, {0, 9}, true},
+      {"inside a dungeon's hall", slot3, slot3 + Vec2{1, 0}, false,
+       WL::resolve_dungeon(slot3 + Vec2{1, 0}, 3, GD::PLAYER_RADIUS), false},
+      {"into another region in the air",
+       {0, 9},
+       GD::HIGH_CENTER,
+       true,
+       WL::flight_resolve(GD::HIGH_CENTER),
+       false},
+      {"out of the flight bounds", {0, 9}, {0, 2000}, true, {0, 540}, false},
+  };
+  for (const Case& c : cases) {
+    const WL::Step s = WL::step(c.from, c.to, c.flying);
+    EXPECT_EQ(s.pos, c.pos) << c.what;
+    EXPECT_EQ(s.refused, c.refused) << c.what;
+  }
+  EXPECT_EQ(WL::walk_area(slot3), 103);
+  EXPECT_EQ(WL::walk_area(GD::HIGH_CENTER), 1);
+  EXPECT_EQ(WL::speed_factor(false, false), 1.0);
+  EXPECT_EQ(WL::speed_factor(true, false), GD::MOUNT_SPEED_MULT);
+  EXPECT_EQ(WL::speed_factor(true, true), GD::DRAGON_SPEED_MULT);
 }
 
 }  // namespace
