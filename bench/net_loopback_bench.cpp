@@ -13,6 +13,7 @@ using namespace wz;
 
 struct CountingWorld : NetWorld {
   int64_t calls = 0;
+  bool in_state(PeerId, Needs) const override { return true; }
   void on_join(PeerId, const std::string&, const std::string&, const std::string&,
                const std::string&) override {}
   void on_login(PeerId, const std::string&, const std::string&) override {}

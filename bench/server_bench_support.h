@@ -12,6 +12,7 @@
 #include "rules/game_data_items.h"
 #include "rules/loot.h"
 #include "server/server_world.h"
+#include "server/test_world.h"
 #include "server/world_transport.h"
 
 namespace wz::bench {
@@ -44,7 +45,7 @@ struct BenchWorld {
   CountingTransport transport;
   std::string dir;
   double clock = 1000.0;
-  std::unique_ptr<ServerWorld> world;
+  std::unique_ptr<test::TestWorld> world;
 
   explicit BenchWorld(WorldOptions options = {}) {
     set_log_sink([](const char*) {});
@@ -54,7 +55,7 @@ struct BenchWorld {
     options.clock = [this] { return clock; };
     options.env = [](const char*) { return std::string(); };
     options.save_thread = true;
-    world = std::make_unique<ServerWorld>(transport, options);
+    world = std::make_unique<test::TestWorld>(transport, options);
   }
   ~BenchWorld() {
     world.reset();

@@ -28,7 +28,7 @@ void BM_HeroMemory(benchmark::State& state) {
   const int n = int(state.range(0));
   for (auto _ : state) {
     bench::BenchWorld w;
-    ServerWorld& world = *w.world;
+    auto& world = *w.world;
     world.flush_saves();
     const size_t empty = heap_in_use();
     static const char* CLASSES[] = {"warrior", "mage", "ranger"};
@@ -73,7 +73,7 @@ void BM_FullHeroMemory(benchmark::State& state) {
   const int n = int(state.range(0));
   for (auto _ : state) {
     bench::BenchWorld w;
-    ServerWorld& world = *w.world;
+    auto& world = *w.world;
     for (int i = 0; i < n; ++i)
       world.on_join(PeerId(1000 + i), "Held" + std::to_string(i), "warrior", "", "geheim12");
     world.flush_saves();

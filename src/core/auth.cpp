@@ -1,10 +1,12 @@
 #include "core/auth.h"
 
+#include <argon2.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace wz::Auth {
@@ -64,7 +66,28 @@ std::string sha256(std::string_view text) {
   return out;
 }
 
-std::string hash_password(std::string_view password, std::string_view salt) {
+std::string hash_password(std::string_view password) {
+  unsigned char salt[16];
+  if (RAND_bytes(salt, sizeof salt) != 1) {
+    std::fprintf(stderr, "fatal: no secure random source\n");
+    std::abort();
+  }
+  const size_t len =
+      argon2_encodedlen(ARGON2_PASSES, ARGON2_MEMORY_KIB, ARGON2_LANES, sizeof salt, 32, Argon2_id);
+  std::string out(len, '\0');
+  const int rc =
+      argon2id_hash_encoded(ARGON2_PASSES, ARGON2_MEMORY_KIB, ARGON2_LANES, password.data(),
+                            password.size(), salt, sizeof salt, 32, out.data(), out.size());
+  if (rc != ARGON2_OK) {
+    // Out of memory, most likely: no password may be stored in a weaker form instead.
+    std::fprintf(stderr, "fatal: Argon2id failed: %s\n", argon2_error_message(rc));
+    std::abort();
+  }
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+std::string legacy_hash(std::string_view password, std::string_view salt) {
   char h[64];
   digest().hex(salt, password, h);
   for (int i = 0; i < HASH_ROUNDS; ++i) digest().hex(std::string_view(h, 64), salt, h);
@@ -97,21 +120,27 @@ bool equal_constant_time(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
+bool is_password(std::string_view secret) {
+  return !starts_with_token_prefix(secret);
+}
+
+std::string set_password(json& auth, std::string_view password) {
+  if (!auth.is_object()) auth = json::object();
+  if (starts_with_token_prefix(password) || char_count(password) < size_t(MIN_PASSWORD)) {
+    char msg[96];
+    std::snprintf(msg, sizeof msg, "Lege ein Passwort mit mindestens %d Zeichen fest.",
+                  MIN_PASSWORD);
+    return msg;
+  }
+  auth["pw_hash"] = hash_password(password);
+  auth.erase("salt");
+  return {};
+}
+
 std::string verify(json& auth, std::string_view secret) {
   if (!auth.is_object()) auth = json::object();
   const std::string pw_hash = get_text(auth, "pw_hash");
-  if (pw_hash.empty()) {
-    if (starts_with_token_prefix(secret) || char_count(secret) < size_t(MIN_PASSWORD)) {
-      char msg[96];
-      std::snprintf(msg, sizeof msg, "Lege ein Passwort mit mindestens %d Zeichen fest.",
-                    MIN_PASSWORD);
-      return msg;
-    }
-    std::string salt = random_hex(16);
-    auth["pw_hash"] = hash_password(secret, salt);
-    auth["salt"] = salt;
-    return {};
-  }
+  if (pw_hash.empty()) return set_password(auth, secret);
   if (starts_with_token_prefix(secret)) {
     std::string h = sha256(secret.substr(TOKEN_PREFIX.size()));
     const json& tokens = get_field(auth, "tokens");
@@ -121,8 +150,15 @@ std::string verify(json& auth, std::string_view secret) {
         if (t.is_string()) found |= equal_constant_time(t.get_ref<const std::string&>(), h);
     return found ? std::string() : std::string("Login abgelaufen, bitte Passwort eingeben.");
   }
-  if (equal_constant_time(hash_password(secret, get_text(auth, "salt")), pw_hash)) return {};
-  return "Falsches Passwort für diesen Helden.";
+  const char* WRONG = "Falsches Passwort für diesen Helden.";
+  if (pw_hash.starts_with(ARGON2_PREFIX)) {
+    return argon2id_verify(pw_hash.c_str(), secret.data(), secret.size()) == ARGON2_OK ? "" : WRONG;
+  }
+  if (!equal_constant_time(legacy_hash(secret, get_text(auth, "salt")), pw_hash)) return WRONG;
+  // The password is proven: from now on it is kept the modern way.
+  auth["pw_hash"] = hash_password(secret);
+  auth.erase("salt");
+  return {};
 }
 
 std::string issue_token(json& auth) {

@@ -47,6 +47,15 @@ enum class Direction : uint8_t { to_server, to_client };
 // older one that is still waiting to be written.
 enum class Delivery : uint8_t { reliable, unreliable_ordered };
 
+// What the sender must be doing for a call to reach the world. Dispatch checks it once; a call
+// in the wrong state is dropped there (counted as delivered, as any call the world turns down).
+enum class Needs : uint8_t {
+  nothing,      // the server's own calls, never dispatched
+  not_playing,  // logging in: no hero of the connection in the world
+  logged_in,    // at the hero list: logged in, no hero in the world yet
+  in_world,     // everything a hero does
+};
+
 struct ArgDef {
   std::string_view name;
   ArgType type;
@@ -58,6 +67,7 @@ struct CallDef {
   Direction direction;
   Delivery delivery;
   std::span<const ArgDef> args;
+  Needs needs;
 };
 
 std::span<const CallDef> call_table();

@@ -2,6 +2,7 @@
 // The limits of a public server and of the client's connection. Each has a named default; tests
 // and tools may narrow them per server or client through NetLimits.
 #include <cstddef>
+#include <string_view>
 
 namespace wz {
 
@@ -46,6 +47,11 @@ inline constexpr size_t MAX_REFUSALS = 256;
 inline constexpr size_t MAX_HELD_BYTES = 32 * 1024 * 1024;
 // The upgrade request's header; a longer one is answered "431 Request Header Fields Too Large".
 inline constexpr size_t MAX_UPGRADE_HEADER = 8 * 1024;
+
+// An address of this machine itself, as the network layer writes addresses.
+inline bool is_loopback(std::string_view a) {
+  return a.starts_with("127.") || a == "::1" || a.starts_with("::ffff:127.");
+}
 
 struct NetLimits {
   size_t max_message = MAX_CLIENT_MESSAGE;

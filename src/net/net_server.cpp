@@ -49,10 +49,6 @@ struct AddressCount {
   size_t open = 0, handshaking = 0;
 };
 
-bool is_loopback(const std::string& a) {
-  return a.rfind("127.", 0) == 0 || a == "::1" || a.rfind("::ffff:127.", 0) == 0;
-}
-
 }  // namespace
 
 struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
@@ -603,6 +599,11 @@ bool NetServer::send_snapshot(PeerId peer, const json& data) {
 
 void NetServer::disconnect(PeerId peer) {
   core_->disconnect(peer);
+}
+
+std::string NetServer::address(PeerId peer) const {
+  auto it = core_->peers.find(peer);
+  return it == core_->peers.end() ? std::string() : it->second->ws->remote_address();
 }
 
 bool NetServer::has_peer(PeerId peer) const {

@@ -58,6 +58,8 @@ class NetServer {
   // once it is gone. Calls from the peer are no longer passed on.
   void disconnect(PeerId peer);
   bool has_peer(PeerId peer) const;
+  // The address the peer connects from; "" for an unknown peer.
+  std::string address(PeerId peer) const;
   // Connections with a peer id that have not left yet.
   size_t connection_count() const;
   std::vector<PeerId> peers() const;

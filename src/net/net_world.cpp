@@ -5,6 +5,8 @@
 namespace wz {
 
 bool dispatch_call(NetWorld& w, PeerId peer, DecodedCall& c) {
+  const Needs needs = call_def(c.id).needs;
+  if (needs == Needs::nothing || !w.in_state(peer, needs)) return false;
   switch (c.id) {
     case CallId::c_join:
       w.on_join(peer, c.text(0), c.text(1), c.text(2), c.text(3));

@@ -1,12 +1,14 @@
 #pragma once
 // What the network layer calls on the server: one operation per client call, named after it,
 // with the sender's peer id first and the call's arguments in the table's order. The server
-// world implements it; whether the sender may do this (logged in, hero in the world, alive) is
-// the world's own check, the network layer only guarantees well-formed, typed arguments.
+// world implements it. The network layer guarantees well-formed, typed arguments and, through
+// dispatch_call, the state the call table names (logged in, hero in the world); what the hero
+// may do there (alive, in reach) is the world's own check.
 #include <cstdint>
 #include <string>
 
 #include "core/record.h"
+#include "net/calls.h"
 #include "net/net_types.h"
 
 namespace wz {
@@ -16,6 +18,9 @@ struct DecodedCall;
 class NetWorld {
  public:
   virtual ~NetWorld() = default;
+
+  // Whether the peer is in the state a call needs (never asked for Needs::nothing).
+  virtual bool in_state(PeerId peer, Needs needs) const = 0;
 
   virtual void on_join(PeerId peer, const std::string& char_name, const std::string& cls,
                        const std::string& secondary, const std::string& secret) = 0;
@@ -46,8 +51,9 @@ class NetWorld {
   virtual void on_leave(PeerId peer) = 0;
 };
 
-// Calls the world operation of a decoded client call. Returns false for a server call, which
-// has no world operation and is not passed on.
+// Calls the world operation of a decoded client call when the peer is in the state the call
+// needs. Returns false when it is not passed on: a server call, which has no world operation,
+// or a call in the wrong state.
 bool dispatch_call(NetWorld& world, PeerId peer, DecodedCall& call);
 
 }  // namespace wz

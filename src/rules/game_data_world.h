@@ -44,9 +44,14 @@ struct DungeonPack {
   double r = 0.0;
 };
 
+// The grammatical gender of a dungeon's name: it picks the article and the verb of the texts
+// that name the dungeon ("den Glutschlund", "die Schleierhallen sind").
+enum class Gender : uint8_t { feminine, masculine, plural };
+
 struct Dungeon {
   std::string_view key;
   std::string_view name;
+  Gender gender;
   Vec2 portal;           // in the open world
   GroundRect hall;       // local: origin (x, y), size (width, length)
   GroundRect boss_room;  // local
@@ -56,7 +61,7 @@ struct Dungeon {
   std::string_view button;
   std::array<double, 3> tint;
   bool chest = false;
-  std::string_view enter;  // arrival text after "Du betrittst die %s. "
+  std::string_view enter;  // arrival text after "Du betrittst den/die %s. "
   bool home = false;
   Vec2 exit{0.0, -3.0};  // from the portal, where a leaving hero stands
   int max_rarity = -1;   // drop cap of the dungeon, -1 for the default
@@ -70,6 +75,7 @@ inline constexpr std::string_view DUNGEON_ENTER_DEFAULT = "Kalte Luft schlägt d
 inline constexpr std::array<Dungeon, 6> DUNGEONS{{
     {"crypt",
      "Moderkrypta",
+     Gender::feminine,
      DUNGEON_PORTAL,
      {{-7, -3}, {14, 72}},
      {{-14, 66}, {28, 30}},
@@ -84,6 +90,7 @@ inline constexpr std::array<Dungeon, 6> DUNGEONS{{
      DUNGEON_ENTER_DEFAULT},
     {"cave",
      "Knochenhöhle",
+     Gender::feminine,
      CAVE_PORTAL,
      {{-5, -3}, {10, 34}},
      {{-13, 28}, {26, 24}},
@@ -96,6 +103,7 @@ inline constexpr std::array<Dungeon, 6> DUNGEONS{{
      DUNGEON_ENTER_DEFAULT},
     {"ember",
      "Glutschlund",
+     Gender::masculine,
      EMBER_PORTAL,
      {{-5, -3}, {10, 40}},
      {{-15, 34}, {30, 26}},
@@ -110,6 +118,7 @@ inline constexpr std::array<Dungeon, 6> DUNGEONS{{
      "Hitze und Funkenflug schlagen dir entgegen."},
     {"reif",
      "Reifhort",
+     Gender::masculine,
      REIF_PORTAL,
      {{-5, -3}, {10, 40}},
      {{-15, 34}, {30, 26}},
@@ -122,6 +131,7 @@ inline constexpr std::array<Dungeon, 6> DUNGEONS{{
      "Eisige Stille umfängt dich. Dein Atem gefriert in der Luft."},
     {"home",
      HOME_NAME,
+     Gender::feminine,
      HOME_DOOR,
      {{-6, -3}, {12, 14.5}},
      {{-6, 11}, {12, 0.5}},
@@ -136,6 +146,7 @@ inline constexpr std::array<Dungeon, 6> DUNGEONS{{
      {0.0, 2.5}},
     {"veil",
      "Schleierhallen",
+     Gender::plural,
      VEIL_PORTAL,
      {{-5, -3}, {10, 40}},
      {{-15, 34}, {30, 26}},
@@ -178,6 +189,17 @@ constexpr Vec2 chest_local(const Dungeon& d) {
   return {d.boss_room.origin.x + d.boss_room.size.x * 0.5, d.boss_room.max_z() - 4.0};
 }
 
+// The definite article of the dungeon's name in the nominative or the accusative: "der" or
+// "den" Glutschlund, "die" Moderkrypta, "die" Schleierhallen.
+constexpr std::string_view dungeon_article(const Dungeon& d, bool accusative) {
+  if (d.gender != Gender::masculine) return "die";
+  return accusative ? "den" : "der";
+}
+// The dungeon as the subject of "ist": "sind" for a name in the plural.
+constexpr std::string_view dungeon_is(const Dungeon& d) {
+  return d.gender == Gender::plural ? "sind" : "ist";
+}
+
 // ---- Home, horse, dragon and tailor ----
 inline constexpr int HOME_PRICE = 600;
 inline constexpr int HOME_MIN_LEVEL = 4;
@@ -188,6 +210,8 @@ inline constexpr int MOUNT_PRICE = 5000;
 inline constexpr int MOUNT_MIN_LEVEL = 5;
 inline constexpr double MOUNT_COMBAT_LOCK = 5.0;
 inline constexpr std::string_view DRAGON_NAME = "Runendrache";
+// A weak noun: "den Runendrachen", "dem Runendrachen".
+inline constexpr std::string_view DRAGON_NAME_OBJECT = "Runendrachen";
 inline constexpr int DRAGON_MIN_LEVEL = 50;
 // Hero names (lower case) that may fly below DRAGON_MIN_LEVEL; none are configured.
 inline constexpr std::array<std::string_view, 0> DRAGON_TESTERS{};

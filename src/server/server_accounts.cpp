@@ -2,6 +2,8 @@
 // before accounts, the hero list, deleting a hero, and saving.
 #include <sys/stat.h>
 
+#include <cmath>
+
 #include "core/auth.h"
 #include "core/log.h"
 #include "core/store.h"
@@ -50,6 +52,8 @@ json hero_names(const json& account) {
 const char* NAME_TAKEN = "Dieser Name ist bereits vergeben.";
 const char* NOT_SAVED =
     "Das Konto konnte nicht gespeichert werden. Bitte versuche es später noch einmal.";
+// Password checks waiting for a worker at once; beyond this a login is asked to come back.
+constexpr size_t MAX_PENDING_CHECKS = 64;
 const char* ACCOUNT_MISSING =
     "Dieses Konto kann gerade nicht geöffnet werden. Bitte wende dich an den Betreiber.";
 
@@ -122,9 +126,21 @@ void ServerWorld::on_login(PeerId id, const std::string& account, const std::str
   login(id, account, secret);
 }
 
-bool ServerWorld::login(PeerId id, const std::string& account_name, const std::string& secret) {
+void ServerWorld::login(PeerId id, const std::string& account_name, const std::string& secret,
+                        std::function<void()> then) {
   const std::string name = clean_name(account_name);
-  if (players.count(id) || name_chars(name) < NAME_MIN_CHARS) return false;
+  if (players.count(id) || checking_.count(id) || name_chars(name) < NAME_MIN_CHARS) return;
+  const std::string address = transport_.address(id);
+  const std::string key = lower_name(name);
+  const bool password = Auth::is_password(secret);
+
+  if (password) {
+    const double wait = guard_.wait(key, address, now());
+    if (wait > 0.0) {
+      _tell(id, strf("Zu viele Fehlversuche. Bitte warte %d Sekunden.", int(std::ceil(wait))));
+      return;
+    }
+  }
 
   json acc = _load_account(name);
   const bool created = acc.empty();
@@ -134,21 +150,21 @@ bool ServerWorld::login(PeerId id, const std::string& account_name, const std::s
       // next caller as a fresh account.
       log_warning("[server] account file of %s cannot be read, login refused", name.c_str());
       _tell(id, "Falsches Passwort für diesen Helden.");
-      return false;
+      return;
     }
     json old = _load(name);
     if (old.contains("account")) {
       // Only a hero from before accounts is adopted. A hero created in an account whose file
       // is gone (a failed write, a lost file) must not be handed to whoever logs in first.
       std::string owner = get_text(old, "account");
-      if (!owner.empty() && lower_name(owner) != lower_name(name)) {
+      if (!owner.empty() && lower_name(owner) != key) {
         _tell(id, NAME_TAKEN);
       } else {
         log_warning("[server] hero %s belongs to account %s, whose file is missing: login refused",
                     name.c_str(), owner.c_str());
         _tell(id, ACCOUNT_MISSING);
       }
-      return false;
+      return;
     }
     acc = json{{"name", name}, {"auth", json::object()}, {"heroes", json::array()}};
     if (!old.empty()) {
@@ -163,30 +179,156 @@ bool ServerWorld::login(PeerId id, const std::string& account_name, const std::s
   if (!usable_auth(auth)) {
     log_warning("[server] credentials of %s are damaged, login refused", name.c_str());
     _tell(id, "Falsches Passwort für diesen Helden.");
-    return false;
+    return;
   }
   if (auth.is_null()) auth = json::object();
-  std::string refusal = Auth::verify(auth, secret);
+  if (get_text(auth, "pw_hash").empty() && !guard_.sign_up(address, now())) {
+    _tell(id,
+          "Von deiner Adresse wurden gerade viele Konten angelegt. Bitte versuche es später "
+          "noch einmal.");
+    return;
+  }
+  if (!password) {
+    // A token costs one digest: checked at once.
+    json checked = auth;
+    const std::string refusal = Auth::verify(checked, secret);
+    _finish_login(id, std::move(acc), created, false, refusal, checked, then);
+    return;
+  }
+  json copy = auth;
+  _check_off_tick(
+      id, [secret](json& a) { return Auth::verify(a, secret); }, std::move(copy),
+      [this, id, acc = std::move(acc), created, then](const std::string& refusal,
+                                                      const json& checked) mutable {
+        _finish_login(id, std::move(acc), created, true, refusal, checked, then);
+      });
+}
+
+bool ServerWorld::_check_off_tick(PeerId id, std::function<std::string(json&)> check, json auth,
+                                  std::function<void(const std::string&, const json&)> finish) {
+  if (checking_.size() >= MAX_PENDING_CHECKS) {
+    _tell(id, "Der Server ist gerade sehr beschäftigt. Bitte versuche es gleich noch einmal.");
+    return false;
+  }
+  const uint64_t number = ++checks_;
+  checking_[id] = number;
+  workers_->submit([this, id, number, check = std::move(check), auth = std::move(auth),
+                    finish = std::move(finish)]() mutable -> WorkerPool::Completion {
+    // On the worker: only the copies captured here are touched.
+    std::string refusal = check(auth);
+    return [this, id, number, refusal = std::move(refusal), auth = std::move(auth),
+            finish = std::move(finish)] {
+      auto it = checking_.find(id);
+      if (it == checking_.end() || it->second != number) return;  // the connection is gone
+      checking_.erase(it);
+      finish(refusal, auth);
+    };
+  });
+  return true;
+}
+
+void ServerWorld::_finish_login(PeerId id, json acc, bool created, bool waited,
+                                const std::string& refusal, const json& checked,
+                                const std::function<void()>& then) {
+  if (players.count(id)) return;
+  const std::string name = get_text(acc, "name");
+  const std::string key = lower_name(name);
+  const std::string address = transport_.address(id);
   if (!refusal.empty()) {
+    // Only guesses count: a token that has expired is no guess.
+    if (!get_text(acc["auth"], "pw_hash").empty() &&
+        refusal == "Falsches Passwort für diesen Helden.")
+      guard_.failed(key, address, now());
     int fails = ++_fails[id];
     _tell(id, refusal);
     if (fails >= Auth::MAX_FAILS) transport_.disconnect(id);
-    return false;
+    return;
   }
+  // The check took a while: the account as it is now, if its password is still the one checked.
+  const std::string checked_against = get_text(acc["auth"], "pw_hash");
+  if (waited && !created) {
+    json fresh = _load_account(name);
+    if (fresh.empty() || get_text(fresh["auth"], "pw_hash") != checked_against) {
+      _tell(id, "Falsches Passwort für diesen Helden.");
+      return;
+    }
+    acc = std::move(fresh);
+  } else if (waited && !_load_account(name).empty()) {
+    _tell(id, NAME_TAKEN);  // made by another connection while this one was being checked
+    return;
+  }
+  json& now_auth = acc["auth"];
+  now_auth["pw_hash"] = checked["pw_hash"];
+  if (checked.contains("salt"))
+    now_auth["salt"] = checked["salt"];
+  else
+    now_auth.erase("salt");
+  guard_.succeeded(key);
   _fails.erase(id);
-  std::string token = Auth::issue_token(auth);
+  std::string token = Auth::issue_token(now_auth);
   if (created) {
     // A new account is confirmed only once its file is on disk.
     if (!saves_->write_durably(_account_path(name), acc)) {
       _tell(id, NOT_SAVED);
-      return false;
+      return;
     }
   } else {
     _save_account(acc);
   }
   sessions[id] = Session{std::move(acc), std::move(token)};
   _send_heroes(id);
-  return true;
+  if (then) then();
+}
+
+// ---- changing the password ------------------------------------------------------------------
+
+void ServerWorld::_change_password(Hero& p, const std::vector<std::string>& words) {
+  const PeerId id = p.id;
+  if (words.size() != 3 || words[1].empty() || words[2].empty())
+    return _tell(id, "So änderst du dein Passwort: /passwort ALT NEU");
+  const std::string name = p.account, key = lower_name(name);
+  const std::string address = transport_.address(id);
+  const double wait = guard_.wait(key, address, now());
+  if (wait > 0.0)
+    return _tell(id, strf("Zu viele Fehlversuche. Bitte warte %d Sekunden.", int(std::ceil(wait))));
+  json acc = _load_account(name);
+  if (acc.empty() || !usable_auth(acc["auth"]) || get_text(acc["auth"], "pw_hash").empty())
+    return _tell(id, "Dein Passwort kann gerade nicht geändert werden.");
+  const std::string before = get_text(acc["auth"], "pw_hash");
+  auto check = [old_pw = words[1], new_pw = words[2]](json& auth) {
+    std::string refusal = Auth::verify(auth, old_pw);
+    return refusal.empty() ? Auth::set_password(auth, new_pw) : refusal;
+  };
+  _check_off_tick(
+      id, check, acc["auth"],
+      [this, id, name, key, address, before](const std::string& refusal, const json& checked) {
+        Hero* hp = hero(id);
+        if (!hp || !same_name(hp->account, name)) return;
+        if (!refusal.empty()) {
+          if (refusal == "Falsches Passwort für diesen Helden.") guard_.failed(key, address, now());
+          return _tell(id, refusal);
+        }
+        json fresh = _load_account(name);
+        if (fresh.empty() || get_text(fresh["auth"], "pw_hash") != before)
+          return _tell(id, "Dein Passwort kann gerade nicht geändert werden.");
+        json& auth = fresh["auth"];
+        auth["pw_hash"] = checked["pw_hash"];
+        auth.erase("salt");
+        // Other devices log in with the new password; this one keeps its token.
+        auth["tokens"] = json::array();
+        if (auto s = sessions.find(id); s != sessions.end())
+          auth["tokens"].push_back(Auth::sha256(s->second.token));
+        if (!saves_->write_durably(_account_path(name), fresh))
+          return _tell(id,
+                       "Das neue Passwort konnte nicht gespeichert werden. Es "
+                       "gilt weiter das alte.");
+        guard_.succeeded(key);
+        log_line("[server] account %s changed its password (from %s)", name.c_str(),
+                 address.empty() ? "?" : address.c_str());
+        _send(id, Events::chat("",
+                               "Dein Passwort ist geändert. Andere Geräte "
+                               "melden sich mit dem neuen wieder an."));
+      });
 }
 
 // ---- deleting ---------------------------------------------------------------------------------

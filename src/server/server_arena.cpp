@@ -15,7 +15,11 @@
 namespace wz {
 
 bool ServerWorld::_pvp_ok(const Hero& a, const Hero& b) const {
-  if (a.dead || b.dead || a.id == b.id) return false;
+  return !a.dead && !b.dead && _pvp_place(a, b);
+}
+
+bool ServerWorld::_pvp_place(const Hero& a, const Hero& b) const {
+  if (a.id == b.id) return false;
   if (a.party != 0 && a.party == b.party) return false;
   return WorldLayout::in_arena(a.pos) && WorldLayout::in_arena(b.pos);
 }

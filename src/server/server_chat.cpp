@@ -101,9 +101,7 @@ bool ServerWorld::_chat_allowed(Hero& p) {
 }
 
 void ServerWorld::on_chat(PeerId id, const std::string& raw) {
-  Hero* hp = hero(id);
-  if (!hp) return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
   const std::string text = notes::clean_chat(raw);
   if (text.empty()) return;
   if (text[0] != '/') {
@@ -132,6 +130,7 @@ void ServerWorld::on_chat(PeerId id, const std::string& raw) {
   if (text == "/lernen") return _learn_skill(p);
   if (starts("/lernen setzen ")) return _swap_skill(p, word(w, 2), notes::number(word(w, 3)));
   if (starts("/lernen zurück ")) return _swap_skill(p, "", notes::number(word(w, 2)));
+  if (text == "/passwort" || starts("/passwort ")) return _change_password(p, w);
   if (text == "/reiten") return _toggle_mount(p);
   if (text == "/fliegen") return _toggle_fly(p);
   if (starts("/schneider ")) return _tailor(p, notes::number(word(w, 1)), word(w, 2) != "0");

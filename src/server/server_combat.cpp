@@ -31,10 +31,9 @@ struct Aim {
 }  // namespace
 
 void ServerWorld::on_skill(PeerId id, int64_t slot, int64_t target_id) {
-  Hero* caster = hero(id);
+  Hero& p = players.at(id);
   const double t = now();
-  if (!caster || caster->dead || caster->stun_until > t) return;
-  Hero& p = *caster;
+  if (p.dead || p.stun_until > t) return;
   if (p.flying) return _tell(id, "Im Flug kannst du nicht kämpfen. Lande zuerst.");
 
   const auto bar = p.skill_bar();
@@ -49,6 +48,11 @@ void ServerWorld::on_skill(PeerId id, int64_t slot, int64_t target_id) {
   if (target_id > 0) {
     aim.mob = mob(target_id);
     if (!aim.mob && target_id != id) aim.foe = hero(target_id);
+  }
+  if (aim.foe && aim.foe->dead && _pvp_place(p, *aim.foe)) {
+    // A fallen foe is no target any more, as a fallen monster; the fight rule is not his.
+    if (GameData::needs_target(skill->kind)) return;
+    aim.foe = nullptr;
   }
   if (aim.foe && !_pvp_ok(p, *aim.foe))
     return _tell(id, strf("Gegen Helden kämpfst du nur im %s.", GameData::ARENA_NAME.data()));
@@ -184,9 +188,8 @@ void ServerWorld::_hit_player(Hero& p, double amount, Monster& m) {
 }
 
 void ServerWorld::on_respawn(PeerId id) {
-  Hero* hp = hero(id);
-  if (!hp || !hp->dead) return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
+  if (!p.dead) return;
   if (p.dungeon != 0) {
     p.dungeon = 0;
     _send(id, Events::dungeon(-1));

@@ -12,6 +12,7 @@
 #include "rules/loot.h"
 #include "rules/world_layout.h"
 #include "server/events.h"
+#include "server/names.h"
 #include "server/server_world.h"
 #include "server/text_format.h"
 
@@ -22,14 +23,11 @@ void ServerWorld::_enter_dungeon(Hero& p, const std::string& kind) {
   const GameData::Dungeon* def = GameData::find_dungeon(kind);
   if (!def) return;
   if (def->home && !p.home) return _offer_home(p);
-  const int64_t key = (p.party != 0 && !def->home) ? p.party : -p.id;
+  const bool party = p.party != 0 && !def->home;
+  const int64_t key = party ? p.party : -p.id;
+  const std::string me = lower_name(p.name);
 
-  Instance* inst = nullptr;
-  for (auto& [iid, i] : instances)
-    if (i.key == key && i.kind == kind) {
-      inst = &i;
-      break;
-    }
+  Instance* inst = _find_instance(kind, party ? p.party : 0, me);
   if (!inst) {
     const int first = int(def - GameData::DUNGEONS.data()) * GameData::DUNGEON_SLOTS;
     int slot = -1;
@@ -38,13 +36,18 @@ void ServerWorld::_enter_dungeon(Hero& p, const std::string& kind) {
                                      [s](const auto& kv) { return kv.second.slot == s; });
       if (!taken) slot = s;
     }
-    if (slot < 0)
-      return _tell(p.id, strf("Die %s ist gerade überfüllt. Versuch es gleich noch einmal.",
-                              std::string(def->name).c_str()));
+    if (slot < 0) {
+      std::string article(GameData::dungeon_article(*def, false));
+      article[0] = char(article[0] - 'a' + 'A');
+      return _tell(p.id, strf("%s %s %s gerade überfüllt. Versuch es gleich noch einmal.",
+                              article.c_str(), std::string(def->name).c_str(),
+                              std::string(GameData::dungeon_is(*def)).c_str()));
+    }
     Instance fresh;
     fresh.id = _next_instance++;
     fresh.slot = slot;
     fresh.key = key;
+    if (!party) fresh.owner = me;
     fresh.kind = kind;
     const Vec2 origin = WorldLayout::dungeon_origin(slot);
     for (int k = 0; k < def->pack_count; ++k) {
@@ -67,18 +70,36 @@ void ServerWorld::_enter_dungeon(Hero& p, const std::string& kind) {
              inst->slot, (long long)key);
   }
 
+  std::erase(inst->dropped, me);
   p.dungeon = inst->id;
   p.pos = WorldLayout::dungeon_origin(inst->slot) + GameData::DUNGEON_ENTRY;
   ++p.seq;
   _send(p.id, Events::dungeon(inst->slot));
   const std::string_view text = def->enter.empty() ? GameData::DUNGEON_ENTER_DEFAULT : def->enter;
-  _send(p.id, Events::chat("", strf("Du betrittst die %s. %s", std::string(def->name).c_str(),
-                                    std::string(text).c_str())));
+  _send(p.id, Events::chat("", strf("Du betrittst %s %s. %s",
+                                    std::string(GameData::dungeon_article(*def, true)).c_str(),
+                                    std::string(def->name).c_str(), std::string(text).c_str())));
   if (inst->chest) {
     const bool opened =
         std::find(inst->opened.begin(), inst->opened.end(), p.name) != inst->opened.end();
     _send(p.id, Events::chest(inst->slot, opened));
   }
+}
+
+Instance* ServerWorld::_find_instance(const std::string& kind, int64_t party,
+                                      const std::string& hero) {
+  Instance* own = nullptr;
+  Instance* left = nullptr;
+  for (auto& [iid, i] : instances) {
+    if (i.kind != kind) continue;
+    if (party != 0 && i.key == party) return &i;
+    if (party != 0) continue;
+    if (i.owner == hero) own = &i;
+    if (std::find(i.dropped.begin(), i.dropped.end(), hero) != i.dropped.end()) left = &i;
+  }
+  // A hero in a party goes where his party goes; one without first returns to the instance
+  // his lost connection took him out of (his party's, perhaps), then to his own.
+  return left ? left : own;
 }
 
 void ServerWorld::_scale_instance(Instance& inst, const Hero& p) {

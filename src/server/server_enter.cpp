@@ -1,5 +1,6 @@
 // Entering the world (the checks, takeover of older sessions, the record, welcome, greeting,
 // inventory, save), the one-step entry, leaving, and the arena table read at start-up.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -20,7 +21,8 @@ namespace wz {
 
 void ServerWorld::on_join(PeerId id, const std::string& name, const std::string& cls,
                           const std::string& secondary, const std::string& secret) {
-  if (login(id, name, secret)) on_play(id, name, cls, secondary, json::object());
+  login(id, name, secret,
+        [this, id, name, cls, secondary] { on_play(id, name, cls, secondary, json::object()); });
 }
 
 void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::string& cls,
@@ -135,6 +137,7 @@ Vec2 ServerWorld::_outside_dungeon(Vec2 pos) {
 
 void ServerWorld::on_leave(PeerId id) {
   _fails.erase(id);
+  checking_.erase(id);
   auto it = players.find(id);
   if (it == players.end()) {
     sessions.erase(id);
@@ -144,8 +147,13 @@ void ServerWorld::on_leave(PeerId id) {
   if (p.dungeon != 0) {
     auto inst = instances.find(p.dungeon);
     Vec2 at = p.pos;
-    if (WorldLayout::dungeon_slot(at) < 0 && inst != instances.end())
-      at = WorldLayout::dungeon_origin(inst->second.slot);
+    if (inst != instances.end()) {
+      if (WorldLayout::dungeon_slot(at) < 0) at = WorldLayout::dungeon_origin(inst->second.slot);
+      // Back within the closing time, he finds it again with its chest and loot.
+      std::vector<std::string>& dropped = inst->second.dropped;
+      const std::string me = lower_name(p.name);
+      if (std::find(dropped.begin(), dropped.end(), me) == dropped.end()) dropped.push_back(me);
+    }
     p.pos = _outside_dungeon(at);
     p.dungeon = 0;
   }

@@ -138,7 +138,7 @@ void ServerWorld::_toggle_fly(Hero& p) {
     return;
   }
   if (p.dead || !dragon_allowed(p)) {
-    const std::string dragon(GameData::DRAGON_NAME);
+    const std::string dragon(GameData::DRAGON_NAME_OBJECT);
     return _tell(
         p.id, strf("Den %s erhältst du ab Stufe %d.", dragon.c_str(), GameData::DRAGON_MIN_LEVEL));
   }

@@ -62,9 +62,8 @@ bool ServerWorld::_at_trader(const Hero& p) const {
 // ---- anywhere ---------------------------------------------------------------------------------
 
 void ServerWorld::on_equip(PeerId id, int64_t item_id) {
-  Hero* hp = hero(id);
-  if (!hp || hp->dead) return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
+  if (p.dead) return;
   const int at = _bag_index(p, item_id);
   if (at < 0) return;
   if (!Loot::can_equip(p.bag[size_t(at)], p.cls))
@@ -81,9 +80,8 @@ void ServerWorld::on_equip(PeerId id, int64_t item_id) {
 }
 
 void ServerWorld::on_unequip(PeerId id, const std::string& slot) {
-  Hero* hp = hero(id);
-  if (!hp || hp->dead || !hp->equip.is_object()) return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
+  if (p.dead || !p.equip.is_object()) return;
   auto worn = p.equip.find(slot);
   if (worn == p.equip.end()) return;
   if (bag_full(p)) return _tell(id, "Deine Tasche ist voll.");
@@ -95,9 +93,7 @@ void ServerWorld::on_unequip(PeerId id, const std::string& slot) {
 }
 
 void ServerWorld::on_sell(PeerId id, int64_t item_id) {
-  Hero* hp = hero(id);
-  if (!hp) return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
   const int at = _bag_index(p, item_id);
   if (at < 0) return;
   p.gold += Loot::sell_price(p.bag[size_t(at)]);
@@ -125,9 +121,8 @@ void ServerWorld::_sell_junk(Hero& p) {
 }
 
 void ServerWorld::on_socket(PeerId id, int64_t item_id, int64_t rune_id) {
-  Hero* hp = hero(id);
-  if (!hp || hp->dead) return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
+  if (p.dead) return;
   const int at = _bag_index(p, rune_id);
   if (at < 0 || !Loot::is_rune(p.bag[size_t(at)])) return;
   const json rune = p.bag[size_t(at)];
@@ -153,9 +148,8 @@ void ServerWorld::on_socket(PeerId id, int64_t item_id, int64_t rune_id) {
 }
 
 void ServerWorld::on_fuse(PeerId id, int64_t rune_id) {
-  Hero* hp = hero(id);
-  if (!hp || hp->dead) return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
+  if (p.dead) return;
   ensure_bag(p);
   json made = Loot::fuse(p.bag, rune_id, p.next_item);
   if (made.empty())
@@ -169,9 +163,8 @@ void ServerWorld::on_fuse(PeerId id, int64_t rune_id) {
 // ---- at a smith -------------------------------------------------------------------------------
 
 void ServerWorld::on_unsocket(PeerId id, int64_t item_id) {
-  Hero* hp = hero(id);
-  if (!hp || !_at_smith(*hp)) return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
+  if (!_at_smith(p)) return;
   json* gear = _find_gear(p, item_id);
   if (!gear) return;
   const int count = item_count(get_field(*gear, "runes"));
@@ -212,9 +205,8 @@ void ServerWorld::_shift_rune(Hero& p, int64_t rune_id) {
 }
 
 void ServerWorld::on_add_socket(PeerId id, int64_t item_id) {
-  Hero* hp = hero(id);
-  if (!hp || !_at_smith(*hp)) return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
+  if (!_at_smith(p)) return;
   json* gear = _find_gear(p, item_id);
   const int cost = gear ? Loot::extra_socket_cost(*gear) : -1;
   if (cost < 0) return _tell(id, "Mehr Sockel gehen nicht.");
@@ -230,9 +222,8 @@ void ServerWorld::on_add_socket(PeerId id, int64_t item_id) {
 }
 
 void ServerWorld::on_upgrade(PeerId id, int64_t item_id) {
-  Hero* hp = hero(id);
-  if (!hp || !_at_smith(*hp)) return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
+  if (!_at_smith(p)) return;
   json* gear = _find_gear(p, item_id);
   const int cost = gear ? Loot::upgrade_cost(*gear) : -1;
   if (cost < 0) return _tell(id, "Weiter lässt sich das nicht veredeln.");
@@ -260,10 +251,8 @@ void ServerWorld::on_upgrade(PeerId id, int64_t item_id) {
 }
 
 void ServerWorld::on_craft(PeerId id, int64_t index) {
-  Hero* hp = hero(id);
-  if (!hp || hp->dead || index < 0 || index >= int64_t(GameData::RECIPES.size()) || !_at_smith(*hp))
-    return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
+  if (p.dead || index < 0 || index >= int64_t(GameData::RECIPES.size()) || !_at_smith(p)) return;
   const GameData::Offer& recipe = GameData::RECIPES[size_t(index)];
   for (const auto& need : recipe.mats) {
     auto have = p.mats.find(std::string(need.mat));
@@ -304,10 +293,8 @@ void ServerWorld::on_craft(PeerId id, int64_t index) {
 // ---- at a trader ------------------------------------------------------------------------------
 
 void ServerWorld::on_buy(PeerId id, int64_t index) {
-  Hero* hp = hero(id);
-  if (!hp || hp->dead || index < 0 || index >= int64_t(GameData::SHOP.size()) || !_at_trader(*hp))
-    return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
+  if (p.dead || index < 0 || index >= int64_t(GameData::SHOP.size()) || !_at_trader(p)) return;
   const GameData::Offer& offer = GameData::SHOP[size_t(index)];
   if (offer.off)
     return _tell(id, "Runen verkaufe ich nicht mehr. Die musst du dir draußen verdienen.");
@@ -329,9 +316,8 @@ void ServerWorld::on_buy(PeerId id, int64_t index) {
 // ---- potions ----------------------------------------------------------------------------------
 
 void ServerWorld::on_potion(PeerId id) {
-  Hero* hp = hero(id);
-  if (!hp || hp->dead) return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
+  if (p.dead) return;
   if (p.potions <= 0) return _tell(id, "Keine Tränke. Stell sie beim Schmied her (Handwerk).");
   const double t = now();
   if (t < p.pot_at) return;

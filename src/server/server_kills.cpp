@@ -64,9 +64,10 @@ void ServerWorld::_kill_mob(Monster& m) {
     if (auto it = instances.find(m.instance); it != instances.end()) {
       Instance& inst = it->second;
       const GameData::Dungeon& d = GameData::dungeon_def(inst.slot);
-      _broadcast_all(
-          Events::chat("", strf("%s ist gefallen! Eine Gruppe hat die %s bezwungen.",
-                                std::string(def->name).c_str(), std::string(d.name).c_str())));
+      _broadcast_all(Events::chat("", strf("%s ist gefallen! Eine Gruppe hat %s %s bezwungen.",
+                                           std::string(def->name).c_str(),
+                                           std::string(GameData::dungeon_article(d, true)).c_str(),
+                                           std::string(d.name).c_str())));
       if (d.chest) {
         inst.chest = true;
         for (const auto& [pid, p] : players)

@@ -38,6 +38,7 @@ class NetTransport : public WorldTransport {
   }
   void disconnect(PeerId peer) override { server_.disconnect(peer); }
   bool online() const override { return server_.listening(); }
+  std::string address(PeerId peer) const override { return server_.address(peer); }
 
   ServerStatus* status = nullptr;
 
@@ -105,6 +106,7 @@ int run_server(const Args& args) {
   NetServer server(loop);
   NetTransport transport(server);
   options.save_thread = true;
+  options.auth_threads = 2;
   ServerWorld world(transport, options);
   server.set_world(&world);
   // `--status SECONDS` prints tick timing and snapshot figures every so often (off by default).

@@ -11,9 +11,7 @@
 namespace wz {
 
 void ServerWorld::on_move(PeerId id, GroundPos reported, double yaw, int64_t seq) {
-  Hero* hp = hero(id);
-  if (!hp) return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
   const double t = now();
   if (p.dead || seq != p.seq || p.stun_until > t) return;
   // Junk coordinates would spread into snapshots, checks and the hero file.

@@ -1,5 +1,6 @@
 // The interact action: what a hero means by it is decided from where he stands, in a fixed
-// order (dungeon exit, stash and chest inside an instance; portals; gates; the nearest NPC spot;
+// order (dungeon exit, stash and chest inside an instance; a portal unless an NPC spot is nearer;
+// gates; the nearest NPC spot;
 // gathering). Also travel through gates and the quest chain's dialogs.
 #include <algorithm>
 #include <array>
@@ -43,9 +44,8 @@ bool within(Vec2 a, Vec2 b, double reach) {
 }  // namespace
 
 void ServerWorld::on_interact(PeerId id) {
-  Hero* hp = hero(id);
-  if (!hp || hp->dead) return;
-  Hero& p = *hp;
+  Hero& p = players.at(id);
+  if (p.dead) return;
   if (p.flying) {
     _tell(id, "Lande zuerst.");
     return;
@@ -69,11 +69,20 @@ void ServerWorld::on_interact(PeerId id) {
     return;
   }
 
+  // A portal and an NPC may both be in reach (the trainer stands 3.9 m from the home's door):
+  // the nearer one is meant.
+  const GameData::Dungeon* portal = nullptr;
+  double portal_dist = 0.0;
   for (const auto& d : GameData::DUNGEONS)
-    if (within(p.pos, d.portal, talk)) {
-      _enter_dungeon(p, std::string(d.key));
-      return;
+    if (const double dist = p.pos.distance_to(d.portal);
+        dist <= talk && (!portal || dist < portal_dist)) {
+      portal = &d;
+      portal_dist = dist;
     }
+  const std::string npc(GameData::npc_at(p.pos, talk));
+  const GameData::NpcSpot* spot = npc.empty() ? nullptr : GameData::find_npc(npc);
+  if (portal && (!spot || portal_dist <= p.pos.distance_to(spot->pos)))
+    return _enter_dungeon(p, std::string(portal->key));
 
   for (const Gate& g : GATES) {
     if (!within(p.pos, g.at, talk)) continue;
@@ -85,7 +94,6 @@ void ServerWorld::on_interact(PeerId id) {
     return;
   }
 
-  const std::string npc(GameData::npc_at(p.pos, talk));
   if (npc.empty()) {
     _gather(p, now());
     return;

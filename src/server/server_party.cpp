@@ -21,14 +21,13 @@ std::string trimmed(const std::string& s) {
 }  // namespace
 
 void ServerWorld::on_party(PeerId id, const std::string& cmd, const std::string& arg) {
-  Hero* p = hero(id);
-  if (!p) return;
-  if (cmd == "invite") return _party_invite(*p, arg);
-  if (cmd == "accept") return _party_accept(*p);
-  if (cmd == "decline") return _party_decline(*p);
+  Hero& p = players.at(id);
+  if (cmd == "invite") return _party_invite(p, arg);
+  if (cmd == "accept") return _party_accept(p);
+  if (cmd == "decline") return _party_decline(p);
   if (cmd == "leave") {
-    if (p->party == 0) return _tell(id, "Du bist in keiner Gruppe.");
-    return _party_leave(*p);
+    if (p.party == 0) return _tell(id, "Du bist in keiner Gruppe.");
+    return _party_leave(p);
   }
 }
 

@@ -12,6 +12,12 @@ namespace wz {
 
 void ServerWorld::tick(double dt) {
   const double t = now();
+  // Password checks that finished since the last tick continue their logins here.
+  workers_->poll();
+  if (t - guard_pruned_ > 60.0) {
+    guard_.forget_old(t);
+    guard_pruned_ = t;
+  }
   for (auto& [id, p] : players) _update_player(p, dt, t);
 
   // Ids first: a monster update may summon others or end a fight that removes some.

@@ -37,7 +37,9 @@ ServerWorld::ServerWorld(WorldTransport& transport, WorldOptions options)
       unix_clock_(options.unix_clock ? std::move(options.unix_clock)
                                      : std::function<int64_t()>(unix_now)),
       env_(options.env ? std::move(options.env)
-                       : std::function<std::string(const char*)>(process_env)) {
+                       : std::function<std::string(const char*)>(process_env)),
+      guard_(options.login_limits),
+      workers_(std::make_unique<WorkerPool>(options.auth_threads)) {
   data_dir = options.data_dir;
   if (data_dir.empty()) data_dir = env("WZ_DATA");
   if (data_dir.empty()) data_dir = user_data_dir() + "/players";
@@ -157,6 +159,23 @@ double ServerWorld::_yaw_to(Vec2 from, Vec2 to) {
 
 void ServerWorld::_welcome(const Hero& p, const std::string& token) {
   send_bytes(p.id, CallId::s_welcome, share_bytes(encode_welcome(p.id, Events::welcome(p, token))));
+}
+
+// ---- the state of a connection ----------------------------------------------------------------
+
+bool ServerWorld::in_state(PeerId id, Needs needs) const {
+  const bool playing = players.count(id) > 0;
+  switch (needs) {
+    case Needs::nothing:
+      return true;
+    case Needs::not_playing:
+      return !playing;
+    case Needs::logged_in:
+      return !playing && sessions.count(id) > 0;
+    case Needs::in_world:
+      return playing;
+  }
+  return false;
 }
 
 // ---- lookups ----------------------------------------------------------------------------------

@@ -8,14 +8,16 @@
 // helpers), server_accounts.cpp (login, hero list, deleting, files), server_enter.cpp (entering,
 // leaving, developer switches), server_tick.cpp (tick, regeneration, interest grid),
 // server_snapshot.cpp, server_move.cpp, server_npc.cpp (interaction, gates, quest chain),
-// server_progress.cpp (stats, experience, inventory message, ground loot), server_handoffs.cpp
-// (the operations the later services fill in).
+// server_progress.cpp (stats, experience, inventory message, ground loot), and the fighting and
+// service files named at their helpers below. Those helpers are the world's own; what others
+// may use is public.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,11 +25,13 @@
 
 #include "core/record.h"
 #include "core/vec2.h"
+#include "core/worker_pool.h"
 #include "net/calls.h"
 #include "net/net_world.h"
 #include "server/ground_item.h"
 #include "server/hero.h"
 #include "server/instance.h"
+#include "server/login_guard.h"
 #include "server/monster.h"
 
 namespace wz {
@@ -37,6 +41,9 @@ class WireWriter;
 class SaveWriter;
 namespace GameData {
 struct MobType;  // fighting
+}
+namespace test {
+class TestWorld;
 }
 
 inline constexpr double SAVE_EVERY = 30.0;
@@ -59,6 +66,10 @@ struct WorldOptions {
   // Hero and account files written by a writer thread (the server program); false writes each
   // one in the call that saves it.
   bool save_thread = false;
+  // Threads that check and hash passwords, handing results back at the next tick; 0 checks
+  // them in the call (tests).
+  int auth_threads = 0;
+  LoginLimits login_limits;
 };
 
 // The developer switches read once when the world is created (the others are read on entry or
@@ -88,6 +99,9 @@ class ServerWorld : public NetWorld {
   ServerWorld& operator=(const ServerWorld&) = delete;
 
   // ---- client calls (the network layer's world side) ----
+  // Dispatch passes a call on only in its state; so a handler of a call that needs the world
+  // finds the sender's hero there.
+  bool in_state(PeerId id, Needs needs) const override;
   void on_join(PeerId id, const std::string& name, const std::string& cls,
                const std::string& secondary, const std::string& secret) override;
   void on_login(PeerId id, const std::string& account, const std::string& secret) override;
@@ -113,8 +127,13 @@ class ServerWorld : public NetWorld {
   void on_potion(PeerId id) override;
   void on_leave(PeerId id) override;
 
-  // The login of on_join and c_login; true when accepted.
-  bool login(PeerId id, const std::string& account, const std::string& secret);
+  // The login of on_join and c_login. A password is checked on the worker threads, so the
+  // answer may come at a later tick; `then` runs once the login is accepted.
+  void login(PeerId id, const std::string& account, const std::string& secret,
+             std::function<void()> then = {});
+  // Password checks handed to the workers whose answer has not been taken up yet.
+  size_t logins_pending() const { return checking_.size(); }
+  const LoginLimits& login_limits() const { return guard_.limits(); }
 
   // ---- the tick ----
   // One fixed step of dt seconds (normally 1 / TICK_RATE).
@@ -150,8 +169,29 @@ class ServerWorld : public NetWorld {
   // Monsters updated in the last tick (the 30-second log line reports it).
   int awake_last_tick = 0;
 
-  // ---- interest grid ----
+  // ---- the interest grid's cells (VIEW_RADIUS square) ----
   using CellKey = int64_t;
+  static CellKey cell_key(int64_t cx, int64_t cz) { return (cx << 32) ^ (cz & 0xffffffffLL); }
+  static CellKey _cell_of(Vec2 pos);
+  // The 3x3 block of cells around the cell of pos: everything within VIEW_RADIUS lies in it.
+  static std::array<CellKey, 9> _cells_around(Vec2 pos);
+
+  // ---- lookups ----
+  Hero* hero(PeerId id);
+  Monster* mob(int64_t id);
+  bool dragon_allowed(const Hero& p) const;
+  // Unix seconds from the world's calendar clock (days and weeks are UTC).
+  int64_t unix_time() const { return unix_clock_(); }
+  // Forgets the rows encoded for the last snapshot round (the tick starts each round with it).
+  void begin_snapshot_round();
+  std::string env(const char* name) const { return env_(name); }
+  WorldTransport& transport() { return transport_; }
+
+ private:
+  // The tests drive single helpers, through a world that opens them (tests/server/test_world.h).
+  friend class test::TestWorld;
+
+  // ---- interest grid ----
   struct RowRef {
     uint32_t off = 0;
     uint32_t len = 0;  // 0: not encoded in this round yet
@@ -173,10 +213,6 @@ class ServerWorld : public NetWorld {
   std::unordered_map<CellKey, Bucket> _cells;
   std::unordered_set<CellKey> _awake;
 
-  static CellKey cell_key(int64_t cx, int64_t cz) { return (cx << 32) ^ (cz & 0xffffffffLL); }
-  static CellKey _cell_of(Vec2 pos);
-  // The 3x3 block of cells around the cell of pos: everything within VIEW_RADIUS lies in it.
-  static std::array<CellKey, 9> _cells_around(Vec2 pos);
   Bucket& _bucket(Vec2 pos);
   // Heroes (kind 0) or living monsters (kind 1) listed in the 3x3 cells around pos; callers
   // check the exact distance.
@@ -193,6 +229,16 @@ class ServerWorld : public NetWorld {
   // Each member of the party, one by one.
   void _party_send(int64_t party_id, const json& event);
   void _tell(PeerId id, const std::string& text);
+  // The second half of a login, on the tick thread, once the secret has been checked (`checked`
+  // is the credential record after the check: a new or rewritten password hash).
+  void _finish_login(PeerId id, json acc, bool created, bool waited, const std::string& refusal,
+                     const json& checked, const std::function<void()>& then);
+  // `/passwort ALT NEU`: the old password checked, the new one set, other devices logged out.
+  void _change_password(Hero& p, const std::vector<std::string>& words);
+  // Runs `check` on a worker and `finish` with its answer on the tick thread, unless the
+  // connection has gone meanwhile; false (player told) when too many checks wait already.
+  bool _check_off_tick(PeerId id, std::function<std::string(json&)> check, json auth,
+                       std::function<void(const std::string&, const json&)> finish);
   // Writes a new hero's file and its account's, durably; false (player told) when either fails.
   bool _create_hero_files(json& account, const Hero& p);
   // Takes one line of the hero's chat allowance; false (and told once) when it is used up.
@@ -201,8 +247,6 @@ class ServerWorld : public NetWorld {
   void _welcome(const Hero& hero, const std::string& token);
 
   // ---- lookups ----
-  Hero* hero(PeerId id);
-  Monster* mob(int64_t id);
   Hero* _player_by_name(const std::string& name);
 
   // ---- accounts and files ----
@@ -231,8 +275,6 @@ class ServerWorld : public NetWorld {
   // Builds and sends one snapshot. Within the tick's snapshot round it uses the fresh grid;
   // called at any other time it rebuilds the grid first.
   void _send_snapshot(Hero& p, double t);
-  // Forgets the rows encoded for the last snapshot round (the tick starts each round with it).
-  void begin_snapshot_round();
   void _party_rows(const Hero& p, WireWriter& w) const;
   void _ground_rows(const Hero& p, WireWriter& w) const;
   std::vector<int> _gone_spots(const Hero& p, double t) const;
@@ -249,7 +291,6 @@ class ServerWorld : public NetWorld {
   json _weekly_row(Hero& p);
   void _drop_item(Hero& p, json item, Vec2 at, bool scatter = true);
   void _tick_ground_loot(double t);
-  bool dragon_allowed(const Hero& p) const;
 
   // ---- parties ----
   // `tell` sends the leaving hero his own line (not when his connection is going away).
@@ -268,6 +309,9 @@ class ServerWorld : public NetWorld {
   void _update_mob(Monster& m, double dt, double t);
   void _tick_instances(double t);
   void _enter_dungeon(Hero& p, const std::string& kind);
+  // The open instance of the kind a hero enters: his party's (party id, else 0), else the one
+  // his lost connection left, else his own (hero: his name in lower case); nullptr for none.
+  Instance* _find_instance(const std::string& kind, int64_t party, const std::string& hero);
   void _leave_dungeon(Hero& p);
   void _open_chest(Hero& p, Instance& inst);
   void _send_stash(Hero& p);
@@ -282,8 +326,6 @@ class ServerWorld : public NetWorld {
   // ---- services between fights (tasks, items, party and chat, arena, home, trainer,
   // shrine): server_tasks.cpp, server_inventory.cpp, server_party.cpp, server_chat.cpp,
   // server_arena.cpp, server_home.cpp, server_trainer.cpp, server_shrine.cpp ----
-  // Unix seconds from the world's calendar clock (days and weeks are UTC).
-  int64_t unix_time() const { return unix_clock_(); }
   std::string _today() const;
   // The hero's task records, renewed first when the day or week has changed.
   TaskBook& _daily(Hero& p);
@@ -312,6 +354,8 @@ class ServerWorld : public NetWorld {
 
   // Whether two heroes may fight: both alive, two heroes, not one party, both in the arena.
   bool _pvp_ok(const Hero& a, const Hero& b) const;
+  // The same without the life of either: two heroes of no one party, both in the arena.
+  bool _pvp_place(const Hero& a, const Hero& b) const;
   // Hero src hits hero q with a rolled skill damage; returns [q's peer id, damage dealt,
   // rounded]. The skill code calls it only for pairs that _pvp_ok allows.
   std::pair<int64_t, int64_t> _hit_hero(Hero& q, double amount, Hero& src);
@@ -373,10 +417,6 @@ class ServerWorld : public NetWorld {
   std::string _drop_kind(const Monster& m) const;
   void _scale_instance(Instance& inst, const Hero& p);
 
-  std::string env(const char* name) const { return env_(name); }
-  WorldTransport& transport() { return transport_; }
-
- private:
   void spawn_camps();
   void send_bytes(PeerId id, CallId call, const SharedBytes& bytes);
 
@@ -385,6 +425,12 @@ class ServerWorld : public NetWorld {
   std::function<double()> clock_;
   std::function<int64_t()> unix_clock_;
   std::function<std::string(const char*)> env_;
+  LoginGuard guard_;
+  double guard_pruned_ = 0.0;
+  // Connections whose password is being checked (one check at a time each), with the number
+  // of their check, so an answer never reaches a later connection that got the same id.
+  std::map<PeerId, uint64_t> checking_;
+  uint64_t checks_ = 0;
 
   // The current snapshot round: its rows, encoded once, each receiver's own parts, and the
   // pieces of every receiver's message. A round starts a fresh store while messages of an
@@ -398,6 +444,8 @@ class ServerWorld : public NetWorld {
   // True from a grid rebuild until the tick's snapshot round is over: the grid's record
   // addresses may be used.
   bool grid_refs_valid_ = false;
+  // Last, so it goes first: its threads are joined before anything a completion would touch.
+  std::unique_ptr<WorkerPool> workers_;
   RowRef encode_hero_row(const Hero& p, double t, WireWriter& w);
   RowRef encode_mob_row(const Monster& m, WireWriter& w);
 };

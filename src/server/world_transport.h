@@ -25,6 +25,11 @@ class WorldTransport {
   virtual void disconnect(PeerId peer) = 0;
   // False once the network is down (the server is stopping, or it never listened).
   virtual bool online() const = 0;
+  // The address the peer connects from ("" when unknown), for limits and log lines.
+  virtual std::string address(PeerId peer) const {
+    (void)peer;
+    return {};
+  }
 };
 
 }  // namespace wz

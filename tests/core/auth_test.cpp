@@ -5,15 +5,15 @@
 using wz::json;
 namespace Auth = wz::Auth;
 
-TEST(Auth, Sha256AndThePasswordHashScheme) {
+TEST(Auth, Sha256AndTheOlderPasswordHashScheme) {
   EXPECT_EQ(Auth::sha256(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   EXPECT_EQ(Auth::sha256("abc"),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   // One digest of salt + password, then 4000 of h + salt.
   std::string h = Auth::sha256(std::string("00ff") + "geheim");
   for (int i = 0; i < 4000; ++i) h = Auth::sha256(h + "00ff");
-  EXPECT_EQ(Auth::hash_password("geheim", "00ff"), h);
-  EXPECT_NE(Auth::hash_password("geheim", "00fe"), h);
+  EXPECT_EQ(Auth::legacy_hash("geheim", "00ff"), h);
+  EXPECT_NE(Auth::legacy_hash("geheim", "00fe"), h);
   std::string r = Auth::random_hex(16);
   EXPECT_EQ(r.size(), 32u);
   EXPECT_EQ(r.find_first_not_of("0123456789abcdef"), std::string::npos);
@@ -38,12 +38,37 @@ TEST(Auth, FirstLoginSetsThePasswordWhenLongEnough) {
     if (*c.answer) {
       EXPECT_EQ(auth, json::object()) << "nothing stored for " << c.secret;
     } else {
-      EXPECT_EQ(auth["salt"].get<std::string>().size(), 32u);
-      EXPECT_EQ(auth["pw_hash"], Auth::hash_password(c.secret, auth["salt"].get<std::string>()));
+      // Argon2id with its parameters and salt in the text: 19 MiB, two passes, one lane.
+      EXPECT_EQ(auth["pw_hash"].get<std::string>().rfind("$argon2id$v=19$m=19456,t=2,p=1$", 0), 0u)
+          << auth["pw_hash"];
+      EXPECT_FALSE(auth.contains("salt"));
       EXPECT_EQ(Auth::verify(auth, c.secret), "");
       EXPECT_EQ(Auth::verify(auth, "falsch!"), "Falsches Passwort für diesen Helden.");
     }
   }
+}
+
+TEST(Auth, AnOlderHashLogsInAndIsRewrittenAsArgon2idOnlyWhenThePasswordIsRight) {
+  const json legacy = {{"salt", "00ff"}, {"pw_hash", Auth::legacy_hash("altes-pw", "00ff")}};
+  json auth = legacy;
+  EXPECT_EQ(Auth::verify(auth, "falsch"), "Falsches Passwort für diesen Helden.");
+  EXPECT_EQ(auth, legacy) << "a wrong password changes nothing";
+  EXPECT_EQ(Auth::verify(auth, "altes-pw"), "");
+  EXPECT_EQ(auth["pw_hash"].get<std::string>().rfind(Auth::ARGON2_PREFIX, 0), 0u);
+  EXPECT_FALSE(auth.contains("salt"));
+  EXPECT_EQ(Auth::verify(auth, "altes-pw"), "");
+  EXPECT_EQ(Auth::verify(auth, "falsch"), "Falsches Passwort für diesen Helden.");
+  // Two hashes of one password differ (each has its own salt), and both check.
+  json other = json::object();
+  ASSERT_EQ(Auth::set_password(other, "altes-pw"), "");
+  EXPECT_NE(other["pw_hash"], auth["pw_hash"]);
+  EXPECT_EQ(Auth::verify(other, "altes-pw"), "");
+  EXPECT_EQ(Auth::set_password(other, "kurz"), "");
+  EXPECT_EQ(Auth::set_password(other, "abc"), "Lege ein Passwort mit mindestens 4 Zeichen fest.");
+  EXPECT_EQ(Auth::verify(other, "kurz"), "");
+  // A damaged hash text refuses every password.
+  json broken = {{"pw_hash", "$argon2id$v=19$m=19456,t=2,p=1$kaputt"}};
+  EXPECT_EQ(Auth::verify(broken, "kurz"), "Falsches Passwort für diesen Helden.");
 }
 
 TEST(Auth, OnlyTheThreeNewestTokensAreAccepted) {

@@ -120,7 +120,7 @@ TEST(ClientPlay, ARangerWalksTargetsAndShootsBesideAnotherPlayer) {
 
   ASSERT_EQ(run.status, 0) << run.output;
   ASSERT_NE(run.output.find("[shot] saved " + dir + "/play.png"), std::string::npos) << run.output;
-  EXPECT_TRUE(server.has_line("[server] join Robin (ranger/mage)"));
+  EXPECT_TRUE(server.wait_for_line("[server] join Robin (ranger/mage)"));
 
   // The other player saw the ranger walk about five metres toward the camp.
   ASSERT_GT(robin_id, 0) << "the ranger never came into view";

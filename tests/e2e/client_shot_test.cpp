@@ -60,7 +60,7 @@ TEST_F(ClientShot, LoginSelectionAndTheWorldAfterEntering) {
   EXPECT_LT(sc.top_share, 0.5);
   EXPECT_GT(near_colour(select, 156, 38, 30, 40, 140, 380, 740, 440), 1500) << "chosen class";
   EXPECT_GT(near_colour(select, 180, 20, 20, 70, 800, 240, 1140, 640), 400) << "preview figure";
-  EXPECT_TRUE(server.file_exists("accounts/aldric.json"));
+  EXPECT_TRUE(server.wait_for_file("accounts/aldric.json"));
 
   // The token of that login was kept, privately, for the next run.
   const std::string cfg = dir + "/home/wolkenzinn/settings.cfg";
@@ -75,7 +75,7 @@ TEST_F(ClientShot, LoginSelectionAndTheWorldAfterEntering) {
   // Entering: the stored token logs in, the hero is created and stands in the middle of the
   // picture with the village around him.
   Picture world = shoot({}, "world.png");
-  EXPECT_TRUE(server.wait_for_line("[server] join Aldric (warrior/mage)", 5.0));
+  EXPECT_TRUE(server.wait_for_line("[server] join Aldric (warrior/mage)"));
   Census wc = census(world);
   EXPECT_GT(wc.colours, 1000u);
   EXPECT_LT(wc.top_share, 0.5);

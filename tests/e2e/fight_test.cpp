@@ -129,7 +129,7 @@ TEST(FightE2e, TheCaveBossFallsItsLootIsPickedUpAndItsChestEmptied) {
   ASSERT_TRUE(a.wait_events("chat", 2));
   EXPECT_EQ(a.of_type("chat").back()["text"],
             "Du betrittst die Knochenhöhle. Kalte Luft schlägt dir entgegen.");
-  ASSERT_TRUE(server.wait_for_line("[server] dungeon instance 1 in slot 16 for key", 2.0));
+  ASSERT_TRUE(server.wait_for_line("[server] dungeon instance 1 in slot 16 for key"));
   const double ox = 600.0 + 200.0 * slot;
 
   Walker me{a};
@@ -176,13 +176,18 @@ TEST(FightE2e, TheCaveBossFallsItsLootIsPickedUpAndItsChestEmptied) {
   }
   auto pickups = a.of_type("pickup");
   ASSERT_EQ(pickups.size(), 2u);
-  // The inventory that follows the second pick-up may still be on its way.
-  const auto t3 = std::chrono::steady_clock::now();
-  while ((a.of_type("inv").empty() || a.of_type("inv").back()["bag"].size() < bag_at_start + 2) &&
-         std::chrono::steady_clock::now() - t3 < std::chrono::seconds(5))
-    loop.run_for(0.05);
-  ASSERT_FALSE(a.of_type("inv").empty());
-  EXPECT_EQ(a.of_type("inv").back()["bag"].size(), bag_at_start + 2);
+  // The inventory comes after the pickups it reports, perhaps a moment after the second one.
+  const auto inv_after_pickups = [&]() -> const json* {
+    size_t seen = 0;
+    const json* last = nullptr;
+    for (const json& e : a.events) {
+      if (e["t"] == "pickup") ++seen;
+      if (seen == 2 && e["t"] == "inv") last = &e;
+    }
+    return last;
+  };
+  ASSERT_TRUE(loop.run_until([&] { return inv_after_pickups() != nullptr; }, WAIT));
+  EXPECT_EQ((*inv_after_pickups())["bag"].size(), bag_at_start + 2);
   ASSERT_TRUE(a.wait_snapshots(a.snapshots.size() + 1));
   EXPECT_EQ(a.last_snapshot()["g"].size(), 0u);
 

@@ -214,6 +214,15 @@ bool ServerProcess::file_exists(const std::string& relative) const {
   return std::filesystem::exists(dir_ + "/" + relative);
 }
 
+bool ServerProcess::wait_for_file(const std::string& relative, double timeout_seconds) const {
+  auto t0 = std::chrono::steady_clock::now();
+  while (seconds_since(t0) < timeout_seconds) {
+    if (file_exists(relative)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return file_exists(relative);
+}
+
 // ---- client ---------------------------------------------------------------------------------
 
 TestClient::TestClient(EventLoop& loop) : net(loop), loop_(loop) {

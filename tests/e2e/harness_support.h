@@ -15,6 +15,11 @@
 
 namespace wz::e2e {
 
+// The deadline of every wait for something that arrives on its own time (a server line, a
+// file, an event, an exit): generous, so that a slow or loaded machine makes a test slower,
+// never red. A check that something does not happen waits a fixed time of its own instead.
+inline constexpr double WAIT = 15.0;
+
 struct ProgramRun {
   int status = -1;     // the exit code; 128 for a signal, -1 when it was killed after the timeout
   std::string output;  // standard output and error together
@@ -55,7 +60,7 @@ class ServerProcess {
   std::vector<std::string> lines() const;
   bool has_line(const std::string& part) const;
   // Waits until a printed line contains `part`.
-  bool wait_for_line(const std::string& part, double timeout_seconds) const;
+  bool wait_for_line(const std::string& part, double timeout_seconds = WAIT) const;
   // SIGTERM (or `signal`), then waits for the exit; returns the exit status (-1 when it had to
   // be killed).
   int stop(double timeout_seconds = 10.0, int signal = 15);
@@ -63,6 +68,8 @@ class ServerProcess {
   // A file of the data folder as JSON (null when missing or unreadable).
   json read_file(const std::string& relative) const;
   bool file_exists(const std::string& relative) const;
+  // Waits until the file of the data folder exists (the writer thread puts it down).
+  bool wait_for_file(const std::string& relative, double timeout_seconds = WAIT) const;
 
  private:
   void read_output(int fd);
@@ -82,7 +89,7 @@ class TestClient {
  public:
   explicit TestClient(EventLoop& loop);
   // Connects and waits for the outcome.
-  bool connect(const std::string& url, double timeout_seconds = 5.0);
+  bool connect(const std::string& url, double timeout_seconds = WAIT);
 
   NetClient net;
   std::vector<json> events;
@@ -95,14 +102,14 @@ class TestClient {
   // Events of one type received so far.
   std::vector<json> of_type(const std::string& type) const;
   // Waits until `count` events of the type have arrived (in all, counting earlier ones).
-  bool wait_events(const std::string& type, size_t count, double timeout_seconds = 5.0);
-  bool wait_snapshots(size_t count, double timeout_seconds = 5.0);
-  bool wait_welcome(double timeout_seconds = 5.0);
-  bool wait_closed(double timeout_seconds = 5.0);
+  bool wait_events(const std::string& type, size_t count, double timeout_seconds = WAIT);
+  bool wait_snapshots(size_t count, double timeout_seconds = WAIT);
+  bool wait_welcome(double timeout_seconds = WAIT);
+  bool wait_closed(double timeout_seconds = WAIT);
   // The newest snapshot (null when none came).
   const json& last_snapshot() const;
   // Waits for the next snapshot and returns its own state `me`.
-  json next_me(double timeout_seconds = 5.0);
+  json next_me(double timeout_seconds = WAIT);
 
  private:
   EventLoop& loop_;

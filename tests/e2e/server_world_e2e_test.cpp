@@ -34,12 +34,17 @@ TEST(ServerWorldE2e, AccountsTokensHeroesAndTakeover) {
   ASSERT_EQ(a.last_snapshot()["p"].size(), 1u);
   EXPECT_EQ(a.last_snapshot()["p"][0][0], a.my_id);
   EXPECT_EQ(a.last_snapshot()["p"][0][13], 2);
-  EXPECT_TRUE(server.wait_for_line("[server] join Eike (warrior/) as peer", 2.0));
+  EXPECT_TRUE(server.wait_for_line("[server] join Eike (warrior/) as peer"));
 
   // Five wrong passwords: five refusals, then the connection is closed.
   TestClient b(loop);
   ASSERT_TRUE(b.connect(server.url()));
-  for (int i = 0; i < 5; ++i) b.net.c_login("Eike", "falsch");
+  // One at a time: a connection has one password check under way, further logins meanwhile
+  // are not taken.
+  for (int i = 0; i < 5; ++i) {
+    b.net.c_login("Eike", "falsch");
+    ASSERT_TRUE(b.wait_events("error", size_t(i + 1)));
+  }
   ASSERT_TRUE(b.wait_closed());
   ASSERT_EQ(b.of_type("error").size(), 5u);
   EXPECT_EQ(b.of_type("error")[0]["text"], "Falsches Passwort für diesen Helden.");
@@ -59,7 +64,7 @@ TEST(ServerWorldE2e, AccountsTokensHeroesAndTakeover) {
   c.net.c_play("Eike", "warrior", "", json::object());
   ASSERT_TRUE(c.wait_welcome());
   ASSERT_TRUE(a.wait_closed());
-  EXPECT_TRUE(server.wait_for_line("[server] Eike logs in again: old session", 5.0));
+  EXPECT_TRUE(server.wait_for_line("[server] Eike logs in again: old session"));
 
   // Two more logins push the first token out: three are kept.
   for (int i = 0; i < 2; ++i) {
@@ -84,7 +89,7 @@ TEST(ServerWorldE2e, AccountsTokensHeroesAndTakeover) {
   ASSERT_TRUE(e.wait_welcome());
   ASSERT_TRUE(c.wait_closed());
   // The server's writer thread puts the file on disk right after the welcome.
-  EXPECT_TRUE(loop.run_until([&] { return server.file_exists("zweitheld.json"); }, 5.0));
+  EXPECT_TRUE(loop.run_until([&] { return server.file_exists("zweitheld.json"); }, WAIT));
 
   TestClient g(loop);
   ASSERT_TRUE(g.connect(server.url()));
@@ -96,10 +101,10 @@ TEST(ServerWorldE2e, AccountsTokensHeroesAndTakeover) {
   EXPECT_EQ(g.of_type("heroes")[1]["list"].size(), 1u);
   ASSERT_TRUE(e.wait_closed());
   EXPECT_FALSE(server.file_exists("zweitheld.json"));
-  EXPECT_TRUE(server.has_line("[server] account Eike deleted hero Zweitheld"));
+  EXPECT_TRUE(server.wait_for_line("[server] account Eike deleted hero Zweitheld"));
   EXPECT_TRUE(loop.run_until(
       [&] { return server.read_file("accounts/eike.json")["heroes"] == json::array({"Eike"}); },
-      5.0));
+      WAIT));
 }
 
 TEST(ServerWorldE2e, WalkingIntoTheLakeEndsOnItsShore) {
@@ -149,6 +154,7 @@ TEST(ServerWorldE2e, TheFrostGateHoldsBackALowHero) {
   a.net.c_interact();
   ASSERT_TRUE(a.wait_events("error", 1));
   EXPECT_EQ(a.of_type("error")[0]["text"], "Der Frostgrat ist erst ab Stufe 10 zu bezwingen.");
+  loop.run_for(0.5);  // and half a second later still no journey
   EXPECT_TRUE(a.of_type("zone").empty());
 }
 
@@ -165,7 +171,7 @@ TEST(ServerWorldE2e, ThePassGateLeadsToTheHighlandAndBack) {
   json me = a.next_me();
   EXPECT_NEAR(me["x"].get<double>(), -400.0, 1.0);
   EXPECT_NEAR(me["z"].get<double>(), 74.0, 1.0);
-  EXPECT_TRUE(server.wait_for_line("[server] Reisende travels to zone 1", 2.0));
+  EXPECT_TRUE(server.wait_for_line("[server] Reisende travels to zone 1"));
 
   // The way back stands six metres south of the arrival: one step toward it, then through.
   loop.run_for(0.3);

@@ -46,7 +46,7 @@ TEST(SocialE2e, ChatAndAPartyInvitation) {
       if (e["text"] == text && e.value("party", false)) return true;
     return false;
   };
-  ASSERT_TRUE(loop.run_until([&] { return has_line(a, joined) && has_line(b, joined); }, 5.0));
+  ASSERT_TRUE(loop.run_until([&] { return has_line(a, joined) && has_line(b, joined); }, WAIT));
 
   // The snapshot lists the mate; party chat reaches both.
   ASSERT_TRUE(loop.run_until(
@@ -54,21 +54,21 @@ TEST(SocialE2e, ChatAndAPartyInvitation) {
         const json& s = a.last_snapshot();
         return !s.is_null() && s["me"]["party"].size() == 1;
       },
-      5.0));
+      WAIT));
   EXPECT_EQ(a.last_snapshot()["me"]["party"][0][0], "Bert");
   EXPECT_EQ(a.last_snapshot()["me"]["party"][0][6], b.my_id);
   b.net.c_chat("/g Zum Tor!");
   ASSERT_TRUE(
-      loop.run_until([&] { return has_line(a, "Zum Tor!") && has_line(b, "Zum Tor!"); }, 5.0));
+      loop.run_until([&] { return has_line(a, "Zum Tor!") && has_line(b, "Zum Tor!"); }, WAIT));
 
   a.net.c_party("leave", "");
-  ASSERT_TRUE(loop.run_until([&] { return has_line(b, "Anna hat die Gruppe verlassen."); }, 5.0));
+  ASSERT_TRUE(loop.run_until([&] { return has_line(b, "Anna hat die Gruppe verlassen."); }, WAIT));
   ASSERT_TRUE(loop.run_until(
       [&] {
         const json& s = b.last_snapshot();
         return !s.is_null() && s["me"]["party"].empty();
       },
-      5.0));
+      WAIT));
 }
 
 TEST(SocialE2e, AnEquipAndSellRound) {
@@ -102,8 +102,13 @@ TEST(SocialE2e, AnEquipAndSellRound) {
   EXPECT_EQ(inv["gold"], 6);  // a common ring of level 2
   EXPECT_EQ(a.of_type("inv").size(), 4u);
   // The sale is saved at once (the file may be written just after the message went out).
+  // The writer thread may not even have put down the first save yet.
   ASSERT_TRUE(loop.run_until(
-      [&] { return server.read_file("kaufmann.json").value("gold", int64_t(0)) == 6; }, 5.0));
+      [&] {
+        const json saved = server.read_file("kaufmann.json");
+        return saved.is_object() && saved.value("gold", int64_t(0)) == 6;
+      },
+      WAIT));
   EXPECT_TRUE(server.read_file("kaufmann.json")["bag"].empty());
 }
 

@@ -17,6 +17,7 @@ using namespace wz;
 // Takes every call and does nothing, so that dispatch runs on what the decoder accepted.
 class NullWorld : public NetWorld {
  public:
+  bool in_state(PeerId, Needs) const override { return true; }
   void on_join(PeerId, const std::string&, const std::string&, const std::string&,
                const std::string&) override {}
   void on_login(PeerId, const std::string&, const std::string&) override {}

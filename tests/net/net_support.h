@@ -20,6 +20,9 @@ class RecordingWorld : public NetWorld {
 
   size_t calls_from(PeerId peer) const;
 
+  // Every peer may make every call: these tests look at the network layer alone.
+  bool in_state(PeerId, Needs) const override { return true; }
+
   void on_join(PeerId p, const std::string& a, const std::string& b, const std::string& c,
                const std::string& d) override;
   void on_login(PeerId p, const std::string& a, const std::string& b) override;

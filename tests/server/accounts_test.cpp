@@ -39,7 +39,7 @@ TEST(NamesTest, CleaningTable) {
 class AccountsTest : public ::testing::Test {
  protected:
   WorldFixture f;
-  ServerWorld& w() { return *f.world; }
+  test::TestWorld& w() { return *f.world; }
   std::vector<json> errors(PeerId p) { return f.transport.events(p, "error"); }
 };
 

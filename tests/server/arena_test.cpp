@@ -24,7 +24,7 @@ class ArenaTest : public ::testing::Test {
     b->pos = GameData::ARENA_CENTER + Vec2{2.0, 0.0};
     f.transport.clear();
   }
-  ServerWorld& w() { return *f.world; }
+  test::TestWorld& w() { return *f.world; }
 };
 
 TEST_F(ArenaTest, HeroesFightOnlyInsideTheCircleAndNotTheirPartyMates) {
@@ -137,6 +137,24 @@ TEST_F(ArenaTest, AWhirlHitsMonstersAndNonPartyHeroesAlike) {
   const int64_t hero_dmg = casts[0]["phits"][0][1];
   EXPECT_NEAR(double(hero_dmg), 0.4 * double(mob_dmg), 1.0);
   EXPECT_EQ(mate.hp, mate.maxhp);
+}
+
+TEST_F(ArenaTest, AFallenFoeIsNoTargetAndNoCauseForTheFightRule) {
+  b->dead = true;
+  const double mp = a->mp;
+  w().on_skill(1, 0, 2);  // the slash at the fallen Bert
+  EXPECT_TRUE(f.transport.events(1).empty());
+  EXPECT_EQ(a->mp, mp);
+  EXPECT_EQ(a->cooldown_until("slash"), 0.0);
+  // A skill without a target goes ahead with him still chosen.
+  w().on_skill(1, 1, 2);
+  EXPECT_EQ(f.transport.events(1, "cast").size(), 1u);
+  EXPECT_TRUE(f.transport.events(1, "error").empty());
+  // Outside the circle the rule still answers, fallen or not.
+  a->pos = GameData::ARENA_CENTER + Vec2{40.0, 0.0};
+  w().on_skill(1, 0, 2);
+  EXPECT_EQ(f.transport.events(1, "error").at(0)["text"],
+            "Gegen Helden kämpfst du nur im Schlachtfeld.");
 }
 
 TEST_F(ArenaTest, TheBoardRanksByVictoriesThenName) {

@@ -69,7 +69,7 @@ TEST_F(ChatTest, WorldChatGoesToEveryHeroCutTo120Characters) {
   EXPECT_EQ(f.transport.events(2, "chat").back()["text"], "<b>[color=red]</b> /reiten");
   f.transport.clear();
   f.world->on_chat(1, " \t ");
-  f.world->on_chat(77, "niemand");
+  test::deliver(*f.world, 77, CallId::c_chat, {"niemand"});
   EXPECT_TRUE(f.transport.sent.empty());
 }
 

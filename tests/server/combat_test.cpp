@@ -101,7 +101,7 @@ TEST_F(CombatTest, RefusalsComeInTheirOrderAndChangeNothing) {
   }
   // Not in the world at all: nothing.
   x.f.transport.clear();
-  x.w().on_skill(77, 0, wolf.id);
+  test::deliver(x.w(), 77, CallId::c_skill, {0, wolf.id});
   EXPECT_TRUE(x.f.transport.sent.empty());
 }
 

@@ -98,7 +98,7 @@ TEST_F(DungeonTest, ArrivalEventsAndTheWayOut) {
   ASSERT_EQ(arrival.size(), 2u);
   EXPECT_EQ(arrival[0], json({{"t", "dungeon"}, {"slot", slot}}));
   EXPECT_EQ(arrival[1]["text"],
-            "Du betrittst die Glutschlund. Hitze und Funkenflug schlagen dir entgegen.");
+            "Du betrittst den Glutschlund. Hitze und Funkenflug schlagen dir entgegen.");
 
   x.f.transport.clear();
   h.pos = WorldLayout::dungeon_origin(slot) + Vec2{0.0, 1.0};
@@ -230,6 +230,92 @@ TEST_F(DungeonTest, APartyMemberWhoLeftKeepsTheInstanceOnlyWhileInside) {
   enter(1, "Anna", "crypt");
   EXPECT_NE(a.dungeon, shared);
   EXPECT_EQ(inst_of(a)->key, -1);
+}
+
+TEST_F(DungeonTest, AHeroBackFromALostConnectionFindsHisInstanceWithItsChest) {
+  Hero& a = enter(1, "Anna", "cave");
+  const int64_t first = a.dungeon;
+  Instance& inst = *inst_of(a);
+  for (int64_t id : inst.mobs)
+    if (Monster* m = x.w().mob(id); m->type == "troll") x.w()._hit_mob(*m, m->hp + 1.0, 1);
+  ASSERT_TRUE(inst.chest);
+  x.w().on_leave(1);  // the connection is lost inside
+  x.run(30.0);
+  // A new connection, a new peer id: the same instance, its chest still waiting for him.
+  Hero& back = enter(7, "Anna", "cave");
+  EXPECT_EQ(back.dungeon, first);
+  EXPECT_EQ(x.events(7, "chest").at(0),
+            json({{"t", "chest"}, {"slot", inst.slot}, {"open", false}}));
+  // Walking out and losing the connection outside: his own instance all the same.
+  x.w()._leave_dungeon(back);
+  x.w().on_leave(7);
+  EXPECT_EQ(enter(8, "Anna", "cave").dungeon, first);
+  // Nobody else takes it.
+  EXPECT_NE(enter(9, "Bert", "cave").dungeon, first);
+}
+
+TEST_F(DungeonTest, APartyMemberBackFromALostConnectionFindsThePartysInstance) {
+  x.hero_at(1, "Anna", {0, 0});
+  x.hero_at(2, "Bert", {0, 0});
+  x.hero_at(3, "Carl", {0, 0});
+  party(6, {1, 2, 3});
+  const int64_t shared = enter(1, "Anna", "crypt").dungeon;
+  enter(2, "Bert", "crypt");
+  x.w().on_leave(1);
+  ASSERT_EQ(x.w().parties.at(6).size(), 2u);
+  // Back without a party (the lost connection took him out of it), he rejoins them inside.
+  EXPECT_EQ(enter(4, "Anna", "crypt").dungeon, shared);
+  // Carl's entry is the party's as before.
+  EXPECT_EQ(enter(3, "Carl", "crypt").dungeon, shared);
+  // Once the instance has closed, coming back is a fresh start.
+  x.w().on_leave(4);
+  x.w()._leave_dungeon(*x.w().hero(2));
+  x.w()._leave_dungeon(*x.w().hero(3));
+  x.run(62.0);
+  EXPECT_EQ(x.w().instances.count(shared), 0u);
+  EXPECT_NE(enter(5, "Anna", "crypt").dungeon, shared);
+}
+
+TEST_F(DungeonTest, EveryDungeonIsNamedWithItsOwnArticle) {
+  struct Case {
+    std::string_view kind;
+    const char* object;   // after "betrittst" and "bezwungen"
+    const char* subject;  // before "gerade überfüllt"
+  } cases[] = {
+      {"crypt", "die Moderkrypta", "Die Moderkrypta ist"},
+      {"cave", "die Knochenhöhle", "Die Knochenhöhle ist"},
+      {"ember", "den Glutschlund", "Der Glutschlund ist"},
+      {"reif", "den Reifhort", "Der Reifhort ist"},
+      {"veil", "die Schleierhallen", "Die Schleierhallen sind"},
+      {"home", "die Heimstatt", "Die Heimstatt ist"},
+  };
+  PeerId next = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const GameData::Dungeon& def = dungeon(c.kind);
+    const PeerId id = next++;
+    Hero& h = x.hero_at(id, "Held" + std::to_string(id), {0, 0});
+    h.home = true;
+    enter(id, h.name, c.kind);
+    const std::string arrival = x.events(id, "chat").back()["text"];
+    EXPECT_TRUE(arrival.starts_with(std::string("Du betrittst ") + c.object + ". ")) << arrival;
+    if (!def.boss.empty()) {
+      for (int64_t mid : inst_of(h)->mobs)
+        if (Monster* m = x.w().mob(mid); m->type == def.boss) x.w()._hit_mob(*m, m->hp + 1.0, id);
+      const std::string fallen = x.events(id, "chat").back()["text"];
+      EXPECT_TRUE(fallen.ends_with(std::string(" Eine Gruppe hat ") + c.object + " bezwungen."))
+          << fallen;
+    }
+    // Every other slot of the kind taken: the next hero is refused.
+    const int first = inst_of(h)->slot;
+    for (int s = first + 1; s < first + GameData::DUNGEON_SLOTS; ++s)
+      x.w().instances[1000 + s] = test::make_instance(1000 + s, s, 1000 + s, std::string(c.kind));
+    const PeerId late = next++;
+    x.hero_at(late, "Held" + std::to_string(late), {0, 0}).home = true;
+    enter(late, "Held" + std::to_string(late), c.kind);
+    EXPECT_EQ(x.last_error(late),
+              std::string(c.subject) + " gerade überfüllt. Versuch es gleich noch einmal.");
+  }
 }
 
 TEST_F(DungeonTest, TheHomeIsOfferedToThoseWithoutOne) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "core/rng.h"
+#include "net/call_decoder.h"
+#include "net/call_encoder.h"
+#include "net/net_world.h"
 #include "rules/game_data.h"
 #include "rules/game_data_world.h"
 #include "rules/loot.h"
@@ -202,6 +205,71 @@ TEST(EnterTest, JoinCreatesAccountAndHeroInOneCall) {
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->look, (Look{0, true}));
   EXPECT_EQ(f.read_file("accounts/mara.json")["heroes"], json::array({"Mara"}));
+}
+
+TEST(EnterTest, EachCallReachesTheWorldOnlyInItsState) {
+  // Peer 1 has only connected, peer 2 is at the hero list, peer 3 plays.
+  WorldFixture f;
+  f.world->on_login(2, "Olga", "geheim1");
+  f.enter(3, "Paul");
+  const json look = json::object();
+  const std::map<CallId, std::vector<ArgIn>> args = {
+      {CallId::c_join, {"", "", "", ""}},
+      {CallId::c_login, {"", ""}},
+      {CallId::c_play, {"", "", "", look}},
+      {CallId::c_delete_hero, {""}},
+      {CallId::c_move, {GroundPos(), 0.0, 0}},
+      {CallId::c_skill, {0, 0}},
+      {CallId::c_equip, {0}},
+      {CallId::c_unequip, {""}},
+      {CallId::c_sell, {0}},
+      {CallId::c_socket, {0, 0}},
+      {CallId::c_fuse, {0}},
+      {CallId::c_unsocket, {0}},
+      {CallId::c_add_socket, {0}},
+      {CallId::c_upgrade, {0}},
+      {CallId::c_buy, {0}},
+      {CallId::c_party, {"", ""}},
+      {CallId::c_chat, {""}},
+      {CallId::x_craft, {0}},
+  };
+  for (const CallDef& def : call_table()) {
+    if (def.direction != Direction::to_server) continue;
+    SCOPED_TRACE(std::string(def.name));
+    const auto it = args.find(def.id);
+    const std::vector<ArgIn> given = it == args.end() ? std::vector<ArgIn>{} : it->second;
+    auto deliver = [&](PeerId peer) {
+      DecodedCall decoded;
+      std::string bytes;
+      switch (given.size()) {
+        case 0:
+          bytes = encode_call(def.id, {});
+          break;
+        case 1:
+          bytes = encode_call(def.id, {given[0]});
+          break;
+        case 2:
+          bytes = encode_call(def.id, {given[0], given[1]});
+          break;
+        case 3:
+          bytes = encode_call(def.id, {given[0], given[1], given[2]});
+          break;
+        default:
+          bytes = encode_call(def.id, {given[0], given[1], given[2], given[3]});
+      }
+      EXPECT_EQ(decode_call(bytes, decoded), DecodeError::none);
+      return dispatch_call(*f.world, peer, decoded);
+    };
+    const bool logging_in = def.id == CallId::c_join || def.id == CallId::c_login;
+    const bool at_list = def.id == CallId::c_play || def.id == CallId::c_delete_hero;
+    const bool playing = !logging_in && !at_list;
+    EXPECT_EQ(deliver(1), logging_in);
+    EXPECT_EQ(deliver(2), logging_in || at_list);
+    EXPECT_EQ(deliver(3), playing);
+  }
+  // Nothing reached the world for peer 1 but its refused logins.
+  EXPECT_EQ(f.world->hero(1), nullptr);
+  EXPECT_EQ(f.world->sessions.count(1), 0u);
 }
 
 TEST(EnterTest, TakeoverSavesAndRemovesTheOlderSession) {

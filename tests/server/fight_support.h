@@ -49,7 +49,7 @@ class FightFixture {
   }
   // Ticks (20 a second) for about this many seconds.
   void run(double seconds) { f.ticks(int(seconds * 20.0 + 0.5)); }
-  ServerWorld& w() { return *f.world; }
+  TestWorld& w() { return *f.world; }
   double now() const { return f.clock; }
 
   WorldFixture f;

@@ -22,7 +22,7 @@ class HomeTest : public ::testing::Test {
     h = &f.enter(1, "Greta", "warrior");
     f.transport.clear();
   }
-  ServerWorld& w() { return *f.world; }
+  test::TestWorld& w() { return *f.world; }
   std::vector<json> events(const std::string& type) { return f.transport.events(1, type); }
   std::string error() {
     auto e = events("error");
@@ -201,7 +201,7 @@ TEST_F(HomeTest, OnlyPermittedHeroesTakeOffAndNeverInTheArenaOrAnInstance) {
   h->level = 20;
   h->pos = {30.0, -40.0};
   w()._toggle_fly(*h);
-  EXPECT_EQ(error(), "Den Runendrache erhältst du ab Stufe 50.");
+  EXPECT_EQ(error(), "Den Runendrachen erhältst du ab Stufe 50.");
   EXPECT_FALSE(h->flying);
 
   WorldFixture g(false, {{"WZ_TEST_DRAGON", "1"}});

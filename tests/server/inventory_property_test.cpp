@@ -34,7 +34,7 @@ int64_t weight(const json& r) {
   return int64_t(std::pow(3, std::clamp<int64_t>(get_int(r, "tier", 0), 0, 2)));
 }
 
-Tally tally(const ServerWorld& w, const Hero& p) {
+Tally tally(const test::TestWorld& w, const Hero& p) {
   Tally t;
   auto add = [&](const json& item) {
     t.records.insert(item.dump());
@@ -76,7 +76,7 @@ class InventoryProperty : public ::testing::TestWithParam<int> {};
 TEST_P(InventoryProperty, EveryItemStaysExactlyOnce) {
   WorldFixture f;
   Hero& p = f.enter(1, "Greta", "warrior");
-  ServerWorld& w = *f.world;
+  test::TestWorld& w = *f.world;
   SeededRng rng(uint64_t(GetParam()) * 7919 + 1);
   seed_global_rng(uint64_t(GetParam()));
 

@@ -24,7 +24,7 @@ class InventoryTest : public ::testing::Test {
  protected:
   WorldFixture f;
   Hero* h = nullptr;
-  ServerWorld& w() { return *f.world; }
+  test::TestWorld& w() { return *f.world; }
   void SetUp() override {
     h = &f.enter(1, "Greta", "warrior");
     h->next_item = 100;
@@ -97,7 +97,7 @@ TEST_F(InventoryTest, EquipAndUnequipRefusals) {
   h->dead = false;
   fill_bag(30);
   expect_refused([&] { w().on_unequip(1, "armor"); }, "Deine Tasche ist voll.");
-  w().on_equip(55, 3);  // nobody
+  test::deliver(w(), 55, CallId::c_equip, {3});  // nobody
 }
 
 TEST_F(InventoryTest, UnequippingPutsThePieceAtTheBagsEnd) {

@@ -19,7 +19,7 @@ constexpr Vec2 FIELD{70.0, -70.0};
 using Env = std::map<std::string, std::string>;
 
 // Kills the monster as if these heroes had hit it in this order.
-void kill(ServerWorld& w, Monster& m, std::initializer_list<PeerId> hitters) {
+void kill(test::TestWorld& w, Monster& m, std::initializer_list<PeerId> hitters) {
   for (PeerId id : hitters) m.threat.emplace_back(id, 1.0);
   m.hp = 0.5;
   w._hit_mob(m, 1.0, *hitters.begin());

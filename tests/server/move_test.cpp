@@ -145,7 +145,7 @@ TEST_F(MoveTest, DeadStunnedAndJunkMovesAreDropped) {
   h->dead = true;
   move(north(1.0), 0.5);
   EXPECT_EQ(h->pos, start);
-  f.world->on_move(77, GroundPos(1.0f, 1.0f), 0.0, 1);  // no hero: nothing happens
+  test::deliver(*f.world, 77, CallId::c_move, {GroundPos(1.0f, 1.0f), 0.0, 1});  // no hero
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(NpcTest, FlyingDeadAndAbsentHeroesDoNothing) {
   h->dead = true;
   interact_at(GameData::NPC_SMITH);
   EXPECT_TRUE(events("smith").empty());
-  f.world->on_interact(55);
+  test::deliver(*f.world, 55, CallId::c_interact, {});
 }
 
 TEST_F(NpcTest, InsideAnInstanceOnlyItsOwnThingsAnswer) {

@@ -25,7 +25,7 @@ class PartyTest : public ::testing::Test {
     d = &f.enter(4, "Dora");
     f.transport.clear();
   }
-  ServerWorld& w() { return *f.world; }
+  test::TestWorld& w() { return *f.world; }
   std::string error(PeerId id) {
     auto e = f.transport.events(id, "error");
     return e.empty() ? std::string() : e.back()["text"].get<std::string>();

@@ -45,7 +45,7 @@ std::vector<std::string> order_of(const RecordingTransport& t, PeerId peer,
   return out;
 }
 
-json holdings(const ServerWorld& w, const Hero& p) {
+json holdings(const TestWorld& w, const Hero& p) {
   json mats = json::object();
   for (const auto& [k, n] : p.mats) mats[k] = n;
   json ground = json::array();
@@ -58,7 +58,7 @@ json holdings(const ServerWorld& w, const Hero& p) {
               {"swaps", swaps_json(p)}};
 }
 
-std::vector<int64_t> item_ids(const ServerWorld& w, const Hero& p) {
+std::vector<int64_t> item_ids(const TestWorld& w, const Hero& p) {
   std::vector<int64_t> ids;
   for (const auto& item : p.bag) ids.push_back(get_int(item, "id", -1));
   for (const auto& item : p.stash.list()) ids.push_back(get_int(item, "id", -1));
@@ -69,7 +69,7 @@ std::vector<int64_t> item_ids(const ServerWorld& w, const Hero& p) {
   return ids;
 }
 
-std::string ledger_fault(const ServerWorld& w, const Hero& p) {
+std::string ledger_fault(const TestWorld& w, const Hero& p) {
   std::set<int64_t> seen;
   for (int64_t id : item_ids(w, p)) {
     if (id < 1 || id >= p.next_item) return "id " + std::to_string(id) + " outside the counter";
@@ -82,7 +82,7 @@ std::string ledger_fault(const ServerWorld& w, const Hero& p) {
   return "";
 }
 
-void stand_at_stash(ServerWorld& w, Hero& p, int64_t instance_id) {
+void stand_at_stash(TestWorld& w, Hero& p, int64_t instance_id) {
   const int slot = 4 * GameData::DUNGEON_SLOTS;  // the first home slot
   w.instances[instance_id] = make_instance(instance_id, slot, -p.id, "home");
   p.dungeon = instance_id;

@@ -26,13 +26,13 @@ std::vector<std::string> order_of(const RecordingTransport& t, PeerId peer,
                                   const std::vector<std::string>& types);
 
 // Everything a hero owns that an item operation may change, as one record.
-json holdings(const ServerWorld& w, const Hero& p);
+json holdings(const TestWorld& w, const Hero& p);
 // Ids of every item record of the hero: bag, equipment, stash and his ground loot.
-std::vector<int64_t> item_ids(const ServerWorld& w, const Hero& p);
+std::vector<int64_t> item_ids(const TestWorld& w, const Hero& p);
 // Empty when the ledger holds: ids unique, every id below next_item, bag and stash within 30.
-std::string ledger_fault(const ServerWorld& w, const Hero& p);
+std::string ledger_fault(const TestWorld& w, const Hero& p);
 
 // A home instance for the hero, who then stands at its stash.
-void stand_at_stash(ServerWorld& w, Hero& p, int64_t instance_id = 900);
+void stand_at_stash(TestWorld& w, Hero& p, int64_t instance_id = 900);
 
 }  // namespace wz::test

@@ -92,8 +92,8 @@ TEST(TickTest, LifeReturnsOnlySixSecondsAfterTheLastHit) {
 }
 
 TEST(TickTest, YawFacesFromOnePointToAnother) {
-  EXPECT_DOUBLE_EQ(ServerWorld::_yaw_to({0, 0}, {0, 1}), 0.0);
-  EXPECT_DOUBLE_EQ(ServerWorld::_yaw_to({0, 0}, {1, 0}), std::numbers::pi / 2);
+  EXPECT_DOUBLE_EQ(test::TestWorld::_yaw_to({0, 0}, {0, 1}), 0.0);
+  EXPECT_DOUBLE_EQ(test::TestWorld::_yaw_to({0, 0}, {1, 0}), std::numbers::pi / 2);
 }
 
 TEST(TickScheduleTest, LateTicksRunAtOnceAndLongStallsSkipAhead) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/game_data.h"
+#include "rules/game_data_world.h"
 #include "server/events.h"
 #include "server/service_support.h"
 
@@ -27,7 +28,7 @@ class TrainerTest : public ::testing::Test {
     h->pos = GameData::NPC_TRAINER + Vec2{1.0, 0.0};
     f.transport.clear();
   }
-  ServerWorld& w() { return *f.world; }
+  test::TestWorld& w() { return *f.world; }
   std::vector<json> events(const std::string& type) { return f.transport.events(1, type); }
   std::string error() {
     auto e = events("error");
@@ -75,6 +76,27 @@ TEST_F(TrainerTest, LearningNeedsTheLevelAndTheGold) {
   f.transport.clear();
   w().on_chat(1, "/lernen");  // nothing left to learn
   EXPECT_TRUE(f.transport.events(1).empty());
+}
+
+TEST_F(TrainerTest, BesideTheHomesDoorTheNearerOfTrainerAndDoorAnswers) {
+  // The door lies 3.9 m from the trainer: both are in reach between them.
+  struct Case {
+    Vec2 at;
+    const char* answer;
+  } cases[] = {
+      {GameData::NPC_TRAINER + Vec2{1.0, -1.0}, "trainer"},
+      {GameData::NPC_TRAINER + Vec2{0.0, -0.5}, "trainer"},
+      {GameData::HOME_DOOR + Vec2{0.0, 0.5}, "house"},
+      {GameData::HOME_DOOR + Vec2{-1.0, 0.0}, "house"},
+  };
+  for (const Case& c : cases) {
+    f.transport.clear();
+    h->pos = c.at;
+    w().on_interact(1);
+    const auto sent = f.transport.events(1);
+    ASSERT_EQ(sent.size(), 1u) << c.at.x << " " << c.at.z;
+    EXPECT_EQ(sent[0]["t"], c.answer) << c.at.x << " " << c.at.z;
+  }
 }
 
 TEST_F(TrainerTest, RequestsAwayFromTheTrainerOrWhileDeadAreIgnored) {

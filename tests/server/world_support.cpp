@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "net/call_decoder.h"
+#include "net/net_world.h"
 
 namespace wz::test {
 
@@ -24,6 +25,13 @@ void RecordingTransport::send(PeerId peer, CallId call, const SharedBytes& bytes
     s.data = decoded.dictionary(0);
   }
   sent.push_back(std::move(s));
+}
+
+bool deliver(NetWorld& world, PeerId peer, CallId call, std::initializer_list<ArgIn> args) {
+  DecodedCall decoded;
+  if (decode_call(encode_call(call, args), decoded) != DecodeError::none)
+    throw std::runtime_error("the test's call does not fit the call table");
+  return dispatch_call(world, peer, decoded);
 }
 
 std::vector<json> RecordingTransport::events(PeerId peer, const std::string& type) const {
@@ -81,7 +89,7 @@ WorldFixture::WorldFixture(bool spawn_camps, std::map<std::string, std::string> 
     : env(std::move(env_)), spawn_camps_(spawn_camps) {
   char tmpl[] = "/tmp/wz_server_test_XXXXXX";
   dir = mkdtemp(tmpl);
-  world = std::make_unique<ServerWorld>(transport, options());
+  world = std::make_unique<TestWorld>(transport, options());
 }
 
 WorldFixture::~WorldFixture() {
@@ -100,12 +108,13 @@ WorldOptions WorldFixture::options() {
     return it == env.end() ? std::string() : it->second;
   };
   o.spawn_camps = spawn_camps_;
+  o.auth_threads = auth_threads;
   return o;
 }
 
 void WorldFixture::restart() {
   world.reset();
-  world = std::make_unique<ServerWorld>(transport, options());
+  world = std::make_unique<TestWorld>(transport, options());
 }
 
 void WorldFixture::ticks(int n) {

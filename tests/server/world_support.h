@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/record.h"
+#include "net/call_encoder.h"
 #include "server/server_world.h"
+#include "server/test_world.h"
 #include "server/world_transport.h"
 
 namespace wz::test {
@@ -27,8 +29,13 @@ class RecordingTransport : public WorldTransport {
   }
   void disconnect(PeerId peer) override { disconnected.push_back(peer); }
   bool online() const override { return up; }
+  std::string address(PeerId peer) const override {
+    auto it = addresses.find(peer);
+    return it == addresses.end() ? std::string() : it->second;
+  }
 
   std::vector<Sent> sent;
+  std::map<PeerId, std::string> addresses;  // none: the address is unknown
   std::vector<PeerId> disconnected;
   bool up = true;
 
@@ -42,6 +49,10 @@ class RecordingTransport : public WorldTransport {
     disconnected.clear();
   }
 };
+
+// A client call as the network layer hands it on: encoded, decoded, then dispatched, which
+// passes it to the world only in the state the call needs. True when it was passed on.
+bool deliver(NetWorld& world, PeerId peer, CallId call, std::initializer_list<ArgIn> args);
 
 // Captures the log lines while it lives.
 class LogCapture {
@@ -76,8 +87,10 @@ class WorldFixture {
   double clock = 100.0;
   int64_t unix_time = 1700000000;
   std::map<std::string, std::string> env;
+  // Taken up by restart(): password checks on worker threads instead of in the call.
+  int auth_threads = 0;
   RecordingTransport transport;
-  std::unique_ptr<ServerWorld> world;
+  std::unique_ptr<TestWorld> world;
   LogCapture log;
 
  private:

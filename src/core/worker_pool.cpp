@@ -1,0 +1,72 @@
+#include "core/worker_pool.h"
+
+#include <exception>
+
+#include "core/log.h"
+
+namespace wz {
+
+WorkerPool::WorkerPool(int threads) {
+  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard lock(mu_);
+    stop_ = true;
+    jobs_.clear();
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void WorkerPool::submit(Job job) {
+  if (threads_.empty()) {
+    if (Completion done = job()) done();
+    return;
+  }
+  {
+    std::lock_guard lock(mu_);
+    jobs_.push_back(std::move(job));
+    ++pending_;
+  }
+  wake_.notify_one();
+}
+
+size_t WorkerPool::poll() {
+  std::vector<Completion> ready;
+  {
+    std::lock_guard lock(mu_);
+    ready.swap(done_);
+    pending_ -= ready.size();
+  }
+  for (Completion& c : ready)
+    if (c) c();
+  return ready.size();
+}
+
+size_t WorkerPool::pending() const {
+  std::lock_guard lock(mu_);
+  return pending_;
+}
+
+void WorkerPool::run() {
+  std::unique_lock lock(mu_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+    if (stop_) return;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    Completion done;
+    try {
+      done = job();
+    } catch (const std::exception& e) {
+      log_warning("[server] background job failed: %s", e.what());
+    }
+    lock.lock();
+    done_.push_back(std::move(done));
+  }
+}
+
+}  // namespace wz

@@ -1,0 +1,45 @@
+#pragma once
+// A few threads for work too slow for the tick thread (password hashing). A job runs on a
+// worker and returns its completion; completions run on the thread that calls poll(), so what
+// they touch needs no lock. With no threads a job and its completion run at once, in submit().
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace wz {
+
+class WorkerPool {
+ public:
+  using Completion = std::function<void()>;
+  using Job = std::function<Completion()>;
+
+  explicit WorkerPool(int threads);
+  // Waits for the jobs that are running; jobs still waiting and all completions are dropped.
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  void submit(Job job);
+  // Runs the completions of the jobs finished so far; returns how many ran.
+  size_t poll();
+  // Jobs submitted whose completion has not run yet.
+  size_t pending() const;
+  int threads() const { return int(threads_.size()); }
+
+ private:
+  void run();
+
+  mutable std::mutex mu_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  std::vector<Completion> done_;
+  size_t pending_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace wz
