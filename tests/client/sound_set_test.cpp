@@ -3,6 +3,7 @@
 // the same bytes every time, a broken score stops the build with its reason, and a generated
 // effect is heard through Sfx.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -104,9 +105,11 @@ TEST(SoundSet, EveryFileIsAboutEquallyLoud) {
 class SoundGenerator : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id keeps runs of several checkouts at once out of each other's folders.
     dir_ = fs::temp_directory_path() /
            ("wz_sound_gen_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "out");
   }
