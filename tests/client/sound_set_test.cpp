@@ -105,11 +105,10 @@ TEST(SoundSet, EveryFileIsAboutEquallyLoud) {
 class SoundGenerator : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The process id keeps runs of several checkouts at once out of each other's folders.
+    // Per process: other checkouts on the machine run these tests at the same time.
     dir_ = fs::temp_directory_path() /
-           ("wz_sound_gen_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(::getpid()));
+           ("wz_sound_gen_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "out");
   }
