@@ -235,6 +235,7 @@ void ServerWorld::_finish_login(PeerId id, json acc, bool created, bool waited,
   const std::string key = lower_name(name);
   const std::string address = transport_.address(id);
   if (!refusal.empty()) {
+    ++logins_failed;
     // Only guesses count: a token that has expired is no guess.
     if (!get_text(acc["auth"], "pw_hash").empty() &&
         refusal == "Falsches Passwort für diesen Helden.")
@@ -275,6 +276,7 @@ void ServerWorld::_finish_login(PeerId id, json acc, bool created, bool waited,
   } else {
     _save_account(acc);
   }
+  ++logins_ok;
   sessions[id] = Session{std::move(acc), std::move(token)};
   _send_heroes(id);
   if (then) then();
