@@ -54,6 +54,7 @@ const char* NOT_SAVED =
     "Das Konto konnte nicht gespeichert werden. Bitte versuche es später noch einmal.";
 // Password checks waiting for a worker at once; beyond this a login is asked to come back.
 constexpr size_t MAX_PENDING_CHECKS = 64;
+constexpr int MAX_CHECKS_PER_ACCOUNT = 2;
 const char* ACCOUNT_MISSING =
     "Dieses Konto kann gerade nicht geöffnet werden. Bitte wende dich an den Betreiber.";
 
@@ -197,27 +198,38 @@ void ServerWorld::login(PeerId id, const std::string& account_name, const std::s
   }
   json copy = auth;
   _check_off_tick(
-      id, [secret](json& a) { return Auth::verify(a, secret); }, std::move(copy),
+      id, key, [secret](json& a) { return Auth::verify(a, secret); }, std::move(copy),
       [this, id, acc = std::move(acc), created, then](const std::string& refusal,
                                                       const json& checked) mutable {
         _finish_login(id, std::move(acc), created, true, refusal, checked, then);
       });
 }
 
-bool ServerWorld::_check_off_tick(PeerId id, std::function<std::string(json&)> check, json auth,
+bool ServerWorld::_check_off_tick(PeerId id, const std::string& account_key,
+                                  std::function<std::string(json&)> check, json auth,
                                   std::function<void(const std::string&, const json&)> finish) {
   if (checking_.size() >= MAX_PENDING_CHECKS) {
     _tell(id, "Der Server ist gerade sehr beschäftigt. Bitte versuche es gleich noch einmal.");
     return false;
   }
+  int& under_way = checking_accounts_[account_key];
+  if (under_way >= MAX_CHECKS_PER_ACCOUNT) {
+    _tell(id,
+          "Für dieses Konto läuft gerade eine Anmeldung. Bitte versuche es gleich noch einmal.");
+    return false;
+  }
+  ++under_way;
   const uint64_t number = ++checks_;
   checking_[id] = number;
-  workers_->submit([this, id, number, check = std::move(check), auth = std::move(auth),
+  workers_->submit([this, id, number, account_key, check = std::move(check), auth = std::move(auth),
                     finish = std::move(finish)]() mutable -> WorkerPool::Completion {
     // On the worker: only the copies captured here are touched.
     std::string refusal = check(auth);
-    return [this, id, number, refusal = std::move(refusal), auth = std::move(auth),
+    return [this, id, number, account_key, refusal = std::move(refusal), auth = std::move(auth),
             finish = std::move(finish)] {
+      if (auto a = checking_accounts_.find(account_key);
+          a != checking_accounts_.end() && --a->second <= 0)
+        checking_accounts_.erase(a);
       auto it = checking_.find(id);
       if (it == checking_.end() || it->second != number) return;  // the connection is gone
       checking_.erase(it);
@@ -300,7 +312,7 @@ void ServerWorld::_change_password(Hero& p, const std::vector<std::string>& word
     return refusal.empty() ? Auth::set_password(auth, new_pw) : refusal;
   };
   _check_off_tick(
-      id, check, acc["auth"],
+      id, key, check, acc["auth"],
       [this, id, name, key, address, before](const std::string& refusal, const json& checked) {
         Hero* hp = hero(id);
         if (!hp || !same_name(hp->account, name)) return;
