@@ -25,6 +25,7 @@
 #include "client/event_bus.h"
 #include "client/figure_reactions.h"
 #include "client/game_view.h"
+#include "client/sound/sound_reactions.h"
 #include "core/record.h"
 #include "core/vec2.h"
 #include "engine/camera.h"
@@ -448,6 +449,8 @@ class Game {
   EventBus events_;
   GameView view_{*this};
   FigureReactions figure_reactions_{view_};
+  SoundReactions sound_reactions_{view_, [this](std::string_view name, const glm::vec3* at,
+                                                float db) { play_sound(name, at, db); }};
   Scene scene_;
   Camera camera_;
   Node* root_ = nullptr;
