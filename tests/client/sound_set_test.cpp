@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -105,7 +107,7 @@ class SoundGenerator : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("wz_sound_gen_" +
+           ("wz_sound_gen_" + std::to_string(::getpid()) + "_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "out");
