@@ -57,6 +57,7 @@ inline void report_passes(benchmark::State& state, const PassProfile& prof, bool
   state.counters["shadow_draws"] = double(st.shadow_draw_calls);
   state.counters["tris"] = double(st.triangles);
   state.counters["shadow_tris"] = double(st.shadow_triangles);
+  state.counters["lights"] = double(st.lights);
   for (int p = 0; p < RENDER_PASSES; ++p) {
     if (RenderPass(p) == RenderPass::k2d && !with_2d) continue;
     state.counters[std::string(render_pass_name(RenderPass(p))) + "_ms"] = prof.ms[p];

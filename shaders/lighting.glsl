@@ -1,6 +1,11 @@
 // Sun with cascaded shadow, bounded point lights and ambient light.
 // WZ_SHADOWS and WZ_POINT_LIGHTS are defined per program when the frame has them.
 uniform sampler2DShadow u_shadow_map;
+#ifdef WZ_POINT_LIGHTS
+// The lights of the frame's list that reach this draw: how many, and their numbers.
+uniform int u_light_n;
+uniform vec4 u_light_ids[2];
+#endif
 
 float wz_shadow_cascade(int c, vec3 world, float bias) {
   vec4 p = u_shadow_matrix[c] * vec4(world, 1.0);
@@ -48,9 +53,9 @@ vec3 wz_light(vec3 albedo, vec3 n, vec3 world, float metallic, float roughness) 
     }
   }
 #ifdef WZ_POINT_LIGHTS
-  int count = int(u_light_count.x);
-  for (int i = 0; i < WZ_MAX_LIGHTS; ++i) {
-    if (i >= count) break;
+  for (int k = 0; k < WZ_MAX_LIGHTS; ++k) {
+    if (k >= u_light_n) break;
+    int i = int(u_light_ids[k / 4][k % 4]);
     vec3 d = u_light_pos[i].xyz - world;
     float dist = length(d);
     float range = u_light_pos[i].w;

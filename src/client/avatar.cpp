@@ -144,18 +144,6 @@ void Avatar::place(const glm::vec3& pos, float yaw) {
 
 // ---- looks ---------------------------------------------------------------------------------
 
-void Avatar::set_gear(const json& gear_look) {
-  if (gear_look == gear_) return;
-  gear_ = gear_look;
-  weapon_rarity = gear_look.is_array() && gear_look.size() > 1 ? int(to_int(gear_look[1], -1)) : -1;
-}
-
-void Avatar::set_rune_glow(int strength, std::string_view glow_kind) {
-  if (strength == glow_strength_ && glow_kind == glow_kind_) return;
-  glow_strength_ = strength;
-  glow_kind_ = std::string(glow_kind);
-}
-
 void Avatar::set_look(int cape, bool helm) {
   cape_ = cape;
   helm_ = helm;
@@ -164,6 +152,7 @@ void Avatar::set_look(int cape, bool helm) {
 
 void Avatar::apply_look() {
   if (!built_) return;
+  for (Node* piece : helm_pieces_) piece->set_visible(helm_);
   if (rig_.headgear) rig_.headgear->set_visible(helm_);
   if (rig_.cape) {
     rig_.cape->set_material(
@@ -409,6 +398,7 @@ void Avatar::update(double dt) {
   yaw_ = wrap_angle(yaw_ + wrap_angle(target_yaw - yaw_) * approach(fdt, TURN_RATE));
   set_rotation(glm::angleAxis(yaw_, UP));
   if (mounted && !shown_mount_.empty()) animate_mount(dt);
+  update_gear(dt);
   if (model_) {
     animate_model(dt);
   } else {

@@ -17,6 +17,7 @@
 
 #include "client/avatar_anim.h"
 #include "client/avatar_figures.h"
+#include "client/figures/gear_style.h"
 #include "engine/color.h"
 #include "engine/material.h"
 #include "engine/scene.h"
@@ -25,6 +26,7 @@ namespace wz {
 
 class ModelNode;
 class MeshNode;
+class ParticleEmitter;
 class RiderPose;
 
 class Avatar : public Node {
@@ -137,6 +139,13 @@ class Avatar : public Node {
   const json& gear() const { return gear_; }
   // The visible bone-attached meshes of a model, by name.
   std::vector<std::string> shown_meshes() const;
+  // The worn pieces hung on bones (slot and class pieces), the bond ring, set motes and glow.
+  const std::vector<Node*>& gear_pieces() const { return pieces_; }
+  Node* bond_ring() const { return bond_ring_; }
+  ParticleEmitter* set_motes() const { return set_motes_; }
+  MeshNode* weapon_mesh() const { return weapon_mesh_; }
+  MeshNode* glowing_weapon() const { return glow_on_; }
+  ParticleEmitter* weapon_glow() const { return glow_fx_; }
 
   void update(double dt) override;
 
@@ -157,6 +166,16 @@ class Avatar : public Node {
   void animate_mount(double dt);
   Mount* mount_for(std::string_view kind);
   void apply_look();
+  // Gear look (figures/avatar_gear.cpp).
+  MeshNode* weapon_named(const std::string& name);
+  void apply_weapon(const GearStyle::Plan& plan);
+  void apply_armor(const GearStyle::Plan& plan, int rarity);
+  void apply_pieces(const GearStyle::Plan& plan);
+  void apply_bond(const std::string& kind, const std::optional<Color>& color);
+  void apply_set(const std::string& key, const std::optional<Color>& color);
+  void clear_glow();
+  void update_gear(double dt);
+  static void release_gear_shared();
 
   Node* body_ = nullptr;
   ModelNode* model_ = nullptr;
@@ -167,6 +186,18 @@ class Avatar : public Node {
   std::map<std::string, MeshNode*> attached_;  // bone-attached meshes by name
   std::map<MeshNode*, std::vector<MaterialPtr>> own_materials_;
   MeshNode* weapon_mesh_ = nullptr;
+  MeshNode* default_weapon_ = nullptr;  // the first listed mesh the model has
+  std::vector<std::string> extra_weapons_;
+  std::string pieces_key_;
+  std::vector<Node*> pieces_;
+  std::vector<Node*> helm_pieces_;
+  Node* bond_ring_ = nullptr;
+  std::string bond_kind_;
+  float bond_turn_ = 0.0f;
+  ParticleEmitter* set_motes_ = nullptr;
+  std::string set_key_;
+  MeshNode* glow_on_ = nullptr;
+  ParticleEmitter* glow_fx_ = nullptr;
   AvatarAnimator anim_;
   std::unique_ptr<RiderPose> rider_;
   std::map<std::string, Mount> mounts_;

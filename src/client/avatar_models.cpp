@@ -177,23 +177,32 @@ std::string Avatar::asset_path(std::string_view relative) {
 std::string Avatar::find_asset(std::string_view relative) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  std::string path = asset_path(relative);
-  if (fs::is_regular_file(path, ec)) return path;
-  // Our own asset tools may write either container of the same model.
-  fs::path other(path);
-  if (other.extension() == ".glb") {
-    other.replace_extension(".gltf");
-  } else if (other.extension() == ".gltf") {
-    other.replace_extension(".glb");
-  } else {
-    return {};
+  // The installed assets first, then the models this build wrote (tests that set a folder look
+  // there alone).
+  std::vector<std::string> candidates{asset_path(relative)};
+#ifdef WZ_GENERATED_ASSETS
+  if (asset_dir_override().empty())
+    candidates.push_back(std::string(WZ_GENERATED_ASSETS) + "/" + std::string(relative));
+#endif
+  for (const std::string& path : candidates) {
+    if (fs::is_regular_file(path, ec)) return path;
+    // Either container of the same model will do.
+    fs::path other(path);
+    if (other.extension() == ".glb") {
+      other.replace_extension(".gltf");
+    } else if (other.extension() == ".gltf") {
+      other.replace_extension(".glb");
+    } else {
+      continue;
+    }
+    if (fs::is_regular_file(other, ec)) return other.string();
   }
-  if (fs::is_regular_file(other, ec)) return other.string();
   return {};
 }
 
 void Avatar::release_shared() {
   tint_cache().clear();
+  release_gear_shared();
   figures::release();
   GltfModel::clear_cache();
 }
@@ -222,7 +231,7 @@ bool Avatar::load_model(const ModelEntry& entry) {
     for (std::string_view name : listed) {
       auto it = attached_.find(std::string(name));
       if (it != attached_.end()) {
-        weapon_mesh_ = it->second;
+        weapon_mesh_ = default_weapon_ = it->second;
         break;
       }
     }

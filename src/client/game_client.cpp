@@ -110,7 +110,7 @@ bool GameClient::start(std::string* error) {
   Hud::Services services;
   services.settings = &settings_->file();
   services.gfx = gfx_.get();
-  services.set_volume = [this](const char* bus, float v) { audio_->set_bus_volume(bus, v); };
+  services.set_volume = [this](const char* bus, float v) { sfx_->set_volume(bus, v); };
   hud_ = std::make_unique<Hud>(ui.root(), *game_, std::move(services));
   hud_->connect(*game_);
   hud_->subscribe(game_->events());
@@ -148,7 +148,10 @@ bool GameClient::start(std::string* error) {
   connect_signals();
 
   // 6. The screenshot mode.
-  if (shot_mode_) shot_ = std::make_unique<GameShot>(plan, *flow_, *game_, *gfx_);
+  if (shot_mode_) {
+    shot_ = std::make_unique<GameShot>(plan, *flow_, *game_, *gfx_);
+    shot_->set_hud(hud_.get());
+  }
 
   loop_->add_hook(FrameStage::kUpdate, [this](const FrameInfo& f) { frame_update(f); });
   loop_->add_hook(FrameStage::kRender3d, [this](const FrameInfo& f) { frame_render(f); });

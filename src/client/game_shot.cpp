@@ -12,6 +12,7 @@
 #include "client/dungeon_props.h"
 #include "client/game.h"
 #include "client/gfx.h"
+#include "client/hud/hud.h"
 #include "client/login_flow.h"
 #include "core/args.h"
 #include "core/auth.h"
@@ -76,6 +77,8 @@ bool ShotPlan::from_args(const Args& args, ShotPlan& plan, std::string* error) {
   plan.home = args.has("--home");
   plan.house = args.has("--house");
   plan.pmenu = args.has("--pmenu");
+  plan.options = args.has("--options");
+  plan.party = args.has("--party");
   plan.keys = args.get("--keys");
   std::vector<ShotKey> keys;
   std::string why;
@@ -195,17 +198,33 @@ void GameShot::plan_steps() {
       return HOME_WAIT;
     });
   }
+  if (plan_.options && hud_) {
+    steps_.push_back([this] {
+      hud_->show_options(true);
+      return 0.0;
+    });
+  }
   if (plan_.pmenu) {
     steps_.push_back([&g] {
       if (!g.players.empty()) g.open_player_menu(g.players.begin()->first);
       return 0.0;
     });
   }
+  if (plan_.party && hud_) {
+    steps_.push_back([this] {
+      // Rows as the snapshot sends them: name, class, life, maximum, level, dead, peer id.
+      hud_->party_preview = json::array({json::array({"Brina", "mage", 84, 120, 7, false, 0}),
+                                         json::array({"Torvald", "ranger", 0, 135, 6, true, 0})});
+      hud_->show_invite("Brina");
+      return 0.0;
+    });
+  }
   std::vector<ShotKey> keys;
   parse_keys(plan_.keys, keys, nullptr);
   if (!keys.empty()) {
-    steps_.push_back([&g] {
+    steps_.push_back([this, &g] {
       log_line("%s", describe(g).c_str());
+      if (hud_) log_line("[shot] hud %s", hud_->describe().c_str());
       return 0.0;
     });
   }
@@ -226,9 +245,14 @@ void GameShot::plan_steps() {
       return 0.0;
     });
   }
-  steps_.push_back([&g] {
+  steps_.push_back([this, &g] {
     log_line("%s", describe(g).c_str());
     return FINAL_WAIT;
+  });
+  // What the HUD shows in the picture, read just before it is taken.
+  steps_.push_back([this] {
+    if (hud_) log_line("[shot] hud %s", hud_->describe().c_str());
+    return 0.0;
   });
 }
 

@@ -20,6 +20,7 @@ class Args;
 class LoginFlow;
 class Game;
 class Gfx;
+class Hud;
 
 struct ShotPlan {
   std::string path;
@@ -35,6 +36,7 @@ struct ShotPlan {
   int gfx_level = 2;
   bool dungeon = false, chest = false, open = false;
   bool fly = false, mount = false, home = false, house = false, pmenu = false;
+  bool options = false, party = false;
   std::string keys;  // the input script
   double timeout = 90.0;
 
@@ -61,6 +63,8 @@ class GameShot {
   static constexpr double HOME_WAIT = 2.0;
 
   GameShot(ShotPlan plan, LoginFlow& flow, Game& game, Gfx& gfx);
+  // The HUD the options, party and dialog steps show and describe.
+  void set_hud(Hud* hud) { hud_ = hud; }
 
   // Once per frame.
   void update(double dt);
@@ -96,6 +100,7 @@ class GameShot {
   LoginFlow& flow_;
   Game& game_;
   Gfx& gfx_;
+  Hud* hud_ = nullptr;
   Phase phase_ = Phase::start;
   double clock_ = 0.0;
   double mark_ = 0.0;

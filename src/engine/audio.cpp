@@ -30,6 +30,7 @@ struct Audio::VoiceState {
   ALuint stream_buffers[STREAM_BUFFERS] = {};
   bool stream_ended = false;
   std::shared_ptr<const SoundData> data;
+  ALuint own_buffer = 0;  // a long WAV loop's samples, freed with the voice
 };
 
 float Audio::volume_to_db(float volume) {
@@ -272,7 +273,7 @@ Audio::Voice Audio::play(const std::shared_ptr<const SoundData>& data, const Pla
 Audio::Voice Audio::play_stream(const std::string& path, const PlayOptions& opt) {
   if (!make_current()) return 0;
   auto stream = std::make_unique<OggStream>();
-  if (!stream->open(path)) return play(path, opt);  // WAV (or nothing): played from memory
+  if (!stream->open(path)) return play_whole(path, opt);
   unsigned src = take_source();
   if (!src) return 0;
   auto state = std::make_unique<VoiceState>();
@@ -296,6 +297,27 @@ Audio::Voice Audio::play_stream(const std::string& path, const PlayOptions& opt)
                  ALsizei(got * state->stream->channels() * 2), state->stream->rate());
     alSourceQueueBuffers(src, 1, &b);
   }
+  return start(src, opt, std::move(state));
+}
+
+Audio::Voice Audio::play_whole(const std::string& path, const PlayOptions& opt) {
+  // Decoded for this voice alone, not cached: the tracks left behind give their memory back.
+  SoundData data;
+  if (!load_sound_file(path, data) || data.samples.empty()) return 0;
+  alGetError();
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  alBufferData(buffer, format_of(data.channels), data.samples.data(),
+               ALsizei(data.samples.size() * 2), data.rate);
+  unsigned src = alGetError() == AL_NO_ERROR ? take_source() : 0;
+  if (!src) {
+    alDeleteBuffers(1, &buffer);
+    return 0;
+  }
+  alSourcei(src, AL_BUFFER, ALint(buffer));
+  alSourcei(src, AL_LOOPING, opt.loop ? AL_TRUE : AL_FALSE);
+  auto state = std::make_unique<VoiceState>();
+  state->own_buffer = buffer;
   return start(src, opt, std::move(state));
 }
 
@@ -332,6 +354,7 @@ void Audio::free_voice(VoiceState& v) {
   alSourcei(v.source, AL_BUFFER, 0);
   alDeleteSources(1, &v.source);
   if (v.stream) alDeleteBuffers(STREAM_BUFFERS, v.stream_buffers);
+  if (v.own_buffer) alDeleteBuffers(1, &v.own_buffer);
 }
 
 void Audio::stop(Voice id) {

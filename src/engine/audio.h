@@ -66,7 +66,8 @@ class Audio {
   // Plays a file or decoded data; 0 when nothing plays (no device, no file, out of range).
   Voice play(const std::string& path, const PlayOptions& opt);
   Voice play(const std::shared_ptr<const SoundData>& data, const PlayOptions& opt);
-  // Like play(), but an OGG file is decoded while it plays (music, ambience).
+  // Like play(), but for long tracks (music, ambience): an OGG file is decoded while it plays,
+  // a WAV file is decoded for this voice only and freed with it (neither stays cached).
   Voice play_stream(const std::string& path, const PlayOptions& opt);
   void stop(Voice v);
   void stop_all();
@@ -97,6 +98,7 @@ class Audio {
   unsigned buffer_for(Buffers& b, bool mono);
   Voice start(unsigned source, const PlayOptions& opt, std::unique_ptr<VoiceState> state);
   unsigned take_source();
+  Voice play_whole(const std::string& path, const PlayOptions& opt);
   void apply_gain(VoiceState& v) const;
   void fill_stream(VoiceState& v);
   void free_voice(VoiceState& v);

@@ -114,6 +114,7 @@ Mesh::~Mesh() {
   if (ebo_) glDeleteBuffers(1, &ebo_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (batch_vao_) glDeleteVertexArrays(1, &batch_vao_);
 }
 
 bool Mesh::upload(const MeshData& input, std::string* error) {
@@ -150,6 +151,9 @@ bool Mesh::upload(const MeshData& input, std::string* error) {
     for (size_t i = 0; i < n; ++i) indices[i] = uint32_t(i);
   }
   if (!vao_) glGenVertexArrays(1, &vao_);
+  // The batch array points into the old layout; it is made again on the next batch.
+  if (batch_vao_) glDeleteVertexArrays(1, &batch_vao_);
+  batch_vao_ = 0;
   if (!vbo_) glGenBuffers(1, &vbo_);
   if (!ebo_) glGenBuffers(1, &ebo_);
   glBindVertexArray(vao_);
@@ -185,14 +189,25 @@ void Mesh::bind_attributes() const {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
 }
 
-void Mesh::bind_instance_layout(unsigned buffer) {
+void Mesh::bind_instance_layout(unsigned buffer, size_t offset) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   for (GLuint i = 0; i < 5; ++i) {
     glEnableVertexAttribArray(6 + i);
     glVertexAttribPointer(6 + i, 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float),
-                          reinterpret_cast<const void*>(size_t(i) * 4 * sizeof(float)));
+                          reinterpret_cast<const void*>(offset + size_t(i) * 4 * sizeof(float)));
     glVertexAttribDivisor(6 + i, 1);
   }
+}
+
+void Mesh::bind_batch(unsigned buffer, size_t offset) const {
+  if (!batch_vao_) {
+    glGenVertexArrays(1, &batch_vao_);
+    glBindVertexArray(batch_vao_);
+    bind_attributes();
+  } else {
+    glBindVertexArray(batch_vao_);
+  }
+  bind_instance_layout(buffer, offset);
 }
 
 void Mesh::draw(int instances) const {

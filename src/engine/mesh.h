@@ -56,8 +56,12 @@ class Mesh {
   // that add their own per-instance attributes to a vertex array of their own).
   void bind_attributes() const;
   // Per-instance attributes from a buffer of 20 floats an instance (the four columns of the
-  // instance transform, then its RGBA colour) into the currently bound vertex array.
-  static void bind_instance_layout(unsigned buffer);
+  // instance transform, then its RGBA colour), starting `offset` bytes in, into the currently
+  // bound vertex array.
+  static void bind_instance_layout(unsigned buffer, size_t offset = 0);
+  // Binds a vertex array of this mesh that reads its instances from `buffer` at `offset` (the
+  // renderer's batches of equal draws; the array lives as long as the mesh).
+  void bind_batch(unsigned buffer, size_t offset) const;
   void draw(int instances = 1) const;
   void draw_in_bound_vao(int instances) const;
   unsigned vao() const { return vao_; }
@@ -68,6 +72,7 @@ class Mesh {
  private:
   Mesh() = default;
   unsigned vao_ = 0;
+  mutable unsigned batch_vao_ = 0;
   unsigned vbo_ = 0;
   unsigned ebo_ = 0;
   int index_count_ = 0;

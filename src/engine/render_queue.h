@@ -20,6 +20,7 @@ struct DrawItem {
   Aabb world_bounds;
   bool cast_shadows = true;
   float sort_distance = 0.0f;  // filled by the renderer
+  unsigned light_mask = 0;     // the frame's point lights that reach it, filled by the renderer
   int order = 0;               // draw order among equal keys (insertion)
 };
 

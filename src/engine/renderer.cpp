@@ -19,9 +19,18 @@
 
 namespace wz {
 
+// Draws of one mesh that differ only in their transform, drawn as one instanced draw.
+struct DrawRun {
+  const DrawItem* item;  // the first of the run
+  int count = 1;
+  size_t offset = 0;  // bytes into the pass's instance transforms (runs of two and more)
+  unsigned light_mask = item ? item->light_mask : 0;  // the lights of all its items
+};
+
 namespace {
 
-constexpr int BLOOM_LEVELS = 5;
+// The glow starts at a quarter of the picture's resolution and halves three more times.
+constexpr int BLOOM_LEVELS = 4;
 constexpr int SHADOW_UNIT = 7;
 
 glm::vec3 to_linear(const glm::vec3& c) {
@@ -93,6 +102,8 @@ struct Renderer::Impl {
   int shadow_cascades_built = 0;
   GLuint frame_ubo = 0;
   GLuint shadow_ubo = 0;
+  // Instance transforms of the batched draws: main pass, then one per shadow cascade.
+  GLuint batch_buffers[3] = {};
   uint64_t frame_counter = 0;
   MaterialPtr default_material = std::make_shared<Material>();
   Material default_sky;
@@ -112,7 +123,7 @@ struct Renderer::Impl {
     auto t = std::make_unique<Targets>();
     gl::TextureFormat hdr = alpha ? gl::TextureFormat::kRgba16f : gl::TextureFormat::kR11G11B10f;
     if (!t->hdr.create(w, h, {hdr}, true)) t->hdr.create(w, h, {gl::TextureFormat::kRgba16f}, true);
-    int bw = w, bh = h;
+    int bw = std::max(1, w / 2), bh = std::max(1, h / 2);
     for (int i = 0; i < BLOOM_LEVELS; ++i) {
       bw = std::max(1, bw / 2);
       bh = std::max(1, bh / 2);
@@ -130,6 +141,7 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() {
   if (impl_ && impl_->frame_ubo) glDeleteBuffers(1, &impl_->frame_ubo);
   if (impl_ && impl_->shadow_ubo) glDeleteBuffers(1, &impl_->shadow_ubo);
+  if (impl_ && impl_->batch_buffers[0]) glDeleteBuffers(3, impl_->batch_buffers);
 }
 
 bool Renderer::init(std::string* error, const std::string& shader_dir) {
@@ -274,6 +286,81 @@ void apply_material(const gl::Program& p, const Material& m) {
   for (const auto& [name, value] : m.params) set_param(p, name, value, unit);
 }
 
+// Whether the shadow of a box can fall into the view: the box drawn out along the sun's rays to
+// below its own foot (2 m further for falling ground) must touch the view volume.
+bool shadow_reaches_view(const RenderQueue& view, const Aabb& box, const glm::vec3& sun_dir) {
+  if (box.empty()) return true;
+  float reach = std::min((box.size().y + 2.0f) / std::max(std::abs(sun_dir.y), 0.1f), 80.0f);
+  Aabb swept = box;
+  swept.expand(box.min + sun_dir * reach);
+  swept.expand(box.max + sun_dir * reach);
+  return view.visible(swept);
+}
+
+// The point lights (bits of the frame's list) whose sphere reaches a box; all for a box of no
+// size.
+unsigned lights_reaching(const std::vector<PointLightItem>& lights, const Aabb& box) {
+  unsigned mask = 0;
+  for (size_t i = 0; i < lights.size(); ++i) {
+    const PointLightItem& l = lights[i];
+    glm::vec3 d =
+        box.empty() ? glm::vec3(0.0f) : glm::clamp(l.position, box.min, box.max) - l.position;
+    if (glm::dot(d, d) < l.range * l.range) mask |= 1u << i;
+  }
+  return mask;
+}
+
+bool batchable(const DrawItem& it) {
+  return it.mesh && !it.instance_vao && !(it.bones && it.mesh->skinned());
+}
+
+// Depth-only drawing needs the same program and face culling, nothing of the colours.
+bool same_shadow_state(const Material& a, const Material& b) {
+  if (&a == &b) return true;
+  auto cut = [](const Material& m) { return m.alpha_cutout >= 0.0f && m.albedo_texture; };
+  return !cut(a) && !cut(b) && a.shader == b.shader && a.two_sided == b.two_sided &&
+         a.billboard == b.billboard;
+}
+
+// Runs of neighbours in `items` that differ only in their transform; the transforms of runs of
+// two and more go to `data` (20 floats an instance: the transform, then a white colour).
+template <class Same>
+std::vector<DrawRun> make_runs(const std::vector<const DrawItem*>& items, Same same,
+                               std::vector<float>& data) {
+  std::vector<DrawRun> runs;
+  data.clear();
+  for (size_t i = 0; i < items.size();) {
+    const DrawItem& first = *items[i];
+    size_t j = i + 1;
+    if (batchable(first)) {
+      while (j < items.size() && items[j]->mesh == first.mesh && batchable(*items[j]) &&
+             same(first, *items[j]))
+        ++j;
+    }
+    DrawRun run{&first, int(j - i), 0};
+    if (run.count > 1) {
+      run.offset = data.size() * sizeof(float);
+      for (size_t k = i; k < j; ++k) {
+        run.light_mask |= items[k]->light_mask;
+        const float* m = &items[k]->model[0][0];
+        data.insert(data.end(), m, m + 16);
+        data.insert(data.end(), {1.0f, 1.0f, 1.0f, 1.0f});
+      }
+    }
+    runs.push_back(run);
+    i = j;
+  }
+  return runs;
+}
+
+void upload_instances(GLuint& buffer, const std::vector<float>& data) {
+  if (data.empty()) return;
+  if (!buffer) glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(),
+               GL_STREAM_DRAW);
+}
+
 }  // namespace
 
 const char* render_pass_name(RenderPass pass) {
@@ -314,7 +401,7 @@ struct Renderer::Frame {
   float split = 0.0f;
   unsigned features = 0;  // program variants every surface of this frame shares
   std::vector<const DrawItem*> casters;
-  std::vector<DrawItem*> opaque, transparent;
+  std::vector<const DrawItem*> opaque, transparent;
   bool bloom = false;
   DrawState state;
 };
@@ -400,14 +487,21 @@ void Renderer::prepare_frame(Frame& f) {
     fb.light_color[i] = glm::vec4(to_linear(lights[i].color) * lights[i].energy, 0.0f);
   }
 
+  queue.cull = true;
   if (f.shadows) {
     for (const DrawItem& it : queue.items) {
-      if (it.cast_shadows && it.material && !it.material->transparent() && !it.material->unshaded) {
+      if (it.cast_shadows && it.material && !it.material->transparent() && !it.material->unshaded &&
+          shadow_reaches_view(queue, it.world_bounds, f.sun_dir)) {
         f.casters.push_back(&it);
       }
     }
+    std::sort(f.casters.begin(), f.casters.end(), [](const DrawItem* a, const DrawItem* b) {
+      if (a->material->shader != b->material->shader)
+        return a->material->shader < b->material->shader;
+      if (a->mesh != b->mesh) return a->mesh < b->mesh;
+      return a->material < b->material;
+    });
   }
-  queue.cull = true;
   for (DrawItem& it : queue.items) {
     if (!it.mesh) continue;
     if (!it.material) it.material = im.default_material.get();
@@ -417,12 +511,14 @@ void Renderer::prepare_frame(Frame& f) {
     }
     glm::vec3 c = it.world_bounds.empty() ? glm::vec3(it.model[3]) : it.world_bounds.center();
     it.sort_distance = glm::length(c - camera.position());
+    it.light_mask = lights_reaching(lights, it.world_bounds);
     (it.material->transparent() ? f.transparent : f.opaque).push_back(&it);
   }
   std::sort(f.opaque.begin(), f.opaque.end(), [](const DrawItem* a, const DrawItem* b) {
     if (a->material->shader != b->material->shader)
       return a->material->shader < b->material->shader;
     if (a->material != b->material) return a->material < b->material;
+    if (a->mesh != b->mesh) return a->mesh < b->mesh;
     return a->sort_distance < b->sort_distance;
   });
   std::sort(f.transparent.begin(), f.transparent.end(), [](const DrawItem* a, const DrawItem* b) {
@@ -503,6 +599,7 @@ void Renderer::shadow_pass(Frame& f) {
     glViewport(c * im.shadow_size, 0, im.shadow_size, im.shadow_size);
     RenderQueue light_queue;
     extract_frustum(light_vp, light_queue.frustum);
+    std::vector<const DrawItem*> in_cascade;
     for (const DrawItem* it : f.casters) {
       if (!light_queue.visible(it->world_bounds)) continue;
       if (cascades == 2 && c == 1 && !it->world_bounds.empty()) {
@@ -513,20 +610,30 @@ void Renderer::shadow_pass(Frame& f) {
                       glm::length(size) * 0.5f + size.y * shadow_length;
         if (reach < f.split) continue;
       }
-      draw_caster(f, *it);
+      in_cascade.push_back(it);
     }
+    std::vector<float> data;
+    std::vector<DrawRun> runs = make_runs(
+        in_cascade,
+        [](const DrawItem& a, const DrawItem& b) {
+          return same_shadow_state(*a.material, *b.material);
+        },
+        data);
+    upload_instances(im.batch_buffers[1 + c], data);
+    for (const DrawRun& run : runs) draw_caster(f, run, im.batch_buffers[1 + c]);
   }
   f.state = DrawState();
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::draw_caster(Frame& f, const DrawItem& it) {
+void Renderer::draw_caster(Frame& f, const DrawRun& run, unsigned batch_buffer) {
+  const DrawItem& it = *run.item;
   const Material& m = *it.material;
   bool cut = m.alpha_cutout >= 0.0f && m.albedo_texture;
   unsigned variant = kVariantShadow | (cut ? kVariantCutout | kVariantTexture : 0u);
   if (m.billboard) variant |= kVariantBillboard;
   if (it.bones && it.mesh->skinned()) variant |= kVariantSkinned;
-  if (it.instance_vao) variant |= kVariantInstanced;
+  if (it.instance_vao || run.count > 1) variant |= kVariantInstanced;
   const gl::Program* p = shaders_->surface(m.shader, variant);
   if (!p) p = shaders_->surface("standard", variant);
   if (!p) return;
@@ -534,7 +641,7 @@ void Renderer::draw_caster(Frame& f, const DrawItem& it) {
     p->use();
     f.state.program = p;
   }
-  p->set("u_model", it.model);
+  p->set("u_model", run.count > 1 ? glm::mat4(1.0f) : it.model);
   p->set("u_billboard", m.billboard ? 1 : 0);
   p->set("u_cutout", cut ? m.alpha_cutout : -1.0f);
   p->set("u_has_albedo_tex", cut ? 1 : 0);
@@ -548,14 +655,9 @@ void Renderer::draw_caster(Frame& f, const DrawItem& it) {
     int n = std::min<int>(int(it.bones->size()), ShaderLibrary::MAX_BONES);
     p->set_array("u_bones", it.bones->data(), n);
   }
-  if (it.instance_vao) {
-    glBindVertexArray(it.instance_vao);
-    it.mesh->draw_in_bound_vao(it.instance_count);
-  } else {
-    it.mesh->draw();
-  }
+  int instances = draw_mesh(run, batch_buffer);
   stats_.shadow_draw_calls += 1;
-  stats_.shadow_triangles += long(it.mesh->triangle_count()) * std::max(1, it.instance_count);
+  stats_.shadow_triangles += long(it.mesh->triangle_count()) * instances;
 }
 
 // Clears the HDR picture and draws the opaque surfaces into it, with the sun's shadow map bound.
@@ -577,7 +679,12 @@ void Renderer::opaque_pass(Frame& f) {
   glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
   glVertexAttrib4f(10, 1.0f, 1.0f, 1.0f, 1.0f);
   f.state = DrawState();
-  for (const DrawItem* it : f.opaque) draw_surface(f, *it);
+  std::vector<float> data;
+  std::vector<DrawRun> runs = make_runs(
+      f.opaque, [](const DrawItem& a, const DrawItem& b) { return a.material == b.material; },
+      data);
+  upload_instances(im.batch_buffers[0], data);
+  for (const DrawRun& run : runs) draw_surface(f, run, im.batch_buffers[0]);
 }
 
 // The sky behind everything drawn so far, then the transparent surfaces back to front.
@@ -602,7 +709,7 @@ void Renderer::transparent_pass(Frame& f) {
     }
   }
   int before = stats_.draw_calls;
-  for (const DrawItem* it : f.transparent) draw_surface(f, *it);
+  for (const DrawItem* it : f.transparent) draw_surface(f, DrawRun{it}, 0);
   stats_.transparent_draw_calls = stats_.draw_calls - before;
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
@@ -611,7 +718,8 @@ void Renderer::transparent_pass(Frame& f) {
   glDisable(GL_BLEND);
 }
 
-void Renderer::draw_surface(Frame& f, const DrawItem& it) {
+void Renderer::draw_surface(Frame& f, const DrawRun& run, unsigned batch_buffer) {
+  const DrawItem& it = *run.item;
   DrawState& st = f.state;
   const Material& m = *it.material;
   unsigned variant = f.features;
@@ -624,7 +732,9 @@ void Renderer::draw_surface(Frame& f, const DrawItem& it) {
   if (m.blend == BlendMode::kAdditive) variant |= kVariantAdditive;
   if (m.billboard) variant |= kVariantBillboard;
   if (it.bones && it.mesh->skinned()) variant |= kVariantSkinned;
-  if (it.instance_vao) variant |= kVariantInstanced;
+  if (it.instance_vao || run.count > 1) variant |= kVariantInstanced;
+  // Only the lights that reach the draw are added up in its pixels; none, no light loop.
+  if (!run.light_mask) variant &= ~unsigned(kVariantPointLights);
   const gl::Program* p = shaders_->surface(m.shader, variant);
   if (!p) p = shaders_->surface("standard", variant);
   if (!p) return;
@@ -645,23 +755,48 @@ void Renderer::draw_surface(Frame& f, const DrawItem& it) {
     glDepthMask(dw ? GL_TRUE : GL_FALSE);
     st.depth_write = dw;
   }
-  p->set("u_model", it.model);
-  p->set("u_normal_mat", glm::mat3(glm::transpose(glm::inverse(it.model))));
+  if (variant & kVariantPointLights) {
+    glm::vec4 ids[2] = {glm::vec4(0.0f), glm::vec4(0.0f)};
+    int n = 0;
+    for (int i = 0; i < MAX_POINT_LIGHTS; ++i)
+      if (run.light_mask & (1u << i)) ids[n / 4][n % 4] = float(i), ++n;
+    p->set("u_light_n", n);
+    p->set_array("u_light_ids", ids, 2);
+  }
+  if (run.count > 1) {
+    p->set("u_model", glm::mat4(1.0f));
+  } else {
+    p->set("u_model", it.model);
+    p->set("u_normal_mat", glm::mat3(glm::transpose(glm::inverse(it.model))));
+  }
   if (variant & kVariantSkinned) {
     int n = std::min<int>(int(it.bones->size()), ShaderLibrary::MAX_BONES);
     p->set_array("u_bones", it.bones->data(), n);
   }
+  int instances = draw_mesh(run, batch_buffer);
+  stats_.draw_calls += 1;
+  stats_.triangles += long(it.mesh->triangle_count()) * instances;
+}
+
+// One draw of a run: the item's own instances, the run's batched transforms, or the mesh once.
+int Renderer::draw_mesh(const DrawRun& run, unsigned batch_buffer) {
+  const DrawItem& it = *run.item;
+  if (run.count > 1) {
+    it.mesh->bind_batch(batch_buffer, run.offset);
+    it.mesh->draw_in_bound_vao(run.count);
+    return run.count;
+  }
   if (it.instance_vao) {
     glBindVertexArray(it.instance_vao);
     it.mesh->draw_in_bound_vao(it.instance_count);
-  } else {
-    it.mesh->draw();
+    return std::max(1, it.instance_count);
   }
-  stats_.draw_calls += 1;
-  stats_.triangles += long(it.mesh->triangle_count()) * std::max(1, it.instance_count);
+  it.mesh->draw();
+  return 1;
 }
 
-// Bright parts of the picture, halved five times and added back up: a wide soft glow.
+// Bright parts of the picture at a quarter of its resolution, halved three more times and added
+// back up: a wide soft glow.
 void Renderer::bloom_pass(Frame& f) {
   if (!f.bloom) return;
   const gl::Program* bright = shaders_->program("fullscreen.vert", "bloom_bright.frag");

@@ -14,6 +14,7 @@ namespace wz {
 class Scene;
 class Camera;
 class ShaderLibrary;
+struct DrawRun;
 namespace gl {
 class Framebuffer;
 class Program;
@@ -93,8 +94,9 @@ class Renderer {
   void transparent_pass(Frame& f);
   void bloom_pass(Frame& f);
   void tonemap_pass(Frame& f);
-  void draw_caster(Frame& f, const DrawItem& item);
-  void draw_surface(Frame& f, const DrawItem& item);
+  void draw_caster(Frame& f, const DrawRun& run, unsigned batch_buffer);
+  void draw_surface(Frame& f, const DrawRun& run, unsigned batch_buffer);
+  int draw_mesh(const DrawRun& run, unsigned batch_buffer);
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<ShaderLibrary> shaders_;
   bool ready_ = false;

@@ -346,6 +346,13 @@ TEST(HudRules, NamePlatesAreCulledAndAWolfCampStaysReadable) {
       EXPECT_TRUE(apart_x || std::abs(ya - yb) >= 27.0f) << a << " and " << b << " overlap";
     }
   EXPECT_EQ(plates[0].lift, 0.0f) << "the nearest wolf keeps its place";
+
+  // A plate under the HUD's own frames is left out instead of showing through them.
+  const glm::vec2 at = cam.world_to_screen(entries[0].pos, screen);
+  plates =
+      Hud::place_plates(entries, cam, screen, width, {Rect(at.x - 5.0f, at.y - 30.0f, 10, 10)});
+  ASSERT_EQ(plates.size(), 1u);
+  EXPECT_EQ(plates[0].entry, 3u);
 }
 
 TEST(HudWidgetsRules, IconsFramesAndPartyRows) {

@@ -4,6 +4,7 @@
 #include "client/sound/sfx.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -48,8 +49,9 @@ void write_tone(const fs::path& path, double seconds, double hz) {
 class SfxTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Per process: other checkouts on the machine run these tests at the same time.
     dir_ = fs::temp_directory_path() /
-           ("wz_sfx_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ("wz_sfx_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "sounds");

@@ -3,12 +3,11 @@
 // the same bytes every time, a broken score stops the build with its reason, and a generated
 // effect is heard through Sfx.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -106,9 +105,10 @@ TEST(SoundSet, EveryFileIsAboutEquallyLoud) {
 class SoundGenerator : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Per process: other checkouts on the machine run these tests at the same time.
     dir_ = fs::temp_directory_path() /
            ("wz_sound_gen_" + std::to_string(::getpid()) + "_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "out");
   }

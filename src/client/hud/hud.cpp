@@ -229,8 +229,8 @@ void Hud::build_frames() {
   chat_input_->hide();
 
   party_ = root_->add<PartyFrames>();
-  party_->set_rect(
-      Rect(EDGE, chat_input_->rect().bottom() + 6.0f, PartyFrames::WIDTH, PartyFrames::HEIGHT));
+  const float below_input = EDGE + UnitFrame::HEIGHT + 4.0f + CHAT_H + 2.0f + CHAT_INPUT_H + 6.0f;
+  party_->set_rect(Rect(EDGE, below_input, PartyFrames::WIDTH, PartyFrames::HEIGHT));
 }
 
 void Hud::build_controls() {
@@ -624,6 +624,27 @@ bool Hud::character_open() const {
 bool Hud::inventory_open() const {
   auto it = panels_.find("inventory");
   return it != panels_.end() && it->second->visible();
+}
+
+std::string Hud::describe() const {
+  auto quoted = [](const std::string& t) {
+    std::string out = "\"";
+    for (char ch : t) out += ch == '\n' ? std::string("\\n") : std::string(1, ch);
+    return out + "\"";
+  };
+  std::string out = "windows";
+  bool any = false;
+  for (const ui::Widget* w : windows_)
+    if (w->visible()) {
+      out += " " + w->name();
+      any = true;
+    }
+  if (!any) out += " none";
+  if (dialog_->visible())
+    out += " dialog " + quoted(dialog_title_->text()) + " " + quoted(dialog_text_->text());
+  out += " tracker " + quoted(tracker_->visible() ? tracker_text_->plain_text() : "");
+  if (toast_shown()) out += " toast " + quoted(toast_);
+  return out;
 }
 
 // ---- figures ----

@@ -174,6 +174,9 @@ class Hud : public GameHud {
   // The name plates and floating texts for a screen of this size (UI units).
   void draw_overlay(Canvas& canvas, glm::vec2 size);
 
+  // One line of what the HUD shows: the open windows with their texts, the tracker, the notice.
+  std::string describe() const;
+
   // ---- pure rules, shared with the tests ----
   struct Line {
     std::string text;
@@ -211,9 +214,14 @@ class Hud : public GameHud {
   };
   // Where the overlay draws the entries: culled behind the camera and beyond LABEL_RANGE, in
   // list order, each label lifted clear of the nearer labels it would cover.
+  // A plate that would lie under one of the `covered` rectangles (the HUD's own frames and
+  // map) is left out rather than drawn illegibly beneath them.
   static std::vector<Plate> place_plates(const std::vector<OverlayEntry>& entries,
                                          const Camera& camera, glm::vec2 size,
-                                         const std::function<float(const std::string&)>& width);
+                                         const std::function<float(const std::string&)>& width,
+                                         const std::vector<Rect>& covered = {});
+  // The rectangles (UI units) of the HUD elements shown over the world right now.
+  std::vector<Rect> covered_rects() const;
 
   // ---- what tests and the screenshot mode look at ----
   TouchControls::SkillButton* skill_button(int slot) const { return skills_[size_t(slot)]; }

@@ -6,8 +6,13 @@
 #include <random>
 
 #include "client/hud/hud.h"
+#include "client/hud/minimap.h"
+#include "client/hud/party_frames.h"
+#include "client/hud/unit_frame.h"
 #include "engine/camera.h"
 #include "engine/canvas.h"
+#include "engine/ui_panel.h"
+#include "engine/ui_rich_text.h"
 
 namespace wz {
 
@@ -23,7 +28,8 @@ constexpr float PLATE_GAP = 2.0f;
 constexpr int MAX_LIFTS = 6;
 
 struct Box {
-  float x0, y0, x1, y1;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
   bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
 
@@ -31,7 +37,8 @@ struct Box {
 
 std::vector<Hud::Plate> Hud::place_plates(const std::vector<OverlayEntry>& entries,
                                           const Camera& camera, glm::vec2 size,
-                                          const std::function<float(const std::string&)>& width) {
+                                          const std::function<float(const std::string&)>& width,
+                                          const std::vector<Rect>& covered) {
   std::vector<Plate> plates;
   std::vector<float> dist;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -48,7 +55,7 @@ std::vector<Hud::Plate> Hud::place_plates(const std::vector<OverlayEntry>& entri
   std::iota(order.begin(), order.end(), size_t(0));
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return dist[a] < dist[b]; });
-  std::vector<Box> placed;
+  std::vector<Box> placed, boxes(plates.size());
   placed.reserve(plates.size());
   for (size_t k : order) {
     Plate& p = plates[k];
@@ -65,8 +72,31 @@ std::vector<Hud::Plate> Hud::place_plates(const std::vector<OverlayEntry>& entri
       box.y1 -= step;
     }
     placed.push_back(box);
+    boxes[k] = box;
+  }
+  if (!covered.empty()) {
+    std::vector<Plate> kept;
+    kept.reserve(plates.size());
+    for (size_t k = 0; k < plates.size(); ++k) {
+      const Box& b = boxes[k];
+      const bool under = std::any_of(covered.begin(), covered.end(), [&](const Rect& r) {
+        return b.x0 < r.right() && r.x < b.x1 && b.y0 < r.bottom() && r.y < b.y1;
+      });
+      if (!under) kept.push_back(plates[k]);
+    }
+    plates = std::move(kept);
   }
   return plates;
+}
+
+std::vector<Rect> Hud::covered_rects() const {
+  std::vector<Rect> out;
+  const ui::Widget* solid[] = {player_, target_frame_, minimap_, tracker_};
+  for (const ui::Widget* w : solid)
+    if (w && w->visible()) out.push_back(w->rect());
+  if (!party_->rows().empty()) out.push_back(party_->rect());
+  if (!chat_log_->plain_text().empty()) out.push_back(chat_log_->rect());
+  return out;
 }
 
 void Hud::float_text(const glm::vec3& pos, const std::string& text, const Color& color) {
@@ -85,7 +115,7 @@ void Hud::draw_overlay(Canvas& canvas, glm::vec2 size) {
   style.align = TextAlign::Center;
   const std::vector<OverlayEntry> entries = game_.overlay_entries();
   const auto width = [&](const std::string& s) { return canvas.measure_text(s, style).x; };
-  for (const Plate& p : place_plates(entries, cam, size, width)) {
+  for (const Plate& p : place_plates(entries, cam, size, width, covered_rects())) {
     const OverlayEntry& e = entries[p.entry];
     const glm::vec2 at(p.at.x, p.at.y - p.lift);
     style.color = e.color;

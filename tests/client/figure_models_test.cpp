@@ -1,0 +1,215 @@
+// The figures with the models this build generated (tools/make_figures.py): every table entry
+// and mount is a model of ours with its joints and clips, within the triangle budget, and the
+// gear look dresses a hero's model. Pictures of every figure go to the test output folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "client/avatar.h"
+#include "client/avatar_anim.h"
+#include "client/client_gl_support.h"
+#include "engine/camera.h"
+#include "engine/gl_util.h"
+#include "engine/image.h"
+#include "engine/mesh.h"
+#include "engine/mesh_node.h"
+#include "engine/model_node.h"
+#include "engine/particles.h"
+#include "engine/renderer.h"
+#include "engine/screenshot.h"
+#include "rules/game_data.h"
+
+namespace wz {
+namespace {
+
+// About 1.5-2.5k triangles a figure keeps 50 of them at 30 frames a second on llvmpipe.
+constexpr size_t FIGURE_BUDGET = 2500;
+constexpr size_t GEARED_BUDGET = 3600;
+
+size_t visible_triangles(Node& root) {
+  size_t n = 0;
+  root.for_each([&](Node& node) {
+    auto* m = dynamic_cast<MeshNode*>(&node);
+    if (!m || !m->visible_in_tree()) return;
+    for (const Surface& s : m->surfaces)
+      if (s.mesh) n += s.mesh->triangle_count();
+  });
+  return n;
+}
+
+class FigureModels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WZ_CLIENT_REQUIRE_GL();
+    if (Avatar::find_asset("chars/Knight.glb").empty())
+      GTEST_SKIP() << "the build wrote no figure models";
+  }
+  Avatar* make(const char* kind, std::string_view type) {
+    auto* a = scene.root().add<Avatar>();
+    a->setup(kind, type, Color(0.5f, 0.5f, 0.5f), Color(0.8f, 0.7f, 0.45f));
+    return a;
+  }
+  Image render(const glm::vec3& eye, const glm::vec3& at, int w, int h) {
+    Camera cam;
+    cam.fov_y_degrees = 35.0f;
+    cam.set_position(eye);
+    cam.look_at(at);
+    gl::Framebuffer fb;
+    fb.create(w, h, {gl::TextureFormat::kRgba8}, false);
+    client_test::gl_renderer()->render_to(scene, cam, fb);
+    Image img = read_framebuffer(fb.id(), w, h);
+    for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
+    return img;
+  }
+  Scene scene;
+};
+
+TEST_F(FigureModels, EveryFigureIsOurModelWithItsClipsWithinTheBudget) {
+  std::vector<Avatar*> row;
+  for (const Avatar::ModelEntry& e : Avatar::models()) {
+    const bool mob = GameData::find_mob(e.type) != nullptr;
+    Avatar* a = make(
+        mob ? "mob"
+            : (e.type == "warrior" || e.type == "mage" || e.type == "ranger" ? "player" : "npc"),
+        e.type);
+    SCOPED_TRACE(std::string(e.type));
+    ASSERT_TRUE(a->has_model()) << e.model;
+    EXPECT_GT(a->model()->skeleton().size(), 8u) << "a figure with joints";
+    AnimationPlayer& p = a->model()->animation();
+    const AnimNames& n = e.animal ? ANIMAL_ANIMS : HUMANOID_ANIMS;
+    for (std::string_view clip : {n.idle, n.walk, n.run, n.death, n.hit, n.attack})
+      EXPECT_TRUE(p.has(std::string(clip))) << clip;
+    if (!e.animal) {
+      for (const char* skill :
+           {"whirl", "charge", "shieldwall", "runebolt", "flamerune", "healrune", "shot", "leap"})
+        EXPECT_TRUE(p.has(std::string(skill_anim(skill)))) << skill;
+    }
+    EXPECT_LE(visible_triangles(*a), FIGURE_BUDGET);
+    row.push_back(a);
+  }
+  for (const char* kind : {"horse", "dragon"}) {
+    Node* m = Avatar::add_mount_figure(scene.root(), kind);
+    ModelNode* model = nullptr;
+    m->for_each([&](Node& n) {
+      if (!model) model = dynamic_cast<ModelNode*>(&n);
+    });
+    ASSERT_TRUE(model) << kind;
+    for (const char* clip : {"idle", "walk", "run"}) EXPECT_TRUE(model->animation().has(clip));
+    EXPECT_LE(visible_triangles(*m), FIGURE_BUDGET) << kind;
+    scene.root().remove_child(m);
+  }
+
+  // A picture of all of them in a row, standing, walking and striking, to look at.
+  const std::string dir = client_test::output_dir();
+  for (size_t i = 0; i < row.size(); ++i)
+    row[i]->place({float(i % 11) * 2.2f - 11.0f, 0.0f, -float(i / 11) * 3.0f}, 0.0f);
+  const char* poses[] = {"idle", "walk", "strike"};
+  for (int pose = 0; pose < 3; ++pose) {
+    for (Avatar* a : row) {
+      if (pose == 1) a->animate_speed(0.0, 2.0f);
+      if (pose == 2) a->swing();
+      a->smooth = pose == 0;
+      a->animate_speed(0.0, pose == 1 ? 2.0f : 0.0f);
+    }
+    for (int f = 0; f < 12; ++f) scene.update(1.0 / 30.0);
+    Image img = render({0.0f, 3.2f, 12.0f}, {0.0f, 0.4f, -3.0f}, 1600, 700);
+    EXPECT_TRUE(save_png(dir + "/figures_" + poses[pose] + ".png", img));
+  }
+}
+
+TEST_F(FigureModels, GearLookDressesTheHeroModel) {
+  Avatar* w = make("player", "warrior");
+  ASSERT_TRUE(w->has_model());
+  auto shown = [&](const char* mesh) {
+    const auto s = w->shown_meshes();
+    return std::find(s.begin(), s.end(), mesh) != s.end();
+  };
+  // No chest piece: the round shield; a rarity-4 chest: the spiked one, painted armour with rim.
+  w->set_gear(json::array({"sword", 1, -1, "", json::array({-1, -1, -1, -1, -1, -1}), ""}));
+  EXPECT_TRUE(shown("1H_Sword"));
+  EXPECT_TRUE(shown("Round_Shield"));
+  EXPECT_FALSE(shown("Badge_Shield"));
+  EXPECT_TRUE(w->gear_pieces().empty());
+  MeshNode* body = w->model()->find_mesh("Knight_Body");
+  ASSERT_TRUE(body);
+  EXPECT_FALSE(body->overlay);
+  const MaterialPtr own = body->surfaces[0].material;
+
+  const json full = json::array({"sword", 3, 4, "might", json::array({4, 4, 4, 4, 4, 4}), "crypt"});
+  w->set_gear(full);
+  EXPECT_TRUE(shown("EpicSword"));
+  EXPECT_FALSE(shown("1H_Sword"));
+  EXPECT_TRUE(shown("Spike_Shield"));
+  EXPECT_TRUE(body->overlay) << "rim light";
+  EXPECT_NE(body->surfaces[0].material, own);
+  EXPECT_EQ(w->gear_pieces().size(), 7u + 3u) << "seven slot pieces, two pauldrons, the crest";
+  EXPECT_TRUE(w->bond_ring());
+  EXPECT_TRUE(w->set_motes());
+  const size_t geared = visible_triangles(*w);
+  EXPECT_LE(geared, GEARED_BUDGET);
+  std::printf("warrior: %zu triangles in full gear\n", geared);
+
+  // The same look again rebuilds nothing.
+  const std::vector<Node*> pieces = w->gear_pieces();
+  Node* ring = w->bond_ring();
+  w->set_gear(full);
+  EXPECT_EQ(w->gear_pieces(), pieces);
+  EXPECT_EQ(w->bond_ring(), ring);
+
+  // Glow on the ornate sword: overlay and particles; the forge colour for "forge".
+  w->set_rune_glow(6, "forge");
+  ASSERT_TRUE(w->glowing_weapon());
+  EXPECT_EQ(w->glowing_weapon(), w->weapon_mesh());
+  EXPECT_TRUE(w->glowing_weapon()->overlay);
+  ASSERT_TRUE(w->weapon_glow());
+  EXPECT_EQ(w->weapon_glow()->settings.amount, 6 + 4 * 6);
+
+  // The crest goes with the helm; back to a rarity-2 sword shows only the plain sword, drops
+  // the glow of the ornate one, and a chest below 2 gives the armour its own look back.
+  w->set_look(0, false);
+  EXPECT_FALSE(w->gear_pieces().back()->visible());
+  w->set_gear(json::array({"sword", 2, 1, "", json::array({-1, 2, -1, -1, -1, -1}), ""}));
+  EXPECT_TRUE(shown("1H_Sword"));
+  EXPECT_FALSE(shown("EpicSword"));
+  EXPECT_FALSE(w->glowing_weapon());
+  EXPECT_FALSE(body->overlay);
+  EXPECT_EQ(body->surfaces[0].material, own);
+  EXPECT_EQ(w->gear_pieces().size(), 2u) << "small pauldrons only";
+  EXPECT_FALSE(w->bond_ring());
+  EXPECT_FALSE(w->set_motes());
+
+  // A warrior with an axe borrows the barbarian's; a mage's orb comes from its own file.
+  w->set_gear(json::array({"axe", 1, 1}));
+  EXPECT_TRUE(shown("1H_Axe"));
+  Avatar* m = make("player", "mage");
+  m->set_gear(json::array({"orb", 2, 2}));
+  const auto ms = m->shown_meshes();
+  EXPECT_NE(std::find(ms.begin(), ms.end(), "Orb"), ms.end());
+  EXPECT_EQ(std::find(ms.begin(), ms.end(), "2H_Staff"), ms.end());
+
+  // Monsters ignore gear.
+  Avatar* wolf = make("mob", "wolf");
+  wolf->set_gear(full);
+  EXPECT_TRUE(wolf->gear_pieces().empty());
+  EXPECT_FALSE(wolf->bond_ring());
+
+  // Full gear on the three classes, front and back, to look at.
+  Avatar* r = make("player", "ranger");
+  w->set_gear(full);
+  w->set_look(0, true);
+  w->set_rune_glow(4, "might");
+  m->set_gear(json::array({"staff", 4, 4, "mind", json::array({4, 4, 4, 4, 4, 4}), "crypt"}));
+  r->set_gear(json::array({"longbow", 3, 3, "life", json::array({3, 3, 3, 3, 3, 3}), ""}));
+  w->place({-1.6f, 0, 0}, 0.0f);
+  m->place({0.0f, 0, 0}, 0.0f);
+  r->place({1.6f, 0, 0}, 0.0f);
+  wolf->place({0, 0, -3}, 0.0f);
+  for (int f = 0; f < 20; ++f) scene.update(1.0 / 30.0);
+  const std::string dir = client_test::output_dir();
+  EXPECT_TRUE(save_png(dir + "/gear_front.png", render({0, 1.6f, 6.5f}, {0, 1.0f, 0}, 960, 600)));
+  EXPECT_TRUE(save_png(dir + "/gear_back.png", render({0, 1.6f, -6.5f}, {0, 1.0f, 0}, 960, 600)));
+}
+
+}  // namespace
+}  // namespace wz

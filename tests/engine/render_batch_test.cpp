@@ -1,0 +1,114 @@
+// The renderer's savings must not change the picture: equal draws (one mesh, one material) go
+// out as one instanced draw with every copy and its shadow in its own place, and each draw adds
+// up only the point lights that reach it, each in its own colour.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/camera.h"
+#include "engine/image.h"
+#include "engine/material.h"
+#include "engine/mesh.h"
+#include "engine/mesh_node.h"
+#include "engine/primitives.h"
+#include "engine/renderer.h"
+#include "engine/scene.h"
+#include "engine/screenshot.h"
+#include "gl_fixture.h"
+
+namespace wz {
+namespace {
+
+constexpr int W = 320, H = 200;
+
+void plain_stage(Scene& scene) {
+  scene.environment.sky = false;
+  scene.environment.fog = false;
+  scene.environment.bloom = false;
+  scene.environment.background = {0.5f, 0.5f, 0.5f, 1.0f};
+  scene.sun.direction = glm::normalize(glm::vec3(1.0f, -1.0f, 0.0f));
+  scene.sun.energy = 1.5f;
+}
+
+Camera top_camera() {
+  Camera camera;
+  camera.set_position({0.0f, 16.0f, 0.01f});
+  camera.look_at({0.0f, 0.0f, 0.0f});
+  return camera;
+}
+
+const uint8_t* pixel(const Image& img, const Camera& camera, const glm::vec3& at) {
+  glm::vec2 p = camera.world_to_screen(at, glm::vec2(W, H));
+  return img.at(int(p.x), int(p.y));
+}
+
+TEST(RenderBatch, EqualDrawsGoOutAsOneDrawWithEveryCopyAndItsShadowInPlace) {
+  WZ_REQUIRE_GL();
+  Renderer* renderer = test::gl_renderer();
+  ASSERT_NE(renderer, nullptr);
+  Scene scene;
+  plain_stage(scene);
+  scene.sun.shadows = true;
+  auto grey = Material::make_color(glm::vec4(0.8f, 0.8f, 0.8f, 1.0f));
+  auto red = Material::make_color(glm::vec4(0.9f, 0.1f, 0.1f, 1.0f));
+  scene.root()
+      .add<MeshNode>("ground", Mesh::create(primitives::plane(40, 40)), grey)
+      ->cast_shadows = false;
+  std::shared_ptr<Mesh> cube = Mesh::create(primitives::box({1.5f, 1.5f, 1.5f}));
+  const float xs[] = {-9.0f, -4.5f, 0.0f, 4.5f, 9.0f};
+  for (float x : xs) scene.root().add<MeshNode>("box", cube, red)->set_position({x, 0.75f, 0.0f});
+  const Camera camera = top_camera();
+  renderer->render(scene, camera, W, H);
+  const RenderStats st = renderer->stats();
+  Image img = read_framebuffer(0, W, H);
+  save_png(test::output_dir() + "/render_batch.png", img);
+
+  EXPECT_EQ(st.draw_calls, 2) << "the ground and one draw for the five boxes";
+  EXPECT_EQ(st.triangles, long(2 + 5 * cube->triangle_count()));
+  EXPECT_LE(st.shadow_draw_calls, 2) << "one draw of the boxes per cascade";
+  for (float x : xs) {
+    const uint8_t* top = pixel(img, camera, {x, 1.5f, 0.0f});
+    EXPECT_GT(top[0], top[1] + 60) << "box at " << x;
+    // The sun shines toward +x: the ground just past the box lies in its shadow.
+    const uint8_t* shade = pixel(img, camera, {x + 1.3f, 0.0f, 0.0f});
+    const uint8_t* open = pixel(img, camera, {x, 0.0f, 2.5f});
+    EXPECT_LT(shade[1] + 25, open[1]) << "shadow of the box at " << x;
+  }
+}
+
+TEST(RenderBatch, EachDrawAddsOnlyThePointLightsThatReachIt) {
+  WZ_REQUIRE_GL();
+  Renderer* renderer = test::gl_renderer();
+  ASSERT_NE(renderer, nullptr);
+  Scene scene;
+  plain_stage(scene);
+  scene.sun.enabled = false;
+  scene.environment.ambient_color = glm::vec3(1.0f);
+  scene.environment.ambient_energy = 0.3f;
+  auto white = Material::make_color(glm::vec4(0.9f, 0.9f, 0.9f, 1.0f));
+  std::shared_ptr<Mesh> cube = Mesh::create(primitives::box({2.0f, 2.0f, 2.0f}));
+  const glm::vec3 left(-6.0f, 1.0f, 0.0f), right(6.0f, 1.0f, 0.0f), middle(0.0f, 1.0f, 0.0f);
+  for (const glm::vec3& at : {left, right, middle})
+    scene.root().add<MeshNode>("box", cube, white)->set_position(at);
+  // A red light over the left box, a green one over the right; neither reaches the middle.
+  auto* red = scene.root().add<PointLight>("red", glm::vec3(1.0f, 0.0f, 0.0f), 4.0f, 3.5f);
+  red->set_position(left + glm::vec3(0.0f, 2.0f, 0.0f));
+  auto* green = scene.root().add<PointLight>("green", glm::vec3(0.0f, 1.0f, 0.0f), 4.0f, 3.5f);
+  green->set_position(right + glm::vec3(0.0f, 2.0f, 0.0f));
+  const Camera camera = top_camera();
+  renderer->render(scene, camera, W, H);
+  EXPECT_EQ(renderer->stats().lights, 2);
+  Image img = read_framebuffer(0, W, H);
+  save_png(test::output_dir() + "/render_lights.png", img);
+
+  const uint8_t* l = pixel(img, camera, left + glm::vec3(0, 1, 0));
+  const uint8_t* r = pixel(img, camera, right + glm::vec3(0, 1, 0));
+  const uint8_t* m = pixel(img, camera, middle + glm::vec3(0, 1, 0));
+  EXPECT_GT(l[0], l[1] + 40) << "the left box is lit red";
+  EXPECT_GT(r[1], r[0] + 40) << "the right box is lit green";
+  EXPECT_NEAR(m[0], m[1], 6) << "the middle box gets neither";
+  EXPECT_LT(m[0] + 40, l[0]);
+}
+
+}  // namespace
+}  // namespace wz

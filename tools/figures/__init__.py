@@ -1,0 +1,1 @@
+"""Our own figure models: heroes, villagers, monsters, animals, mounts and gear (see make_figures)."""
