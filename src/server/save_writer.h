@@ -16,11 +16,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/record.h"
 
@@ -35,9 +38,12 @@ class SaveWriter {
   SaveWriter& operator=(const SaveWriter&) = delete;
 
   void write(const std::string& path, json record);
-  // Writes in the call, after the file's pending write, and says whether the record is on disk:
-  // for what the player is told is there (a new account, a new hero).
-  bool write_durably(const std::string& path, const json& record);
+  // Hands the record over like write() (it is written even when unchanged) and calls done(ok)
+  // from poll() once it is on disk or its write has failed: for what the player is told is
+  // there (a new account, a new hero). Without a thread it writes and calls done at once.
+  void write_confirmed(const std::string& path, json record, std::function<void(bool)> done);
+  // Runs the confirmations of the writes finished since the last call, on the caller's thread.
+  size_t poll();
   // The record as the file will hold it: a waiting version, else Store::read.
   json read(const std::string& path);
   // P or P.bak on disk, or a version waiting to be written.
@@ -70,6 +76,9 @@ class SaveWriter {
     int times = 0;    // written by this writer; from 2 on P.bak holds a whole version too
   };
   std::unordered_map<std::string, Written> last_text_;
+  // Confirmations waiting for their path's next write, and those whose write is done.
+  std::unordered_map<std::string, std::vector<std::function<void(bool)>>> confirm_;
+  std::vector<std::pair<std::function<void(bool)>, bool>> confirmed_;
   uint64_t written_ = 0, unchanged_ = 0;
   bool stop_ = false;
   std::thread thread_;

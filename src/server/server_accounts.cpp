@@ -53,7 +53,7 @@ const char* NAME_TAKEN = "Dieser Name ist bereits vergeben.";
 const char* NOT_SAVED =
     "Das Konto konnte nicht gespeichert werden. Bitte versuche es später noch einmal.";
 // Password checks waiting for a worker at once; beyond this a login is asked to come back.
-constexpr size_t MAX_PENDING_CHECKS = 64;
+constexpr size_t MAX_PENDING_CHECKS = 1024;
 constexpr int MAX_CHECKS_PER_ACCOUNT = 2;
 const char* ACCOUNT_MISSING =
     "Dieses Konto kann gerade nicht geöffnet werden. Bitte wende dich an den Betreiber.";
@@ -280,13 +280,18 @@ void ServerWorld::_finish_login(PeerId id, json acc, bool created, bool waited,
   std::string token = Auth::issue_token(now_auth);
   if (created) {
     // A new account is confirmed only once its file is on disk.
-    if (!saves_->write_durably(_account_path(name), acc)) {
-      _tell(id, NOT_SAVED);
-      return;
-    }
-  } else {
-    _save_account(acc);
+    const uint64_t hold = _hold(id);
+    const std::string path = _account_path(name);
+    saves_->write_confirmed(path, acc, [this, id, hold, acc, token, then](bool ok) mutable {
+      if (!_release(id, hold) || players.count(id)) return;
+      if (!ok) return _tell(id, NOT_SAVED);
+      sessions[id] = Session{std::move(acc), std::move(token)};
+      _send_heroes(id);
+      if (then) then();
+    });
+    return;
   }
+  _save_account(acc);
   sessions[id] = Session{std::move(acc), std::move(token)};
   _send_heroes(id);
   if (then) then();
@@ -330,16 +335,19 @@ void ServerWorld::_change_password(Hero& p, const std::vector<std::string>& word
         auth["tokens"] = json::array();
         if (auto s = sessions.find(id); s != sessions.end())
           auth["tokens"].push_back(Auth::sha256(s->second.token));
-        if (!saves_->write_durably(_account_path(name), fresh))
-          return _tell(id,
-                       "Das neue Passwort konnte nicht gespeichert werden. Es "
-                       "gilt weiter das alte.");
-        guard_.succeeded(key);
-        log_line("[server] account %s changed its password (from %s)", name.c_str(),
-                 address.empty() ? "?" : address.c_str());
-        _send(id, Events::chat("",
-                               "Dein Passwort ist geändert. Andere Geräte "
-                               "melden sich mit dem neuen wieder an."));
+        saves_->write_confirmed(
+            _account_path(name), fresh, [this, id, name, key, address](bool ok) {
+              if (!ok)
+                return _tell(id,
+                             "Das neue Passwort konnte nicht gespeichert werden. Es gilt weiter "
+                             "das alte.");
+              guard_.succeeded(key);
+              log_line("[server] account %s changed its password (from %s)", name.c_str(),
+                       address.empty() ? "?" : address.c_str());
+              _send(id, Events::chat("",
+                                     "Dein Passwort ist geändert. Andere Geräte melden sich mit "
+                                     "dem neuen wieder an."));
+            });
       });
 }
 

@@ -240,8 +240,16 @@ class ServerWorld : public NetWorld {
   bool _check_off_tick(PeerId id, const std::string& account_key,
                        std::function<std::string(json&)> check, json auth,
                        std::function<void(const std::string&, const json&)> finish);
-  // Writes a new hero's file and its account's, durably; false (player told) when either fails.
-  bool _create_hero_files(json& account, const Hero& p);
+  // Writes a new hero's file and its account's; `written` runs once both are on disk (the
+  // player is told when either fails, and the hero file is taken back).
+  void _create_hero_files(PeerId id, const std::shared_ptr<Hero>& hero,
+                          std::function<void()> written);
+  // The second half of entering: the hero in the world, welcomed, greeted, saved.
+  void _place_hero(Hero p);
+  // Marks the connection busy (no login or entry meanwhile) until _release with the same mark;
+  // false when the connection has gone or been marked again since.
+  uint64_t _hold(PeerId id);
+  bool _release(PeerId id, uint64_t hold);
   // Takes one line of the hero's chat allowance; false (and told once) when it is used up.
   bool _chat_allowed(Hero& p);
   static double _yaw_to(Vec2 from, Vec2 to);
