@@ -4,6 +4,7 @@
 
 #include "net/call_decoder.h"
 #include "net/call_encoder.h"
+#include "net/wire_schema.h"
 #include "net/wire_writer.h"
 
 namespace {
@@ -67,11 +68,11 @@ json snapshot_json() {
 // How the server writes it: row by row, straight into the wire encoding.
 void write_rows(WireWriter& w, const json& snap) {
   w.begin_call(CallId::s_snapshot);
-  w.begin_map(5);
-  w.text("p");
+  w.begin_map(SnapKey::COUNT);
+  w.text(SnapKey::heroes);
   w.begin_array(HEROES);
   for (const json& row : snap["p"]) {
-    w.begin_array(18);
+    w.begin_array(HeroCol::COUNT);
     w.integer(row[0].get<int64_t>());
     w.text(row[1].get_ref<const std::string&>());
     w.text(row[2].get_ref<const std::string&>());
@@ -90,10 +91,10 @@ void write_rows(WireWriter& w, const json& snap) {
     w.boolean(false);
     w.boolean(false);
   }
-  w.text("m");
+  w.text(SnapKey::monsters);
   w.begin_array(MONSTERS);
   for (const json& row : snap["m"]) {
-    w.begin_array(9);
+    w.begin_array(MobCol::COUNT);
     w.integer(row[0].get<int64_t>());
     w.text(row[1].get_ref<const std::string&>());
     w.real(row[2].get<double>());
@@ -104,11 +105,11 @@ void write_rows(WireWriter& w, const json& snap) {
     w.boolean(row[7].get<bool>());
     w.boolean(row[8].get<bool>());
   }
-  w.text("me");
+  w.text(SnapKey::own);
   w.value(snap["me"]);
-  w.text("g");
+  w.text(SnapKey::ground);
   w.value(snap["g"]);
-  w.text("gs");
+  w.text(SnapKey::gone_spots);
   w.value(snap["gs"]);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 
 #include "core/log.h"
@@ -33,7 +34,10 @@ bool write_all(int fd, const std::string& text) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (n == 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
     done += size_t(n);
   }
   return true;
@@ -87,20 +91,25 @@ bool write_text(const std::string& path, const std::string& text, bool backup) {
   // Created anew and never through a link: a symlink planted at P.tmp must not redirect the
   // write to another file. A leftover of a crash (or such a link) is removed first.
   constexpr int FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  // Every failure names its reason: a full disk and a lost permission call for different help.
+  auto fail = [&](int err) {
+    log_warning("save failed: %s: %s", path.c_str(), std::strerror(err));
+    return false;
+  };
   int fd = ::open(tmp.c_str(), FLAGS, 0600);
   if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0)
     fd = ::open(tmp.c_str(), FLAGS, 0600);
-  if (fd < 0) {
-    log_warning("save failed: %s", path.c_str());
-    return false;
-  }
-  bool ok = write_all(fd, text) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok) {
+  if (fd < 0) return fail(errno);
+  int err = 0;
+  if (!write_all(fd, text))
+    err = errno;
+  else if (::fsync(fd) != 0)
+    err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
     // Nothing of the record was touched yet; drop the partial temporary file.
     ::unlink(tmp.c_str());
-    log_warning("save failed: %s", path.c_str());
-    return false;
+    return fail(err);
   }
   if (backup && exists(path)) {
     // A hard link keeps P readable while the backup is replaced, so there is no moment in
@@ -115,13 +124,13 @@ bool write_text(const std::string& path, const std::string& text, bool backup) {
       ::rename(path.c_str(), bak.c_str());
     }
   }
-  bool renamed = ::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!renamed) {
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    err = errno;
     ::unlink(tmp.c_str());
-    log_warning("save failed: %s", path.c_str());
+    return fail(err);
   }
   sync_dir(parent_dir(path));
-  return renamed;
+  return true;
 }
 
 json read(const std::string& path) {

@@ -9,8 +9,8 @@
 namespace wz::Store {
 
 // True when the new version is in place. A failure (the temporary file cannot be created, a
-// short write, a failed flush or sync) logs "save failed: <path>" and leaves P and P.bak as
-// they were.
+// short write, a failed flush, sync or rename) logs "save failed: <path>: <reason>" and leaves P
+// and P.bak as they were.
 bool write(const std::string& path, const json& data);
 // The same for a file of text (the client's settings file); without `backup` no P.bak is kept.
 bool write_text(const std::string& path, const std::string& text, bool backup = true);

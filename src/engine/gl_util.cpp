@@ -302,7 +302,10 @@ void Texture::create(int width, int height, TextureFormat format, const void* pi
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, info.internal, width, height, 0, info.format, info.type, pixels);
   bool mips = options.mipmaps && pixels != nullptr;
-  GLint min_filter = options.linear ? (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR)
+  // Filtered within the nearest mip level: blending two levels doubles the texel reads of every
+  // lookup on the software renderer (a tenth of a village frame), and the step between levels
+  // does not show on the world's textures.
+  GLint min_filter = options.linear ? (mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR)
                                     : (mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, options.linear ? GL_LINEAR : GL_NEAREST);

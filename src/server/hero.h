@@ -104,6 +104,8 @@ struct Hero {
   std::map<std::string, double> buffs;
   bool dead = false;
   double last_hit = -100.0;
+  // Told that the last save of the hero file failed; cleared once a save succeeds again.
+  bool save_warned = false;
   int64_t party = 0;
   int64_t dungeon = 0;
   int64_t invite_from = 0;

@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <string_view>
@@ -28,13 +29,18 @@ SaveWriter::SaveWriter(bool threaded) {
 }
 
 SaveWriter::~SaveWriter() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard lock(mu_);
-    stop_ = true;
+  if (thread_.joinable()) {
+    {
+      std::lock_guard lock(mu_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
   }
-  wake_.notify_all();
-  thread_.join();
+  // A last try for what failed before; whatever still fails is named, never passed over.
+  for (const auto& [path, record] : failed_)
+    if (!Store::write(path, *record))
+      log_warning("[server] not saved at the stop: %s", path.c_str());
 }
 
 void SaveWriter::write(const std::string& path, json record) {
@@ -45,6 +51,7 @@ void SaveWriter::write(const std::string& path, json record) {
   auto shared = std::make_shared<const json>(std::move(record));
   {
     std::lock_guard lock(mu_);
+    failed_.erase(path);  // the newer version is the one to retry if it fails too
     auto [it, added] = waiting_.try_emplace(path, shared);
     if (added)
       order_.push_back(path);
@@ -57,7 +64,7 @@ void SaveWriter::write(const std::string& path, json record) {
 void SaveWriter::write_confirmed(const std::string& path, json record,
                                  std::function<void(bool)> done) {
   if (!thread_.joinable()) {
-    const bool ok = write_now(path, record, false);
+    const bool ok = write_now(path, record, false, false);
     if (done) done(ok);
     return;
   }
@@ -85,6 +92,9 @@ json SaveWriter::read(const std::string& path) {
     auto it = waiting_.find(path);
     if (it != waiting_.end()) return *it->second;
     if (writing_ && writing_path_ == path) return *writing_;
+    // A version whose write failed is newer than the file: a hero entering again must not go
+    // back to what the disk still holds.
+    if (auto f = failed_.find(path); f != failed_.end()) return *f->second;
   }
   // Nothing pending for the path, and only the caller hands writes over: the file is current.
   return Store::read(path);
@@ -93,7 +103,7 @@ json SaveWriter::read(const std::string& path) {
 bool SaveWriter::exists(const std::string& path) {
   {
     std::lock_guard lock(mu_);
-    if (busy_with(path)) return true;
+    if (busy_with(path) || failed_.count(path)) return true;
   }
   return file_exists(path) || file_exists(path + ".bak");
 }
@@ -103,6 +113,7 @@ void SaveWriter::retire(const std::string& path, const std::string& suffix) {
     std::unique_lock lock(mu_);
     done_.wait(lock, [&] { return !busy_with(path); });
     last_text_.erase(path);
+    failed_.erase(path);  // a retired hero is not written back
   }
   Store::retire(path, suffix);
 }
@@ -126,12 +137,60 @@ bool SaveWriter::busy_with(const std::string& path) const {
   return waiting_.count(path) || (writing_ && writing_path_ == path);
 }
 
+SaveWriter::News SaveWriter::take_news() {
+  std::lock_guard lock(mu_);
+  News out;
+  std::swap(out, news_);
+  return out;
+}
+
+uint64_t SaveWriter::failures() const {
+  std::lock_guard lock(mu_);
+  return failures_;
+}
+
+size_t SaveWriter::failing() const {
+  std::lock_guard lock(mu_);
+  return failed_.size();
+}
+
+void SaveWriter::requeue_failed() {
+  for (const auto& [path, record] : failed_) {
+    if (busy_with(path)) continue;
+    waiting_.emplace(path, record);
+    order_.push_back(path);
+  }
+}
+
+void SaveWriter::retry_failed() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard lock(mu_);
+      requeue_failed();
+    }
+    wake_.notify_one();
+    return;
+  }
+  std::vector<std::pair<std::string, std::shared_ptr<const json>>> list;
+  {
+    std::lock_guard lock(mu_);
+    list.assign(failed_.begin(), failed_.end());
+  }
+  for (const auto& [path, record] : list) write_now(path, *record);
+}
+
 void SaveWriter::run() {
   // Below the tick thread when both want the same core; the disk is the slow part anyway.
   ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
   std::unique_lock lock(mu_);
+  const auto ready = [&] { return stop_ || !order_.empty(); };
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || !order_.empty(); });
+    if (failed_.empty()) {
+      wake_.wait(lock, ready);
+    } else if (!wake_.wait_for(lock, std::chrono::duration<double>(RETRY_SECONDS), ready)) {
+      requeue_failed();
+      continue;
+    }
     if (order_.empty()) break;  // stopping, and everything is written
     writing_path_ = std::move(order_.front());
     order_.pop_front();
@@ -144,14 +203,16 @@ void SaveWriter::run() {
       confirms = std::move(c->second);
       confirm_.erase(c);
     }
+    const bool confirmed = !confirms.empty();
     lock.unlock();
     bool ok = false;
     try {
-      ok = write_now(writing_path_, *writing_, confirms.empty());
+      ok = write_now(writing_path_, *writing_, !confirmed, !confirmed);
     } catch (const std::exception& e) {
       log_warning("save failed: %s (%s)", writing_path_.c_str(), e.what());
-    } catch (...) {
-      log_warning("save failed: %s", writing_path_.c_str());
+      lock.lock();
+      if (!confirmed) note_failure(writing_path_, *writing_);
+      lock.unlock();
     }
     lock.lock();
     for (auto& done : confirms) confirmed_.emplace_back(std::move(done), ok);
@@ -161,7 +222,14 @@ void SaveWriter::run() {
   }
 }
 
-bool SaveWriter::write_now(const std::string& path, const json& record, bool may_skip) {
+void SaveWriter::note_failure(const std::string& path, const json& record) {
+  last_text_.erase(path);
+  ++failures_;
+  news_.failed.push_back(path);
+  failed_[path] = std::make_shared<const json>(record);
+}
+
+bool SaveWriter::write_now(const std::string& path, const json& record, bool may_skip, bool retry) {
   // The same text as Store writes.
   const size_t hash =
       std::hash<std::string_view>{}(record.dump(-1, ' ', false, json::error_handler_t::replace));
@@ -180,8 +248,12 @@ bool SaveWriter::write_now(const std::string& path, const json& record, bool may
     w.hash = hash;
     ++w.times;
     ++written_;
+    if (failed_.erase(path)) news_.recovered.push_back(path);
+  } else if (retry) {
+    note_failure(path, record);
   } else {
     last_text_.erase(path);
+    ++failures_;
   }
   return ok;
 }

@@ -13,6 +13,9 @@
 //    still waiting before it returns.
 // A record whose text is the one this writer last put in that file (by a 64-bit hash of the
 // text) is not written again once the file has a backup, so an unchanged hero costs no fsync.
+// A write that fails (full disk, lost permission) is never taken for done: it is counted,
+// reported to the world through `take_news`, and tried again every RETRY_SECONDS with the
+// newest version handed over, until it succeeds.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -40,7 +43,8 @@ class SaveWriter {
   void write(const std::string& path, json record);
   // Hands the record over like write() (it is written even when unchanged) and calls done(ok)
   // from poll() once it is on disk or its write has failed: for what the player is told is
-  // there (a new account, a new hero). Without a thread it writes and calls done at once.
+  // there (a new account, a new hero). Such a write is not retried: its caller has answered
+  // the failure. Without a thread it writes and calls done at once.
   void write_confirmed(const std::string& path, json record, std::function<void(bool)> done);
   // Runs the confirmations of the writes finished since the last call, on the caller's thread.
   size_t poll();
@@ -54,6 +58,19 @@ class SaveWriter {
   void flush();
 
   bool threaded() const { return thread_.joinable(); }
+
+  static constexpr double RETRY_SECONDS = 5.0;
+  // Paths whose write failed, and paths written again after a failure, since the last call.
+  struct News {
+    std::vector<std::string> failed, recovered;
+  };
+  News take_news();
+  // Failed writes since the start (each retry that fails counts again); files waiting for a
+  // retry now.
+  uint64_t failures() const;
+  size_t failing() const;
+  // Tries the failed writes once more now (the thread also does so every RETRY_SECONDS).
+  void retry_failed();
   // Files written and writes skipped because the record had not changed, since the start.
   uint64_t written() const;
   uint64_t unchanged() const;
@@ -61,8 +78,13 @@ class SaveWriter {
  private:
   void run();
   // Writes unless the text is the one last written to the path (and may_skip); true when the
-  // record is on disk.
-  bool write_now(const std::string& path, const json& record, bool may_skip = true);
+  // record is on disk. A failed write is kept for a retry when `retry`.
+  bool write_now(const std::string& path, const json& record, bool may_skip = true,
+                 bool retry = true);
+  // Under the lock: counts a failed write and keeps the record for its retry.
+  void note_failure(const std::string& path, const json& record);
+  // Under the lock: hands the failed records over again, unless a newer version is on its way.
+  void requeue_failed();
   bool busy_with(const std::string& path) const;
 
   mutable std::mutex mu_;
@@ -76,10 +98,13 @@ class SaveWriter {
     int times = 0;    // written by this writer; from 2 on P.bak holds a whole version too
   };
   std::unordered_map<std::string, Written> last_text_;
+  uint64_t written_ = 0, unchanged_ = 0, failures_ = 0;
+  // The newest version of each file whose write failed, waiting for its retry.
+  std::unordered_map<std::string, std::shared_ptr<const json>> failed_;
+  News news_;
   // Confirmations waiting for their path's next write, and those whose write is done.
   std::unordered_map<std::string, std::vector<std::function<void(bool)>>> confirm_;
   std::vector<std::pair<std::function<void(bool)>, bool>> confirmed_;
-  uint64_t written_ = 0, unchanged_ = 0;
   bool stop_ = false;
   std::thread thread_;
 };

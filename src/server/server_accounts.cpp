@@ -247,6 +247,7 @@ void ServerWorld::_finish_login(PeerId id, json acc, bool created, bool waited,
   const std::string key = lower_name(name);
   const std::string address = transport_.address(id);
   if (!refusal.empty()) {
+    ++logins_failed;
     // Only guesses count: a token that has expired is no guess.
     if (!get_text(acc["auth"], "pw_hash").empty() &&
         refusal == "Falsches Passwort für diesen Helden.")
@@ -285,6 +286,7 @@ void ServerWorld::_finish_login(PeerId id, json acc, bool created, bool waited,
     saves_->write_confirmed(path, acc, [this, id, hold, acc, token, then](bool ok) mutable {
       if (!_release(id, hold) || players.count(id)) return;
       if (!ok) return _tell(id, NOT_SAVED);
+      ++logins_ok;
       sessions[id] = Session{std::move(acc), std::move(token)};
       _send_heroes(id);
       if (then) then();
@@ -292,6 +294,7 @@ void ServerWorld::_finish_login(PeerId id, json acc, bool created, bool waited,
     return;
   }
   _save_account(acc);
+  ++logins_ok;
   sessions[id] = Session{std::move(acc), std::move(token)};
   _send_heroes(id);
   if (then) then();

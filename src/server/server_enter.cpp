@@ -55,6 +55,12 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
       _tell(id, strf("Mehr als %d Helden pro Konto gehen nicht.", GameData::MAX_HEROES));
       return;
     }
+  } else if (_load(name).empty() && _hero_file_exists(name)) {
+    // Neither the file nor its backup can be read. Entering would start a fresh hero whose
+    // first save overwrites both; the damaged files stay and a copy is kept aside.
+    _keep_damaged_aside(_hero_path(name));
+    _tell(id, TEXT_HERO_DAMAGED);
+    return;
   }
 
   // One account has at most one hero in the world, and a hero is in the world at most once.
@@ -162,6 +168,22 @@ bool ServerWorld::_release(PeerId id, uint64_t hold) {
   if (it == checking_.end() || it->second != hold) return false;
   checking_.erase(it);
   return true;
+}
+
+void ServerWorld::_keep_damaged_aside(const std::string& path) {
+  const std::string suffix = ".corrupt-" + std::to_string(unix_time());
+  bool kept = false;
+  const bool first = _damaged_kept.insert(path).second;
+  for (const std::string& p : {path, path + ".bak"}) {
+    if (!first) break;
+    std::error_code ec;
+    if (!std::filesystem::exists(p, ec)) continue;
+    // A copy, so the damaged file stays where it is and keeps refusing until it is mended.
+    std::filesystem::copy_file(p, p + suffix, std::filesystem::copy_options::skip_existing, ec);
+    kept = kept || !ec;
+  }
+  log_warning("[server] hero file %s and its backup cannot be read: entry refused%s", path.c_str(),
+              kept ? (", copies kept as *" + suffix).c_str() : "");
 }
 
 Vec2 ServerWorld::_entry_position(Vec2 stored) {

@@ -14,6 +14,8 @@
 #include "net/event_loop.h"
 #include "net/net_server.h"
 #include "rules/game_data_world.h"
+#include "net/http_endpoint.h"
+#include "server/server_metrics.h"
 #include "server/server_options.h"
 #include "server/server_status.h"
 #include "server/server_world.h"
@@ -126,6 +128,23 @@ int run_server(const Args& args) {
   const Clock::time_point base = Clock::now();
   auto seconds = [base] { return std::chrono::duration<double>(Clock::now() - base).count(); };
   TickSchedule schedule(1.0 / GameData::TICK_RATE, 0.0);
+  double last_tick_end = 0.0;
+
+  HttpEndpoint metrics(loop, [&](std::string_view path) {
+    MetricsSource src{
+        &world, &server, &status, schedule.skipped(), seconds(), seconds() - last_tick_end};
+    return metrics_reply(src, path);
+  });
+  if (opts.metrics_port >= 0) {
+    NetResult m = metrics.start(opts.metrics_bind, opts.metrics_port);
+    if (!m.ok()) {
+      log_error("[server] cannot serve metrics on %s port %d: %s", opts.metrics_bind.c_str(),
+                opts.metrics_port, m.text.c_str());
+      return 1;
+    }
+    log_line("[server] metrics on http://%s:%d/metrics and /healthz", opts.metrics_bind.c_str(),
+             metrics.port());
+  }
   bool stopping = false;
   double last_tick = 0.0;
   std::function<void()> on_timer;
@@ -144,6 +163,7 @@ int run_server(const Args& args) {
       const Clock::time_point t0 = Clock::now();
       world.tick(schedule.period());
       status.tick_took(std::chrono::duration<double>(Clock::now() - t0).count());
+      last_tick_end = seconds();
       status.maybe_report(seconds(), world, server, schedule.skipped());
     }
     arm();
@@ -155,6 +175,7 @@ int run_server(const Args& args) {
     stopping = true;
     log_line("[server] stopping, saving %d heroes", int(world.players.size()));
     // Ending the connections takes every hero out of the world, each saved as it leaves.
+    metrics.stop();
     server.stop();
     world.save_all();
     loop.stop();

@@ -20,14 +20,16 @@ struct OptionDef {
 };
 
 // `--bot` is accepted beside `--server` (the server runs alone then).
-constexpr std::array<OptionDef, 8> SERVER_OPTIONS = {{{"--server", false},
-                                                      {"--log-json", false},
-                                                      {"--bot", false},
-                                                      {"--port", true},
-                                                      {"--bind", true},
-                                                      {"--status", true},
-                                                      {"--help", false},
-                                                      {"--version", false}}};
+constexpr std::array<OptionDef, 10> SERVER_OPTIONS = {{{"--server", false},
+                                                       {"--metrics-port", true},
+                                                       {"--metrics-bind", true},
+                                                       {"--log-json", false},
+                                                       {"--bot", false},
+                                                       {"--port", true},
+                                                       {"--bind", true},
+                                                       {"--status", true},
+                                                       {"--help", false},
+                                                       {"--version", false}}};
 
 const OptionDef* find_option(std::string_view name) {
   for (const auto& o : SERVER_OPTIONS)
@@ -98,6 +100,17 @@ bool read_server_options(const Args& args, ServerOptions& out, std::string& erro
     out.port = int(port);
   }
   if (!resolve_bind(args.get("--bind", "0.0.0.0"), out.bind, error)) return false;
+  if (args.has("--metrics-port")) {
+    long long port = -1;
+    const std::string text = args.get("--metrics-port");
+    if (!whole_int(text, port) || port < 0 || port > 65535) {
+      error = "invalid --metrics-port '" + text + "': a number from 1 to 65535";
+      return false;
+    }
+    out.metrics_port = int(port);
+    if (!resolve_bind(args.get("--metrics-bind", "127.0.0.1"), out.metrics_bind, error))
+      return false;
+  }
   if (args.has("--status")) {
     const std::string text = args.get("--status");
     char* end = nullptr;
@@ -120,6 +133,8 @@ std::string server_usage() {
          "interface)\n"
          "  --status SECS  print tick and snapshot figures every SECS seconds\n"
          "  --log-json     write the log as one JSON object a line (time, level, msg)\n"
+         "  --metrics-port N   serve GET /metrics (Prometheus) and /healthz on this port\n"
+         "  --metrics-bind ADDR address for them (default 127.0.0.1, this machine only)\n"
          "  --help         this text\n"
          "  --version      the program's version\n"
          "environment:\n"

@@ -13,6 +13,8 @@ struct ServerOptions {
   int port = 0;
   std::string bind;  // a numeric address: names are resolved while reading
   double status = 0.0;
+  int metrics_port = -1;     // -1: no metrics endpoint; 0: the system picks the port
+  std::string metrics_bind;  // numeric, like `bind`
   bool help = false, version = false, log_json = false;
 };
 

@@ -22,6 +22,14 @@ void ServerStatus::Histogram::add(double value) {
   ++count;
   if (v > mark) ++above_mark;
   max = std::max(max, v);
+  sum += v;
+}
+
+uint64_t ServerStatus::Histogram::count_at_most(double edge) const {
+  const size_t last = std::min(bins.size(), size_t(std::max(0.0, edge) / step));
+  uint64_t n = 0;
+  for (size_t i = 0; i < last; ++i) n += bins[i];
+  return n;
 }
 
 double ServerStatus::Histogram::quantile(double q) const {
@@ -38,7 +46,7 @@ double ServerStatus::Histogram::quantile(double q) const {
 void ServerStatus::Histogram::clear() {
   std::fill(bins.begin(), bins.end(), 0);
   count = above_mark = 0;
-  max = 0.0;
+  max = sum = 0.0;
 }
 
 ServerStatus::ServerStatus(double period_seconds)

@@ -45,7 +45,10 @@ class ServerStatus {
     uint64_t count = 0;
     uint64_t above_mark = 0;
     double max = 0.0;
+    double sum = 0.0;
     void add(double value);
+    // Values at most `edge` (counted by whole steps, so up to one step more).
+    uint64_t count_at_most(double edge) const;
     // The q-quantile (upper edge of its step, at most the largest value); 0 when empty.
     double quantile(double q) const;
     void clear();
@@ -59,6 +62,10 @@ class ServerStatus {
   uint64_t snapshots_in_period() const { return snap_sizes_.count; }
   double snapshot_median() const { return snap_sizes_.quantile(0.5); }
   double snapshot_max() const { return snap_sizes_.max; }
+  // Whole-run figures for the metrics.
+  const Histogram& ticks_total() const { return tick_total_; }
+  uint64_t snapshots_total() const { return snaps_total_; }
+  uint64_t snapshot_bytes_total() const { return snap_bytes_total_; }
 
  private:
   double period_;

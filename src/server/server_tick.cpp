@@ -7,6 +7,8 @@
 #include "rules/game_data.h"
 #include "rules/game_data_items.h"
 #include "rules/game_data_world.h"
+#include "server/save_writer.h"
+#include "server/events.h"
 #include "server/server_world.h"
 
 namespace wz {
@@ -37,7 +39,10 @@ void ServerWorld::tick(double dt) {
   awake_last_tick = awake;
 
   ++_tick;
-  if (_tick % GameData::TICK_RATE == 0) _tick_instances(t);
+  if (_tick % GameData::TICK_RATE == 0) {
+    _tick_instances(t);
+    _check_saves();
+  }
   if (_tick % GameData::SNAPSHOT_EVERY == 0) {
     _tick_ground_loot(t);
     _rebuild_grid();
@@ -54,7 +59,29 @@ void ServerWorld::tick(double dt) {
     if (!players.empty())
       log_line("[server] %d heroes online, %d of %d monsters awake", int(players.size()), awake,
                int(mobs.size()));
+    if (size_t failing = saves_->failing(); failing > 0)
+      log_warning("[server] %zu files not saved yet (%llu failed writes so far), retrying", failing,
+                  (unsigned long long)saves_->failures());
   }
+}
+
+void ServerWorld::_check_saves() {
+  if (!saves_->threaded() && saves_->failing() > 0) saves_->retry_failed();
+  SaveWriter::News news = saves_->take_news();
+  if (news.failed.empty() && news.recovered.empty()) return;
+  auto hero_at = [&](const std::string& path) -> Hero* {
+    for (auto& [id, p] : players)
+      if (_hero_path(p.name) == path) return &p;
+    return nullptr;
+  };
+  for (const auto& path : news.failed) {
+    Hero* p = hero_at(path);
+    if (!p || p->save_warned) continue;
+    p->save_warned = true;
+    _send(p->id, Events::error(TEXT_SAVE_FAILED));
+  }
+  for (const auto& path : news.recovered)
+    if (Hero* p = hero_at(path)) p->save_warned = false;
 }
 
 void ServerWorld::save_all() {

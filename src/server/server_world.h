@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <set>
@@ -47,6 +48,10 @@ class TestWorld;
 }
 
 inline constexpr double SAVE_EVERY = 30.0;
+inline constexpr const char* TEXT_HERO_DAMAGED =
+    "Dieser Held kann nicht geladen werden. Bitte wende dich an den Betreiber des Servers.";
+inline constexpr const char* TEXT_SAVE_FAILED =
+    "Speichern fehlgeschlagen – dein Fortschritt ist noch nicht gesichert.";
 // Hero life returns only this long after the last hit.
 inline constexpr double REGEN_DELAY = 6.0;
 
@@ -165,9 +170,13 @@ class ServerWorld : public NetWorld {
   // players / (SAVE_EVERY * TICK_RATE) heroes to save, the cursor names the last one saved.
   double _save_budget = 0.0;
   PeerId _save_cursor = 0;
+  // Damaged hero files already copied aside in this run (one copy each, however often tried).
+  std::set<std::string> _damaged_kept;
   WorldSwitches switches;
   // Monsters updated in the last tick (the 30-second log line reports it).
   int awake_last_tick = 0;
+  // Logins accepted and refused for a wrong secret since the start (the metrics).
+  uint64_t logins_ok = 0, logins_failed = 0;
 
   // ---- the interest grid's cells (VIEW_RADIUS square) ----
   using CellKey = int64_t;
@@ -263,6 +272,8 @@ class ServerWorld : public NetWorld {
   std::string _hero_path(const std::string& name) const;
   json _load(const std::string& hero_name) const;
   bool _hero_file_exists(const std::string& hero_name) const;
+  // Copies a hero file and its backup that cannot be read to P.corrupt-<time>, with a warning.
+  void _keep_damaged_aside(const std::string& path);
   json _load_account(const std::string& name) const;
   void _save_account(const json& account);
   void _save(const Hero& p);
@@ -281,6 +292,9 @@ class ServerWorld : public NetWorld {
   void _update_player(Hero& p, double dt, double t);
   // The periodic save's share of this tick.
   void _save_slice(double dt);
+  // Tells each hero once when the file's save failed, and again only after one succeeded; in
+  // a world without the writer thread it also retries the failed writes.
+  void _check_saves();
   // Builds and sends one snapshot. Within the tick's snapshot round it uses the fresh grid;
   // called at any other time it rebuilds the grid first.
   void _send_snapshot(Hero& p, double t);

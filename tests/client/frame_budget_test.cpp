@@ -24,9 +24,10 @@
 namespace wz {
 namespace {
 
-// Draws of the whole frame, main and shadow passes: about 1,940 when this ceiling was set (see
-// docs/PERFORMANCE.md, "Frame budget"); lower it as draws are saved.
-constexpr int VILLAGE_DRAW_CEILING = 2400;
+// Draws of the whole frame, main and shadow passes: 1,935 before equal draws were batched, 854
+// when this ceiling was set (see docs/PERFORMANCE.md, "Frame budget"). Lower it as draws are
+// saved; raise it only for a feature worth its draws.
+constexpr int VILLAGE_DRAW_CEILING = 1100;
 
 json crowd(Vec2 home) {
   static const char* const TYPES[] = {"wolf", "boar", "kobold"};

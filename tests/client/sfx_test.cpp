@@ -15,6 +15,7 @@
 #include "engine/audio.h"
 #include "engine/settings.h"
 #include "game_fixture.h"
+#include "rules/world_layout.h"
 
 namespace wz {
 namespace {
@@ -261,6 +262,18 @@ TEST_F(MusicChoiceTest, ABossInCombatWithin35MetresBringsTheBossMusic) {
   // Each change was handed over once, however long it lasted.
   EXPECT_EQ(picks.size(), before + 1);
   EXPECT_EQ(picks.back(), "music_boss amb_day");
+}
+
+TEST_F(MusicChoiceTest, WalkingIntoTheMoorChangesTheAmbienceOnce) {
+  start(0.0, 20.0);
+  const size_t before = picks.size();
+  const Vec2 moor = WorldLayout::MOOR_CENTER;
+  // The server puts the hero in the moor; the client follows its word.
+  snapshot(json{{"x", moor.x}, {"z", moor.z}, {"seq", 1}});
+  frames(120, 1.0 / 30.0);
+  EXPECT_LT(game->me_pos.distance_to(moor), 1.0);
+  ASSERT_EQ(picks.size(), before + 1);
+  EXPECT_EQ(picks.back(), "music_village amb_moor");
 }
 
 }  // namespace

@@ -138,11 +138,11 @@ TEST_F(StoreTest, RetireRenamesBothAndLeavesTheTemporaryFile) {
   EXPECT_EQ(wz::Store::read(p), json::object());
 }
 
-TEST_F(StoreTest, UnwritableFolderFailsWithAWarning) {
+TEST_F(StoreTest, UnwritableFolderFailsWithAWarningThatNamesTheReason) {
   std::string missing = (dir / "no" / "such" / "hero.json").string();
   EXPECT_FALSE(wz::Store::write(missing, {{"v", 1}}));
   ASSERT_EQ(g_lines.size(), 1u);
-  EXPECT_EQ(g_lines[0], "save failed: " + missing);
+  EXPECT_EQ(g_lines[0], "save failed: " + missing + ": No such file or directory");
 }
 
 // A full disk shows up as a short write or a failed sync: the save fails and both versions on

@@ -1,6 +1,9 @@
 // Entering and leaving the world: loading the hero file with its defaults and conversions,
 // saving exactly the file's keys, takeover of older sessions, the entry's messages, the
 // developer switches, and what leaving does.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -400,6 +403,59 @@ TEST(EnterTest, CardSetWeaponAndLootSwitches) {
   // Forty rolls as from small monsters: some drop, never more than the bag holds.
   EXPECT_GT(h.bag.size(), 0u);
   EXPECT_LE(h.bag.size(), 30u);
+}
+
+TEST(EnterTest, AHeroWhoseFileAndBackupAreDamagedIsRefusedNeverReplaced) {
+  WorldFixture f;
+  f.enter(4, "Ilse");
+  f.world->on_leave(4);
+  for (const char* name : {"ilse.json", "ilse.json.bak"})
+    std::ofstream(f.dir + "/" + name) << "{\"name\": \"Ilse\", \"lev";
+  for (PeerId peer : {5, 6}) {
+    f.transport.clear();
+    f.world->on_login(peer, "Ilse", "geheim1");
+    f.world->on_play(peer, "Ilse", "warrior", "", json::object());
+    EXPECT_EQ(f.world->hero(peer), nullptr);
+    auto errors = f.transport.events(peer, "error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["text"], TEXT_HERO_DAMAGED);
+  }
+  f.ticks(700);  // two periodic saves would have overwritten a fresh hero
+  std::ifstream in(f.dir + "/ilse.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"name\": \"Ilse\", \"lev");
+  EXPECT_TRUE(f.exists("ilse.json.corrupt-1700000000"));
+  EXPECT_TRUE(f.exists("ilse.json.bak.corrupt-1700000000"));
+  EXPECT_TRUE(f.log.contains("cannot be read: entry refused"));
+}
+
+TEST(EnterTest, AFailedSaveIsToldOnceRetriedAndToldAgainOnlyAfterItWorked) {
+  WorldFixture f;
+  Hero& h = f.enter(4, "Pia");
+  const std::string blocker = f.dir + "/pia.json.tmp/blocker";
+  auto notices = [&] {
+    int n = 0;
+    for (const auto& e : f.transport.events(4, "error")) n += e["text"] == TEXT_SAVE_FAILED;
+    return n;
+  };
+  std::filesystem::create_directories(blocker);
+  h.gold = 55;
+  f.world->save_all();
+  f.ticks(60);  // three seconds of retries that fail again
+  EXPECT_EQ(notices(), 1);
+  EXPECT_TRUE(f.log.contains("save failed: " + f.dir + "/pia.json: "));
+  EXPECT_NE(f.read_file("pia.json")["gold"], 55);
+
+  std::filesystem::remove_all(f.dir + "/pia.json.tmp");
+  f.ticks(20);
+  EXPECT_EQ(f.read_file("pia.json")["gold"], 55);
+  EXPECT_EQ(notices(), 1);
+
+  std::filesystem::create_directories(blocker);
+  h.gold = 56;
+  f.world->save_all();
+  f.ticks(20);
+  EXPECT_EQ(notices(), 2);
+  std::filesystem::remove_all(f.dir + "/pia.json.tmp");
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,49 @@ TEST_P(SaveWriterTest, AConfirmedWriteReportsWhetherTheRecordIsOnDisk) {
   for (const auto& [what, ok] : told) EXPECT_EQ(ok, what != "nowhere") << what;
   EXPECT_EQ(Store::read(path), rec(3));
   EXPECT_EQ(w.poll(), 0u);
+}
+
+// A folder where the temporary file should go makes every write of the path fail (root ignores
+// permissions, so a full disk is played this way); removing it is the space coming back.
+TEST_P(SaveWriterTest, AFailedWriteIsNeverTakenForDoneAndIsRetriedUntilItLands) {
+  SaveWriter w(GetParam());
+  fs::create_directories(path + ".tmp/blocker");
+  w.write(path, rec(3));
+  w.flush();
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(w.failures(), 1u);
+  EXPECT_EQ(w.failing(), 1u);
+  SaveWriter::News news = w.take_news();
+  EXPECT_EQ(news.failed, std::vector<std::string>{path});
+  // The world keeps seeing the version it handed over, not what the disk still lacks.
+  EXPECT_EQ(w.read(path)["gold"], 3);
+  EXPECT_TRUE(w.exists(path));
+
+  fs::remove_all(path + ".tmp");
+  const auto t0 = std::chrono::steady_clock::now();
+  while (w.failing() > 0 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(30)) {
+    if (!GetParam()) w.retry_failed();  // the thread retries by itself
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  w.flush();
+  EXPECT_EQ(w.failing(), 0u);
+  EXPECT_EQ(Store::read(path)["gold"], 3);
+  EXPECT_EQ(w.take_news().recovered, std::vector<std::string>{path});
+}
+
+TEST_P(SaveWriterTest, ANewerVersionReplacesTheFailedOneAndAnOldOneNeverComesBack) {
+  SaveWriter w(GetParam());
+  fs::create_directories(path + ".tmp/blocker");
+  w.write(path, rec(1));
+  w.flush();
+  EXPECT_EQ(w.failing(), 1u);
+  fs::remove_all(path + ".tmp");
+  w.write(path, rec(2));
+  w.flush();
+  w.retry_failed();
+  w.flush();
+  EXPECT_EQ(w.failing(), 0u);
+  EXPECT_EQ(Store::read(path)["gold"], 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(InTheCallAndOnTheThread, SaveWriterTest, ::testing::Bool());

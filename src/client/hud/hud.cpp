@@ -9,6 +9,7 @@
 #include "client/hud/minimap.h"
 #include "client/hud/party_frames.h"
 #include "client/hud/unit_frame.h"
+#include "client/rules_color.h"
 #include "core/log.h"
 #include "engine/canvas.h"
 #include "engine/ui.h"
@@ -33,10 +34,6 @@ constexpr Color XP_COLOR{0.85f, 0.65f, 0.2f};
 constexpr float MINIMAP_W = 184.0f, MINIMAP_H = 210.0f;
 constexpr float TRACKER_W = 270.0f;
 constexpr float CHAT_W = 380.0f, CHAT_H = 150.0f, CHAT_INPUT_H = 32.0f;
-
-Color rgb(const GameData::Rgb& c) {
-  return {float(c[0]), float(c[1]), float(c[2])};
-}
 
 std::string trimmed(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r\n");
@@ -66,9 +63,9 @@ ui::ProgressBar* Hud::make_bar(ui::Widget& parent, Color color, float height) {
 Color Hud::skill_color(std::string_view key) {
   for (const GameData::HeroClass& c : GameData::CLASSES) {
     for (std::string_view s : c.skills)
-      if (s == key) return rgb(c.color);
+      if (s == key) return rules_color(c.color);
     if (GameData::is_trainer_skill(c.key, key))
-      return rgb(c.color).lerp(Color(0.85f, 0.65f, 0.2f), 0.5f);
+      return rules_color(c.color).lerp(Color(0.85f, 0.65f, 0.2f), 0.5f);
   }
   return {0.4f, 0.4f, 0.4f};
 }

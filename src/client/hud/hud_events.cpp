@@ -7,6 +7,7 @@
 #include "client/avatar.h"
 #include "client/event_bus.h"
 #include "client/hud/hud.h"
+#include "client/rules_color.h"
 #include "rules/game_data.h"
 #include "rules/game_data_items.h"
 #include "rules/loot.h"
@@ -25,10 +26,6 @@ constexpr Color SONG_BROKEN{1.0f, 0.85f, 0.4f};
 constexpr Color GOLD_FLOAT{1.0f, 0.85f, 0.3f};
 constexpr Color HEAL_FLOAT{0.45f, 1.0f, 0.55f};
 constexpr Color DOT_FLOAT{0.5f, 1.0f, 0.4f};
-
-Color rgb(const GameData::Rgb& c) {
-  return {float(c[0]), float(c[1]), float(c[2])};
-}
 
 // A colour sent as [r, g, b(, a)]; the notice colour for anything else.
 Color color_of(const json& v) {
@@ -115,7 +112,7 @@ void Hud::on_daily(const json& e) {
 void Hud::on_pickup(const json& e) {
   const json& item = get_field(e, "item");
   const std::string name = Loot::item_name(item);
-  const Color c = rgb(Loot::color(item));
+  const Color c = rules_color(Loot::color(item));
   if (Loot::is_rune(item)) {
     toast("Rune aufgehoben: " + name, c);
     return;
@@ -157,7 +154,7 @@ void Hud::on_gather(const json& e) {
   const GameData::Material* m = GameData::material(get_text(e, "kind"));
   const std::string name = m ? std::string(m->name) : get_text(e, "kind");
   float_text(game_.me->position() + glm::vec3(0.0f, 2.8f, 0.0f),
-             "+" + number(get_int(e, "amt")) + " " + name, m ? rgb(m->color) : NOTICE);
+             "+" + number(get_int(e, "amt")) + " " + name, m ? rules_color(m->color) : NOTICE);
 }
 
 void Hud::on_mhit(const json& e) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "client/rules_color.h"
 #include "engine/canvas.h"
 #include "rules/game_data.h"
 
@@ -168,7 +169,7 @@ void HudWidgets::bar(Canvas& ci, const Rect& r, float frac, Color color, std::st
 Color HudWidgets::class_color(std::string_view cls) {
   const GameData::HeroClass* c = GameData::find_class(cls);
   if (!c) c = GameData::find_class("warrior");
-  return c ? Color(float(c->color[0]), float(c->color[1]), float(c->color[2])) : GOLD;
+  return c ? rules_color(c->color) : GOLD;
 }
 
 }  // namespace wz

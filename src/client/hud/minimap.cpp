@@ -9,6 +9,7 @@
 #include "client/hud/hud_widgets.h"
 #include "client/loot_marker.h"
 #include "client/loot_marker_gather.h"
+#include "client/rules_color.h"
 #include "engine/canvas.h"
 #include "rules/game_data.h"
 #include "rules/game_data_combat.h"
@@ -22,10 +23,6 @@ namespace wz {
 namespace {
 
 constexpr float PI = 3.14159265358979f;
-
-Color rgb(const GameData::Rgb& c) {
-  return {float(c[0]), float(c[1]), float(c[2])};
-}
 
 Color portal_color(std::string_view key) {
   if (key == "crypt") return {0.7f, 0.45f, 1.0f};
@@ -213,12 +210,12 @@ void Minimap::draw(Canvas& ci, const ui::Theme&) {
     for (const GatherMarker* g : game_.spots) {
       if (!g->available) continue;
       const GameData::Material* m = GameData::material(g->kind);
-      if (m) pen.dot(Vec2{g->position().x, g->position().z}, 2.2f, rgb(m->color));
+      if (m) pen.dot(Vec2{g->position().x, g->position().z}, 2.2f, rules_color(m->color));
     }
   for (const auto& [gid, drop] : game_.loot) {
     if (!drop->visible() || !LootMarker::beams(drop->item)) continue;
     const Vec2 p{drop->position().x, drop->position().z};
-    const Color col = rgb(Loot::color(drop->item));
+    const Color col = rules_color(Loot::color(drop->item));
     pen.dot(p, 3.4f, col);
     const glm::vec2 q = pen.at(p);
     if (glm::distance(q, c) < R - 4.0f) ci.stroke_circle(q, 5.5f, 1.5f, col);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/dungeon_props.h"
+#include "client/rules_color.h"
 #include "client/village_props.h"
 #include "client/village_props_mesh.h"
 #include "client/world/dungeon_parts.h"
@@ -129,7 +130,7 @@ void DungeonBuilder::hall(Node& root, const GameData::Dungeon& def) {
   }
   pillars.emit(root, "pillars", glm::mat4(1.0f), false);
 
-  const Color tint = DungeonParts::rgb(def.tint);
+  const Color tint = rules_color(def.tint);
   const Color boss_light = tint.lightened(0.1f);
   const auto col = [](const Color& c) { return glm::vec3(c.r, c.g, c.b); };
   WorldBuilder::light(root, col(lk.light), HALL_LIGHT_ENERGY, HALL_LIGHT_RANGE, {0.0f, 4.0f, 6.0f});

@@ -7,6 +7,7 @@
 
 #include "client/avatar.h"
 #include "client/dungeon_props.h"
+#include "client/rules_color.h"
 #include "client/village_props.h"
 #include "client/village_props_mesh.h"
 #include "client/world/dungeon_builder.h"
@@ -135,8 +136,8 @@ void DungeonBuilder::home(Node& root, const GameData::Dungeon& def) {
   room.box(WorldBuilder::mat({0.8f, 0.6f, 0.25f}), {2.6f, 0.02f, 3.8f}, {-0.4f, 0.025f, 5.2f});
   room.emit(root, "home_room", glm::mat4(1.0f), false);
 
-  DungeonParts::rune_circle(root, "exit_circle", {0.0f, 0.05f, 0.0f}, DungeonParts::rgb(def.tint),
-                            0.7f, 1.3f);
+  DungeonParts::rune_circle(root, "exit_circle", {0.0f, 0.05f, 0.0f}, rules_color(def.tint), 0.7f,
+                            1.3f);
   DungeonProps::chest(root, GameData::HOME_STASH_AT, false)->set_name("stash");
 
   WorldBuilder::light(root, {1.0f, 0.55f, 0.25f}, 3.0f, 12.0f, {0.0f, 1.6f, fz - 1.2f});
@@ -169,7 +170,7 @@ void DungeonBuilder::home_decor(Node& home, const json& cards, Font* font) {
     const GameData::MobType* t = GameData::find_mob(bosses[size_t(i)]);
     auto* statue = decor->add<Avatar>();
     statue->set_name("trophy_" + std::string(t->key));
-    statue->setup("mob", t->key, DungeonParts::rgb(t->color));
+    statue->setup("mob", t->key, rules_color(t->color));
     statue->place({PLINTH_X, 0.58f, z}, -0.75f * PI);
     statue->set_scale(STATUE_HEIGHT / float(t->scale));
     statue->make_statue(bronze);
@@ -194,8 +195,7 @@ void DungeonBuilder::home_decor(Node& home, const json& cards, Font* font) {
       const bool have = owned.count(set.cards[j]) > 0;
       const GameData::MobType* t = GameData::find_mob(set.cards[j]);
       parts.box(complete ? gold_frame : wood, {0.42f, 0.52f, 0.03f}, {x, y, front - 0.015f});
-      const MaterialPtr face =
-          have && t ? WorldBuilder::mat(DungeonParts::rgb(t->color), 0.35f) : dark;
+      const MaterialPtr face = have && t ? WorldBuilder::mat(rules_color(t->color), 0.35f) : dark;
       parts.box(face, {0.34f, 0.44f, 0.02f}, {x, y, front - 0.04f});
       if (have && t && t->boss)
         parts.box(boss_bar, {0.3f, 0.04f, 0.02f}, {x, y + 0.3f, front - 0.04f});

@@ -6,6 +6,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "client/rules_color.h"
 #include "engine/color.h"
 
 namespace wz {
@@ -14,10 +15,6 @@ class Node;
 class MeshNode;
 
 namespace DungeonParts {
-
-inline Color rgb(const std::array<double, 3>& c) {
-  return Color(float(c[0]), float(c[1]), float(c[2]));
-}
 
 // A flat rune circle of radius `scale` lying at `at` in colour `c` with the shader's fade.
 MeshNode* rune_circle(Node& parent, const std::string& name, const glm::vec3& at, const Color& c,
