@@ -55,9 +55,11 @@ ServerStatus::ServerStatus(double period_seconds)
 
 namespace {
 
-// The process's processor time: the server runs on one thread, so it is the tick thread's.
+// The calling thread's processor time: the tick's own, without the password and save threads.
 double process_cpu_seconds() {
-  return double(std::clock()) / CLOCKS_PER_SEC;
+  timespec ts{};
+  if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0.0;
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 }  // namespace

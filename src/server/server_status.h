@@ -20,7 +20,7 @@ class ServerStatus {
   explicit ServerStatus(double period_seconds = 0.0);
 
   // Around one tick of the world: tick_took gets its wall time; the processor time of the
-  // (single-threaded) server between the two calls is kept beside it, so a measurement on a shared
+  // tick thread between the two calls is kept beside it, so a measurement on a shared
   // machine can tell the server's own work from time it waited for the core.
   void tick_begin();
   void tick_took(double seconds);
