@@ -344,18 +344,21 @@ class Game {
   // GATE_CLEAR of a region gate, turned so the camera stands away from the gate's walls.
   static float start_camera_yaw(Vec2 pos);
   static constexpr double GATE_CLEAR = 20.0;
-  // How far the camera may stand from the focus along its direction before terrain or an
-  // obstacle hides the hero (at least 2 m).
+  // How far the camera may stand from the focus along its direction before terrain, a wall or
+  // an obstacle is in the way (at least CAM_NEAREST).
   static float unblocked_distance(const glm::vec3& focus, float yaw, float pitch, float wanted);
   // Whether the camera may stand at a point: above the terrain and clear of obstacles, and
-  // inside a dungeon's rooms (the home's open front included).
-  static bool camera_free(const glm::vec3& p);
+  // inside a dungeon's rooms (the home's open front included). With the focus, the clearance
+  // around an obstacle the hero stands in does not count.
+  static bool camera_free(const glm::vec3& p, const glm::vec3* focus = nullptr);
   static constexpr double CAM_WALL_MARGIN = 0.4;
   // The pitch and distance the follow camera takes: the wanted ones, or, when something stands
   // closer than CAM_CLEAR_WANTED behind the hero, the lowest steeper pitch that sees farther.
   static std::pair<float, float> camera_pitch_and_distance(const glm::vec3& focus, float yaw,
                                                            float pitch, float wanted);
   static constexpr float CAM_CLEAR_WANTED = 5.0f, CAM_PITCH_STEP = 0.15f;
+  static constexpr float CAM_NEAREST = 0.15f, CAM_RAY_STEP = 0.25f;
+  static constexpr double CAM_GROUND_CLEAR = 1.2;
 
   // Name plates: NPCs, heroes, boards and signs, gather spots, own loot and monsters.
   std::vector<OverlayEntry> overlay_entries() const;

@@ -7,6 +7,7 @@
 
 #include "client/avatar.h"
 #include "client/game.h"
+#include "client/house_kit.h"
 #include "client/loot_marker_gather.h"
 #include "client/world/dungeon_builder.h"
 #include "engine/input.h"
@@ -133,7 +134,7 @@ std::pair<std::string_view, std::string_view> Game::music_for(int zone, int slot
   return {music, amb};
 }
 
-bool Game::camera_free(const glm::vec3& p) {
+bool Game::camera_free(const glm::vec3& p, const glm::vec3* focus) {
   const Vec2 g{p.x, p.z};
   const int slot = WorldLayout::dungeon_slot(g);
   if (slot >= 0) {
@@ -153,16 +154,44 @@ bool Game::camera_free(const glm::vec3& p) {
     return inside(rooms.hall, DungeonBuilder::WALL_H) ||
            inside(rooms.boss_room, DungeonBuilder::WALL_H + DungeonBuilder::BOSS_WALL_EXTRA);
   }
-  const double above = double(p.y) - WorldLayout::height(g.x, g.z);
-  return above >= 1.2 && above >= WorldLayout::blocker_height(g);
+  const double ground = WorldLayout::height(g.x, g.z);
+  const double above = double(p.y) - ground;
+  if (above < CAM_GROUND_CLEAR) return false;
+  for (const WorldLayout::Prop* o : WorldLayout::near(g)) {
+    if (o->kind == WorldLayout::PropKind::building) {
+      // Planned houses by their walls and roof, not by the circle the bodies bump into.
+      if (const HousePlan* plan = HouseKit::plan(o->model)) {
+        const float k = 1.0f / float(HouseKit::SCALE);
+        const double c = std::cos(o->rot), s = std::sin(o->rot);
+        const Vec2 d = g - o->pos;
+        // Into the house's frame: the inverse of its turn by rot about the vertical.
+        const glm::vec3 l(float(d.x * c - d.z * s) * k,
+                          float(double(p.y) - WorldLayout::height(o->pos.x, o->pos.z)) * k,
+                          float(d.x * s + d.z * c) * k);
+        if (HouseKit::solid_at(*plan, l, float(CAM_WALL_MARGIN) * k)) return false;
+        continue;
+      }
+    }
+    // The clearance around a trunk or rock counts only while the hero stands outside it:
+    // beside a tree the camera may still swing away from it.
+    double reach = o->r + WorldLayout::CAMERA_CLEAR;
+    if (focus && Vec2{focus->x, focus->z}.distance_to(o->pos) < reach) reach = o->r;
+    if (g.distance_to(o->pos) < reach && above < WorldLayout::block_height(*o)) return false;
+  }
+  return true;
 }
 
 float Game::unblocked_distance(const glm::vec3& focus, float yaw, float pitch, float wanted) {
   const glm::vec3 dir(std::sin(yaw) * std::cos(pitch), std::sin(pitch),
                       std::cos(yaw) * std::cos(pitch));
-  for (float d = 1.5f; d < wanted; d += 0.75f)
-    if (!camera_free(focus + dir * d)) return std::max(2.0f, d - 1.0f);
-  return wanted;
+  // The last free point before the first blocked one: the camera never stands in a wall, and
+  // nothing stands between it and the hero.
+  float free = CAM_NEAREST;
+  for (float d = CAM_RAY_STEP; d < wanted; d += CAM_RAY_STEP) {
+    if (!camera_free(focus + dir * d, &focus)) return free;
+    free = d;
+  }
+  return camera_free(focus + dir * wanted, &focus) ? wanted : free;
 }
 
 std::pair<float, float> Game::camera_pitch_and_distance(const glm::vec3& focus, float yaw,
@@ -323,10 +352,12 @@ void Game::follow_camera(double dt, bool jump) {
   const glm::vec3 wanted =
       focus + glm::vec3(std::sin(cam_yaw) * h, std::sin(pitch) * dist, std::cos(cam_yaw) * h);
   const glm::vec3 now = camera_.position();
-  if (jump || glm::length(wanted - now) >= CAMERA_JUMP) {
+  const glm::vec3 glide = now + (wanted - now) * CAMERA_GLIDE;
+  // A glide that would pass through a wall jumps instead.
+  if (jump || glm::length(wanted - now) >= CAMERA_JUMP || !camera_free(glide, &focus)) {
     camera_.set_position(wanted);
   } else {
-    camera_.set_position(now + (wanted - now) * CAMERA_GLIDE);
+    camera_.set_position(glide);
   }
   camera_.look_at(focus + glm::vec3(0.0f, 1.0f, 0.0f));
   camera_placed_ = true;

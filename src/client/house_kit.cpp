@@ -57,6 +57,28 @@ const WallStyle& HouseKit::wall_style(std::string_view key) {
   return WALLS[0];
 }
 
+bool HouseKit::solid_at(const HousePlan& pl, const glm::vec3& l, float margin) {
+  const float hw = 0.5f * float(pl.w), hd = 0.5f * float(pl.d);
+  const float top = float(pl.floors) * float(FLOOR_H);
+  const float ax = std::abs(l.x), az = std::abs(l.z);
+  if (l.y < -margin) return false;
+  if (ax < hw + margin && az < hd + margin && l.y < top + margin) return true;
+  if (pl.tower_roof) {
+    const float r = std::sqrt(l.x * l.x + l.z * l.z);
+    const float cone = TOWER_ROOF_H * (1.0f - r / (TOWER_ROOF_R + margin));
+    return r < TOWER_ROOF_R + margin && l.y < top + cone + margin;
+  }
+  // The gable falls from the ridge along x to the eaves past the side walls; under the eaves,
+  // below the wall tops, a hero may stand.
+  const float run = hw + EAVES + margin;
+  if (ax >= run || az >= hd + EAVES + margin) return false;
+  const float rise = RIDGE * float(pl.w);
+  const float roof = top + rise * (1.0f - ax / run) + 2.0f * margin;
+  const bool over_walls = ax < hw + margin && az < hd + margin;
+  const float eaves_low = top - EAVES * rise / hw - margin;
+  return l.y < roof && (over_walls || l.y > eaves_low);
+}
+
 glm::mat4 HouseKit::frame(const glm::vec3& p, double rot) {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), p);
   m = glm::rotate(m, float(rot), glm::vec3(0, 1, 0));

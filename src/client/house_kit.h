@@ -51,11 +51,17 @@ class HouseKit {
   static constexpr double SEG = 2.0;
   static constexpr double FLOOR_H = 3.12;
   static constexpr double SCALE = 1.15;
+  static constexpr float RIDGE = 0.42f;  // ridge height per kit unit of width
+  static constexpr float EAVES = 0.45f;  // roof overhang past the walls
+  static constexpr float TOWER_ROOF_R = 3.0f, TOWER_ROOF_H = 3.8f;
 
   static const std::array<HousePlan, 7> PLANS;
   static const std::array<WallStyle, 3> WALLS;
 
   static const HousePlan* plan(std::string_view model);
+  // Whether a point in a house's kit frame (frame() without the ground point) lies within
+  // `margin` kit units of its walls' block or under its roof.
+  static bool solid_at(const HousePlan& plan, const glm::vec3& local, float margin);
   static bool has_plan(std::string_view model) { return plan(model) != nullptr; }
   static const WallStyle& wall_style(std::string_view key);
 

@@ -79,11 +79,11 @@ void wood_grid(Parts& p) {
 }
 
 float ridge_height(float w) {
-  return w * 0.42f;
+  return w * HouseKit::RIDGE;
 }
 
 void gable_roof(Parts& p, float w, float d) {
-  const float rh = ridge_height(w), o = 0.45f, slope = rh / (w * 0.5f);
+  const float rh = ridge_height(w), o = HouseKit::EAVES, slope = rh / (w * 0.5f);
   const float run = w * 0.5f + o, drop = rh + o * slope;
   const float len = std::sqrt(run * run + drop * drop);
   const float ang = std::atan2(drop, run);
@@ -145,8 +145,9 @@ std::vector<KitPart> HouseKit::stand_in(std::string_view piece) {
     p.add(KitSurface::brick, prim::prism({float(w) - 0.1f, rh, WALL_T}),
           glm::translate(glm::mat4(1.0f), glm::vec3(0, rh * 0.5f, 0)));
   } else if (piece == "Roof_Tower_RoundTiles") {
-    p.add(KitSurface::roof, prim::cylinder(0.0f, 3.0f, 3.8f, 8, 1, false, true),
-          glm::translate(glm::mat4(1.0f), glm::vec3(0, 1.9f, 0)));
+    p.add(KitSurface::roof,
+          prim::cylinder(0.0f, HouseKit::TOWER_ROOF_R, HouseKit::TOWER_ROOF_H, 8, 1, false, true),
+          glm::translate(glm::mat4(1.0f), glm::vec3(0, 0.5f * HouseKit::TOWER_ROOF_H, 0)));
     p.box(KitSurface::iron, {0.08f, 1.0f, 0.08f}, {0, 4.1f, 0});
   } else if (piece == "Prop_Chimney") {
     p.box(KitSurface::stone, {0.7f, 3.4f, 0.7f}, {0, 1.7f, 0});

@@ -10,6 +10,7 @@
 #include "engine/mesh.h"
 #include "engine/mesh_node.h"
 #include "engine/primitives.h"
+#include "client/world/loot_models.h"
 #include "rules/loot.h"
 
 namespace wz {
@@ -122,6 +123,15 @@ std::shared_ptr<MarkerMeshes> MarkerMeshes::make() {
   return m;
 }
 
+std::shared_ptr<Mesh> MarkerMeshes::item(const std::string& key) const {
+  auto it = items_.find(key);
+  if (it != items_.end()) return it->second;
+  const MeshData shape = LootModels::fitted(key);
+  std::shared_ptr<Mesh> mesh = shape.positions.empty() ? nullptr : upload(shape);
+  items_.emplace(key, mesh);
+  return mesh;
+}
+
 LootMarker::LootMarker(std::shared_ptr<const MarkerMeshes> meshes)
     : Node("loot"), meshes_(std::move(meshes)) {}
 
@@ -162,21 +172,24 @@ void LootMarker::setup(const json& item_record) {
   mat->emission = c;
   mat->emission_energy = 0.5f + 0.4f * float(std::max(rarity, 1));
 
-  std::shared_ptr<Mesh> shape = meshes_->ring;
+  // Grey levels in the miniature's vertex colours keep its parts apart under one colour.
+  mat->vertex_color_albedo = true;
   const std::string_view slot = Loot::slot(item);
-  if (slot == "rune") {
-    shape = meshes_->rune;
-  } else if (slot == "weapon") {
-    shape = meshes_->bar;
-  } else if (slot == "armor") {
-    shape = meshes_->box;
+  std::shared_ptr<Mesh> shape = meshes_->item(LootModels::model_key(item));
+  const bool plain = !shape;
+  if (plain) {
+    shape = slot == "rune"     ? meshes_->rune
+            : slot == "weapon" ? meshes_->bar
+            : slot == "armor"  ? meshes_->box
+                               : meshes_->ring;
   }
   body_ = add<Node>("body");
   body_->set_scale(BODY_SCALE);
   auto* piece = body_->add<MeshNode>("shape", shape, mat);
   piece->cast_shadows = false;
   // Long shapes lie tilted so they read from above.
-  if (slot == "weapon") piece->set_rotation(glm::angleAxis(1.2f, glm::vec3(0.0f, 0.0f, 1.0f)));
+  if (plain && slot == "weapon")
+    piece->set_rotation(glm::angleAxis(1.2f, glm::vec3(0.0f, 0.0f, 1.0f)));
   body_->set_position({0.0f, DROP_FROM, 0.0f});
 
   if (beams(item)) {

@@ -1,11 +1,14 @@
 #pragma once
-// Primitive markers of things the hero can collect: a LootMarker shows one item of the own
-// ground loot as a small turning, glowing shape in the item's colour (a ball for a rune, a bar
-// for a weapon, a flat box for a chest piece, a ring for the rest) that drops in with a bounce,
-// with a light beam and a ground ring from rarity 2 on and a green arrow when it would improve
-// the hero. The meshes of all markers are built once per game view and shared.
+// Markers of things the hero can collect: a LootMarker shows one item of the own ground loot as
+// a small turning, glowing miniature of the item in its colour (the sword, axe, staff, bow,
+// chest piece, helm, ring ... of its base, the ornate weapon from rarity 3; a faceted ball for a
+// rune) that drops in with a bounce, with a light beam and a ground ring from rarity 2 on and a
+// green arrow when it would improve the hero. The meshes of all markers are built once per game
+// view and shared.
 #include <array>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "core/record.h"
 #include "engine/material.h"
@@ -24,6 +27,12 @@ struct MarkerMeshes {
   std::array<std::shared_ptr<Mesh>, 3> body, glow;
   std::shared_ptr<Mesh> mote;
   static std::shared_ptr<MarkerMeshes> make();
+  // The fitted miniature of a model key (LootModels::model_key), built on first use; null for
+  // a key without a shape.
+  std::shared_ptr<Mesh> item(const std::string& key) const;
+
+ private:
+  mutable std::map<std::string, std::shared_ptr<Mesh>, std::less<>> items_;
 };
 
 class LootMarker : public Node {

@@ -301,6 +301,9 @@ void WorldBuilder::set_zone_mood(int zone) {
 void WorldBuilder::set_dungeon_mood(bool inside) {
   if (!scene_) return;
   Environment& env = scene_->environment;
+  // No sun under the vaults: the halls are lit by their fires and lamps alone, which also
+  // spares the sun's shadow pass.
+  scene_->sun.enabled = !inside;
   if (inside) {
     env.fog_density = 0.035f;
     env.fog_color = {0.12f, 0.1f, 0.16f};

@@ -128,6 +128,10 @@ bool free_spot(Vec2 p, const std::vector<Prop>& list, double gap);
 Vec2 resolve(Vec2 pos, double radius);
 // Height of the obstacle standing at p (for the camera), or 0.
 double blocker_height(Vec2 p);
+// How high one obstacle blocks the camera within its radius plus CAMERA_CLEAR (0 for the lake
+// and tents).
+double block_height(const Prop& o);
+inline constexpr double CAMERA_CLEAR = 0.8;
 
 // ---- Gathering spots ----
 

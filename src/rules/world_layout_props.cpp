@@ -319,25 +319,32 @@ Vec2 resolve(Vec2 pos, double radius) {
   return pos;
 }
 
+double block_height(const Prop& o) {
+  switch (o.kind) {
+    case PropKind::building:
+      // The market's wagon and crates and the well's roof are low; houses are not.
+      if (o.model.starts_with("market")) return 3.0;
+      if (o.model.starts_with("well")) return 4.5;
+      return 8.0;
+    case PropKind::pine:
+      return 8.4 * o.scale;
+    case PropKind::oak:
+      return 8.0 * o.scale;
+    case PropKind::grove:
+      return 7.4 * o.scale;
+    case PropKind::rock:
+      return 1.2 * o.scale;
+    default:
+      return 0.0;  // the lake and tents do not block the camera
+  }
+}
+
 double blocker_height(Vec2 p) {
   p = {finite_or_zero(p.x), finite_or_zero(p.z)};
   for (const Prop* o : near(p)) {
     if (o->kind == PropKind::lake) continue;
-    if (p.distance_to(o->pos) >= o->r + 0.8) continue;
-    switch (o->kind) {
-      case PropKind::building:
-        return 8.0;
-      case PropKind::pine:
-        return 8.4 * o->scale;
-      case PropKind::oak:
-        return 8.0 * o->scale;
-      case PropKind::grove:
-        return 7.4 * o->scale;
-      case PropKind::rock:
-        return 1.2 * o->scale;
-      default:
-        return 0.0;  // tents do not block the camera
-    }
+    if (p.distance_to(o->pos) >= o->r + CAMERA_CLEAR) continue;
+    return block_height(*o);
   }
   return 0.0;
 }

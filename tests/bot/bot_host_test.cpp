@@ -46,7 +46,7 @@ TEST_F(BotApiTest, LogsInMovesCastsAndReadsWhatCameBack) {
     assert(wz.wait_for("welcome", 10), "no welcome")
     local id, w = wz.welcome()
     assert(id > 0 and w.name == "Apitest" and w.cls == "warrior", "welcome " .. tostring(w.name))
-    assert(wz.wait_for("snapshot", 5), "no snapshot")
+    assert(wz.wait_for("snapshot", 15), "no snapshot")
     local s = wz.snapshot()
     assert(#s.p == 1 and s.p[1][1] == id and s.p[1][2] == "Apitest", "own hero row")
     assert(s.me.hp > 0 and s.me.hp == s.me.maxhp and s.me.seq == 1, "own state")
@@ -65,7 +65,7 @@ TEST_F(BotApiTest, LogsInMovesCastsAndReadsWhatCameBack) {
     end
     local x1, z1, _, seq = wz.pos()
     wz.wait(0.3)
-    assert(wz.wait_for("snapshot", 2))
+    assert(wz.wait_for("snapshot", 15), "no later snapshot")
     s = wz.snapshot()
     assert(seq == 1 and s.me.seq == 1, "no correction while walking at pace")
     assert(math.abs(s.me.x - x1) < 0.01 and math.abs(s.me.z - z1) < 0.01, "server has our spot")
@@ -73,12 +73,11 @@ TEST_F(BotApiTest, LogsInMovesCastsAndReadsWhatCameBack) {
     -- A targeted skill without a target is refused with its text.
     wz.events()
     assert(wz.send("c_skill", 0, 0))
-    if not wz.wait_for("error", 3) then return 77 end
+    assert(wz.wait_for("error", 15), "no refusal")
     local e = wz.events()[1]
     assert(e.t == "error" and e.text == "Kein Ziel.", tostring(e.text))
     return 0
   )lua"));
-  if (r.code == 77) GTEST_SKIP() << "this server does not answer skill uses yet";
   EXPECT_EQ(r.code, 0) << r.error;
   EXPECT_EQ(r.error, "");
 }

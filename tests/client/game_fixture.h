@@ -15,6 +15,7 @@
 #include "client/avatar.h"
 #include "client/client_gl_support.h"
 #include "client/game.h"
+#include "client/wire_rows.h"
 #include "engine/input.h"
 #include "net/call_encoder.h"
 #include "net/wire_schema.h"
@@ -136,39 +137,12 @@ class GameFixture : public ::testing::Test {
     for (auto& [k, v] : extra.items()) s[k] = v;
     game->on_snapshot(s);
   }
-  // Rows by the wire schema's columns. A hero row ends after the glow kind, as an older server
-  // wrote it: tests append the look, gear and riding columns where they need them.
+  // Rows by the wire schema's columns (wire_rows.h).
   static json hero_row(int64_t id, const std::string& name, double x, double z, int level = 3) {
-    json row = json::array();
-    row.get_ref<json::array_t&>().resize(HeroCol::cape);
-    row[HeroCol::id] = id;
-    row[HeroCol::name] = name;
-    row[HeroCol::cls] = "warrior";
-    row[HeroCol::x] = x;
-    row[HeroCol::z] = z;
-    row[HeroCol::yaw] = 0.0;
-    row[HeroCol::hp] = 100;
-    row[HeroCol::maxhp] = 120;
-    row[HeroCol::level] = level;
-    row[HeroCol::dead] = false;
-    row[HeroCol::shield] = false;
-    row[HeroCol::glow] = 0;
-    row[HeroCol::glow_kind] = "";
-    return row;
+    return client_test::hero_row(id, name, x, z, level);
   }
   static json mob_row(int64_t id, const std::string& type, double x, double z, int hp = 40) {
-    json row = json::array();
-    row.get_ref<json::array_t&>().resize(MobCol::COUNT);
-    row[MobCol::id] = id;
-    row[MobCol::type] = type;
-    row[MobCol::x] = x;
-    row[MobCol::z] = z;
-    row[MobCol::yaw] = 0.0;
-    row[MobCol::hp] = hp;
-    row[MobCol::maxhp] = 45;
-    row[MobCol::has_target] = false;
-    row[MobCol::shielded] = false;
-    return row;
+    return client_test::mob_row(id, type, x, z, hp);
   }
   void frames(int n, double dt = 1.0 / 60.0) {
     for (int i = 0; i < n; ++i) {

@@ -163,7 +163,7 @@ TEST(GameCamera, EnteringBesideAGateTurnsTheCameraAwayFromItsWalls) {
   EXPECT_NEAR(Game::start_camera_yaw(GameData::DUSK_ENTRY), 0.0f, 1e-5f);
 }
 
-TEST(GameCamera, OcclusionKeepsTheHeroInSightButNoCloserThanTwoMetres) {
+TEST(GameCamera, OcclusionStopsTheCameraBeforeWallsAndGround) {
   // In the open the camera stays where it was wanted.
   const glm::vec3 open = Game::ground(0.0, 9.0) + glm::vec3(0, 1.6f, 0);
   EXPECT_FLOAT_EQ(Game::unblocked_distance(open, 0.0f, 0.5f, 11.0f), 11.0f);
@@ -180,9 +180,15 @@ TEST(GameCamera, OcclusionKeepsTheHeroInSightButNoCloserThanTwoMetres) {
   const float yaw = float(std::atan2(house->pos.x - outside.x, house->pos.z - outside.z));
   const float d = Game::unblocked_distance(focus, yaw, 0.3f, 18.0f);
   EXPECT_LT(d, 18.0f);
-  EXPECT_GE(d, 2.0f);
-  // Pointing into the ground.
-  EXPECT_FLOAT_EQ(Game::unblocked_distance(open, 0.0f, -0.6f, 11.0f), 2.0f);
+  EXPECT_GE(d, Game::CAM_NEAREST);
+  const glm::vec3 dir(std::sin(yaw) * std::cos(0.3f), std::sin(0.3f),
+                      std::cos(yaw) * std::cos(0.3f));
+  EXPECT_TRUE(Game::camera_free(focus + dir * d));
+  EXPECT_FALSE(Game::camera_free(focus + dir * (d + Game::CAM_RAY_STEP)));
+  // Pointing into the ground it stays just behind the head.
+  const float low = Game::unblocked_distance(open, 0.0f, -0.6f, 11.0f);
+  EXPECT_LT(low, 1.0f);
+  EXPECT_TRUE(Game::camera_free(open + low * glm::vec3(0.0f, std::sin(-0.6f), std::cos(-0.6f))));
 }
 
 TEST_F(GameTest, NameplatesOfNpcsWithQuestMarks) {

@@ -3,6 +3,7 @@
 // answer the graphics levels, moods and shrine plates switch, the windmill turns, two builds
 // are the same, a model file under assets/ replaces a stand-in, and every region draws a
 // picture (saved to look at).
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -326,7 +327,8 @@ TEST_F(WorldBuild, TwoBuildsDrawTheSameWorld) {
 
 TEST_F(WorldBuild, AModelFileUnderAssetsReplacesTheStandIn) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / "wz_world_models";
+  const fs::path root =
+      fs::temp_directory_path() / ("wz_world_models_" + std::to_string(::getpid()));
   fs::create_directories(root / "assets/nature");
   fs::create_directories(root / "assets/village");
   const std::string figure = std::string(WZ_SOURCE_ROOT) + "/assets/test/figure.gltf";

@@ -141,10 +141,15 @@ TEST(ClientPlay, ARangerWalksTargetsAndShootsBesideAnotherPlayer) {
       << run.output;
 
   // The shot left the client as a skill use the server took: a cast of "shot" around it.
-  int casts = 0;
-  for (const json& e : other.of_type("cast"))
-    if (e["src"] == robin_id && e["skill"] == "shot") ++casts;
-  EXPECT_GE(casts, 1) << run.output;
+  // The client is done; its last cast may still be on its way to the other player.
+  const auto casts = [&] {
+    int n = 0;
+    for (const json& e : other.of_type("cast"))
+      if (e["src"] == robin_id && e["skill"] == "shot") ++n;
+    return n;
+  };
+  loop.run_until([&] { return casts() >= 1; }, WAIT);
+  EXPECT_GE(casts(), 1) << run.output;
   EXPECT_NE(target_of(run.output), 0) << run.output;
 
   // The picture: the ranger's green in the middle, the target's golden ring above a monster,

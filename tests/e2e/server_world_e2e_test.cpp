@@ -121,9 +121,12 @@ TEST(ServerWorldE2e, WalkingIntoTheLakeEndsOnItsShore) {
 
   // A second's walk toward the lake's middle, reported at once after a pause.
   loop.run_for(1.2);
+  const double z0 = me["z"].get<double>();
   a.net.c_move(GroundPos(40.0f, 30.0f), 0.0, seq);
-  loop.run_for(0.3);
-  me = a.next_me();
+  // The first snapshot that shows the step, however late a loaded machine brings it.
+  ASSERT_TRUE(
+      loop.run_until([&] { return a.last_snapshot()["me"]["z"].get<double>() != z0; }, WAIT));
+  me = a.last_snapshot()["me"];
   const double dx = me["x"].get<double>() - 40.0, dz = me["z"].get<double>() - 42.0;
   EXPECT_GE(std::sqrt(dx * dx + dz * dz), 15.5 - 1e-6);
   EXPECT_LT(me["z"].get<double>(), 27.0);
@@ -132,8 +135,8 @@ TEST(ServerWorldE2e, WalkingIntoTheLakeEndsOnItsShore) {
 
   // A report far beyond the allowance is shortened and the number goes up.
   a.net.c_move(GroundPos(40.0f, -60.0f), 0.0, seq);
-  loop.run_for(0.2);
-  me = a.next_me();
+  ASSERT_TRUE(loop.run_until([&] { return a.last_snapshot()["me"]["seq"] != seq; }, WAIT));
+  me = a.last_snapshot()["me"];
   EXPECT_EQ(me["seq"], seq + 1);
   EXPECT_GT(me["z"].get<double>(), 10.0);
 

@@ -1,5 +1,6 @@
 #include "engine/audio.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -273,7 +274,7 @@ TEST(SoundDecode, DamagedFilesAreRefusedOrCutWithoutReadingPastTheEnd) {
   for (size_t cut = 0; cut < b.size(); ++cut) decode_wav(b.data(), cut, s);  // never crashes
 
   auto dir = std::filesystem::temp_directory_path();
-  std::string fake_ogg = (dir / "wz_fake.ogg").string();
+  std::string fake_ogg = (dir / ("wz_fake_" + std::to_string(::getpid()) + ".ogg")).string();
   std::ofstream(fake_ogg, std::ios::binary) << "OggS this is no vorbis stream";
   EXPECT_FALSE(load_sound_file(fake_ogg, s, &err));
   OggStream stream;

@@ -1,4 +1,5 @@
 // Reading glTF files without a GL context: our test figure, and files that are missing or broken.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +16,8 @@ const std::string FIGURE = std::string(WZ_SOURCE_ROOT) + "/assets/test/figure.gl
 std::string temp_file(const std::string& name, const std::string& contents) {
   std::string dir = std::filesystem::temp_directory_path().string() + "/wz_gltf_test";
   std::filesystem::create_directories(dir);
-  std::string path = dir + "/" + name;
+  // Another test program (a second suite beside this one) may write the same name meanwhile.
+  std::string path = dir + "/" + std::to_string(::getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary) << contents;
   return path;
 }

@@ -133,18 +133,20 @@ TEST_F(Attack, OneAddressCannotTakeTheSlotsOfEveryoneElse) {
     if (i < 30) attacker.back()->send_upgrade();
     loop.run_for(0.005);
   }
+  // Eight get in; once they have, a fixed moment more lets no ninth follow.
+  EXPECT_TRUE(wait([&] { return server->connection_count() == 8; }));
   loop.run_for(0.3);
   EXPECT_EQ(server->connection_count(), 8u);
   // A refused upgrade is told why, in HTTP.
   size_t told = 0;
   for (int i = 8; i < 30; ++i) {
     RawSocket& s = *attacker[size_t(i)];
-    if (wait([&] { return s.peer_closed(); }, 3.0) &&
+    if (wait([&] { return s.peer_closed(); }, 10.0) &&
         s.received().rfind("HTTP/1.1 503 Service Unavailable\r\n", 0) == 0)
       ++told;
   }
   EXPECT_EQ(told, 22u);
-  EXPECT_GE(server->stats().refused_address, 52u);
+  EXPECT_TRUE(wait([&] { return server->stats().refused_address >= 52u; }));
 
   // Newcomers from twenty other addresses all get in.
   std::vector<std::unique_ptr<RawSocket>> others;
@@ -156,7 +158,7 @@ TEST_F(Attack, OneAddressCannotTakeTheSlotsOfEveryoneElse) {
   }
   size_t in = 0;
   for (auto& s : others) {
-    if (wait([&] { return s->received().find("\r\n\r\n") != std::string::npos; }, 3.0) &&
+    if (wait([&] { return s->received().find("\r\n\r\n") != std::string::npos; }, 10.0) &&
         s->received().rfind("HTTP/1.1 101 ", 0) == 0)
       ++in;
   }

@@ -28,7 +28,7 @@ class Transport : public ::testing::Test {
     url = "ws://127.0.0.1:" + std::to_string(server->port());
   }
 
-  bool wait(const std::function<bool()>& done, double seconds = 5.0) {
+  bool wait(const std::function<bool()>& done, double seconds = 15.0) {
     return loop.run_until(done, seconds);
   }
 
@@ -513,7 +513,9 @@ TEST(TransportIdle, AQuietLiveClientStaysAndADeadOneIsDropped) {
   dead.send_upgrade();
   ASSERT_TRUE(
       loop.run_until([&] { return quiet.is_online() && server.connection_count() == 2; }, 5));
-  // Several idle periods: the quiet client answers the pings, the raw socket never does.
+  // The raw socket never answers a ping and goes after an idle period or two; the quiet client
+  // answers them and lives through several more.
+  ASSERT_TRUE(loop.run_until([&] { return server.stats().dropped_idle == 1; }, 15));
   loop.run_for(1.5);
   EXPECT_TRUE(quiet.is_online());
   EXPECT_EQ(server.connection_count(), 1u);

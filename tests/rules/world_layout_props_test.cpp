@@ -292,7 +292,7 @@ TEST(WorldLayoutResolve, OddInputStaysInsideTheWorld) {
 TEST(WorldLayoutResolve, BlockerHeight) {
   const auto& list = WL::props();
   EXPECT_EQ(WL::blocker_height(list[0].pos), 8.0);                        // tavern
-  EXPECT_EQ(WL::blocker_height(list[7].pos + Vec2{1.3 + 0.79, 0}), 8.0);  // at the well's rim
+  EXPECT_EQ(WL::blocker_height(list[7].pos + Vec2{1.3 + 0.79, 0}), 4.5);  // at the well's rim, low
   EXPECT_EQ(WL::blocker_height(list[7].pos + Vec2{1.3 + 0.81, 0}), 0.0);
   EXPECT_EQ(WL::blocker_height(WL::LAKE_CENTER), 0.0);  // water never blocks
   EXPECT_EQ(WL::blocker_height(GD::OUTPOST_CENTER + GD::OUTPOST_TENTS[0].offset), 0.0);

@@ -1,0 +1,170 @@
+// The HUD's share of a client frame at 1280 x 720 on the machine's GL driver (Mesa's software
+// renderer when headless): the whole HUD over a game view with 40 name plates in view (monsters
+// and other heroes near the own hero), a full chat log and three party frames. One iteration
+// updates, lays out and draws the interface into the 2D canvas, uploads and draws it, and
+// waits for the GPU. The 3D world is not drawn: its cost is the frame benchmark's.
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "client/avatar.h"
+#include "client/game.h"
+#include "client/hud/hud.h"
+#include "engine/canvas.h"
+#include "engine/canvas_renderer.h"
+#include "engine/font.h"
+#include "engine/ui.h"
+#include "engine/ui_rich_text.h"
+#include "engine/window.h"
+#include "client/wire_rows.h"
+#include "rules/game_data.h"
+
+namespace {
+
+using namespace wz;
+
+Font& font() {
+  static Font f;
+  static bool ok = f.load_default();
+  (void)ok;
+  return f;
+}
+
+// One window, GL renderer, game view and HUD for all benchmarks of the program.
+struct Scene2d {
+  Window window;
+  CanvasRenderer renderer;
+  std::unique_ptr<Game> game;
+  std::unique_ptr<Ui> ui;
+  std::unique_ptr<Hud> hud;
+  Canvas canvas;
+  std::string error;
+
+  Scene2d() {
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WindowConfig cfg;
+    cfg.hidden = true;
+    cfg.vsync = false;
+    if (!window.open(cfg, &error) || !renderer.init(&error)) return;
+    // Figures without models: the plates, not the figures, are measured.
+    Avatar::set_asset_dir("/nonexistent/assets");
+    game = std::make_unique<Game>();
+    game->build(nullptr);
+    game->set_viewport(1280.0f, 720.0f);
+    ui = std::make_unique<Ui>(font());
+    ui->set_screen(1280, 720);
+    hud = std::make_unique<Hud>(ui->root(), *game);
+    game->set_hud(hud.get());
+    game->start(
+        7, json{{"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", 30.0}, {"z", 10.0}});
+    hud->show(true);
+
+    // 34 wolves and 6 heroes in a field before the camera, 4 to 30 m away.
+    json mobs = json::array(), heroes = json::array();
+    for (int i = 0; i < 34; ++i)
+      mobs.push_back(client_test::mob_row(100 + i, "wolf", 30.0 + (i % 7) * 3.0 - 9.0,
+                                          6.0 - (i / 7) * 5.0, 20 + i % 20));
+    for (int i = 0; i < 6; ++i)
+      heroes.push_back(client_test::hero_row(20 + i, "Held" + std::to_string(i), 22.0 + i * 3.0,
+                                             2.0, 6, "mage"));
+    const json party = {{"Brina", "mage", 84, 120, 7, false, 20},
+                        {"Torvald", "ranger", 50, 135, 6, false, 21},
+                        {"Ulla", "warrior", 0, 150, 5, true, 22}};
+    const json me = {
+        {"seq", 1},
+        {"x", 30.0},
+        {"z", 10.0},
+        {"level", 5},
+        {"hp", 120},
+        {"maxhp", 150},
+        {"mp", 40},
+        {"maxmp", 80},
+        {"xp", 300},
+        {"xpn", 900},
+        {"party", party},
+        {"cds", {0, 2.5, 0, 0, 0}},
+        {"pot", 3},
+        {"potcd", 0.0},
+        {"qgiver", "Hauptmann Edrik"},
+        {"quest", {{"title", "Füchse vor dem Tor"}, {"type", "wolf"}, {"count", 2}, {"need", 5}}}};
+    game->on_snapshot({{"me", me}, {"p", heroes}, {"m", mobs}});
+    for (int i = 0; i < int(Hud::CHAT_LINES) + 10; ++i)
+      hud->add_chat(i % 3 ? "Brina" : "",
+                    "Eine Zeile im Chat, lang genug für den Umbruch, Nummer " + std::to_string(i),
+                    i % 2 == 0);
+    for (int i = 0; i < 3; ++i) game->update(1.0 / 60.0);
+    canvas.set_font(&font());
+  }
+  bool ok() const { return game != nullptr; }
+  // One frame of the interface into the canvas: update, layout, draw.
+  void build() {
+    ui->update(1.0f / 60.0f);
+    ui->layout();
+    canvas.begin(1280, 720);
+    ui->draw(canvas);
+  }
+  void counters(benchmark::State& state) {
+    const auto width = [](const std::string& t) { return 7.5f * float(t.size()); };
+    state.counters["plates"] =
+        double(Hud::place_plates(game->overlay_entries(), game->camera(), {1280.0f, 720.0f}, width,
+                                 hud->covered_rects())
+                   .size());
+    state.counters["triangles"] = double(canvas.indices().size() / 3);
+  }
+};
+
+// The shared scene, or null (the benchmark skipped) without GL.
+Scene2d* ready(benchmark::State& state) {
+  static Scene2d s;
+  if (s.ok()) return &s;
+  state.SkipWithError(("no GL: " + s.error).c_str());
+  return nullptr;
+}
+
+// The HUD's own work on the main thread: update, layout and tessellation into the canvas.
+void BM_HudBuild(benchmark::State& state) {
+  Scene2d* sp = ready(state);
+  if (!sp) return;
+  Scene2d& s = *sp;
+  for (auto _ : state) s.build();
+  s.counters(state);
+}
+BENCHMARK(BM_HudBuild)->Unit(benchmark::kMillisecond);
+
+// The same, uploaded and drawn over a 1280 x 720 frame, waiting for the GPU to finish.
+void BM_HudFrame(benchmark::State& state) {
+  Scene2d* sp = ready(state);
+  if (!sp) return;
+  Scene2d& s = *sp;
+  for (auto _ : state) {
+    s.build();
+    s.renderer.render(s.canvas, font(), 1280, 720);
+    glFinish();
+  }
+  s.counters(state);
+  state.counters["draws"] = s.renderer.last_draw_calls();
+}
+BENCHMARK(BM_HudFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What any 2D layer costs on this driver at this moment: one small plate drawn and waited for,
+// the floor under BM_HudFrame on a busy machine.
+void BM_OnePlate(benchmark::State& state) {
+  Scene2d* sp = ready(state);
+  if (!sp) return;
+  Scene2d& s = *sp;
+  for (auto _ : state) {
+    s.canvas.begin(1280, 720);
+    s.canvas.fill_rounded_rect(Rect(100, 100, 200, 80), 8.0f, Color(0.12f, 0.09f, 0.06f, 0.82f));
+    s.renderer.render(s.canvas, font(), 1280, 720);
+    glFinish();
+  }
+}
+BENCHMARK(BM_OnePlate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
