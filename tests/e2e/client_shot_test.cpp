@@ -79,7 +79,8 @@ TEST_F(ClientShot, LoginSelectionAndTheWorldAfterEntering) {
   Census wc = census(world);
   EXPECT_GT(wc.colours, 1000u);
   EXPECT_LT(wc.top_share, 0.5);
-  EXPECT_GT(near_colour(world, 190, 40, 30, 60, 560, 330, 720, 560), 150) << "the hero";
+  // A starting warrior wears blued steel and a blue tabard; nothing around him is that colour.
+  EXPECT_GT(near_colour(world, 140, 165, 210, 45, 560, 330, 720, 560), 300) << "the hero";
 }
 
 TEST_F(ClientShot, AScreenshotRunWithoutAPathOrAServerEndsWithAReason) {
