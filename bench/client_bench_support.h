@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/game_client.h"
+#include "client/login_flow.h"
 #include "core/args.h"
 
 namespace wz::bench {
@@ -35,6 +36,16 @@ inline GameClient* start_client(const std::string& name) {
     c.reset();
   }
   return c.get();
+}
+
+// The started client already welcomed into the world as the warrior "Aldric" (peer 7) at a
+// ground position, or nullptr as start_client says.
+inline GameClient* start_welcomed_client(const std::string& name, double x, double z) {
+  GameClient* c = start_client(name);
+  if (c)
+    c->login().on_welcomed(
+        7, json{{"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", x}, {"z", z}});
+  return c;
 }
 
 }  // namespace wz::bench

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "net/wire_schema.h"
+
 namespace wz::swarm {
 
 namespace {
@@ -214,13 +216,13 @@ bool scan_me(Reader& r, SnapshotView& out) {
     std::string_view key;
     if (!r.text(key)) return false;
     double v;
-    if (key == "seq") {
+    if (key == OwnKey::seq) {
       if (!r.integer(out.seq)) return false;
-    } else if (key == "x" || key == "z" || key == "dead") {
+    } else if (key == OwnKey::x || key == OwnKey::z || key == OwnKey::dead) {
       if (!r.number(v)) return false;
-      if (key == "x")
+      if (key == OwnKey::x)
         out.x = v;
-      else if (key == "z")
+      else if (key == OwnKey::z)
         out.z = v;
       else
         out.dead = v != 0;
@@ -237,12 +239,16 @@ bool scan_mobs(Reader& r, double nx, double nz, SnapshotView& out) {
   out.monsters = int(n);
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t cols;
-    if (!r.array(cols) || cols < 4) return false;
-    int64_t id;
-    double x, z;
-    if (!r.integer(id) || !r.skip() || !r.number(x) || !r.number(z)) return false;
-    for (uint32_t c = 4; c < cols; ++c)
-      if (!r.skip()) return false;
+    if (!r.array(cols) || cols <= MobCol::z) return false;
+    int64_t id = 0;
+    double x = 0.0, z = 0.0;
+    for (uint32_t c = 0; c < cols; ++c) {
+      const bool read = c == MobCol::id  ? r.integer(id)
+                        : c == MobCol::x ? r.number(x)
+                        : c == MobCol::z ? r.number(z)
+                                         : r.skip();
+      if (!read) return false;
+    }
     const double d2 = (x - nx) * (x - nx) + (z - nz) * (z - nz);
     if (out.mob_id == 0 || d2 < out.mob_dist2) {
       out.mob_id = id;
@@ -266,12 +272,12 @@ bool scan_snapshot(std::string_view bytes, double near_x, double near_z, Snapsho
   for (uint32_t i = 0; i < n; ++i) {
     std::string_view key;
     if (!r.text(key)) return false;
-    if (key == "me") {
+    if (key == SnapKey::own) {
       if (!scan_me(r, out)) return false;
       have_me = true;
-    } else if (key == "m") {
+    } else if (key == SnapKey::monsters) {
       if (!scan_mobs(r, near_x, near_z, out)) return false;
-    } else if (key == "p") {
+    } else if (key == SnapKey::heroes) {
       uint32_t rows;
       if (!r.array(rows)) return false;
       out.heroes = int(rows);

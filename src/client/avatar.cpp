@@ -152,7 +152,7 @@ void Avatar::set_look(int cape, bool helm) {
 
 void Avatar::apply_look() {
   if (!built_) return;
-  for (Node* piece : helm_pieces_) piece->set_visible(helm_);
+  if (gear_helm_skin_) gear_helm_skin_->set_visible(helm_);
   if (rig_.headgear) rig_.headgear->set_visible(helm_);
   if (rig_.cape) {
     rig_.cape->set_material(

@@ -139,8 +139,11 @@ class Avatar : public Node {
   const json& gear() const { return gear_; }
   // The visible bone-attached meshes of a model, by name.
   std::vector<std::string> shown_meshes() const;
-  // The worn pieces hung on bones (slot and class pieces), the bond ring, set motes and glow.
-  const std::vector<Node*>& gear_pieces() const { return pieces_; }
+  // The worn pieces (slot pieces by name, class pieces by file) and the skinned meshes that carry
+  // them (those that follow the helm apart), the bond ring, set motes and the weapon glow.
+  const std::vector<std::string>& gear_parts() const { return gear_parts_; }
+  MeshNode* gear_skin() const { return gear_skin_; }
+  MeshNode* gear_helm_skin() const { return gear_helm_skin_; }
   Node* bond_ring() const { return bond_ring_; }
   ParticleEmitter* set_motes() const { return set_motes_; }
   MeshNode* weapon_mesh() const { return weapon_mesh_; }
@@ -189,8 +192,9 @@ class Avatar : public Node {
   MeshNode* default_weapon_ = nullptr;  // the first listed mesh the model has
   std::vector<std::string> extra_weapons_;
   std::string pieces_key_;
-  std::vector<Node*> pieces_;
-  std::vector<Node*> helm_pieces_;
+  std::vector<std::string> gear_parts_;
+  MeshNode* gear_skin_ = nullptr;
+  MeshNode* gear_helm_skin_ = nullptr;
   Node* bond_ring_ = nullptr;
   std::string bond_kind_;
   float bond_turn_ = 0.0f;

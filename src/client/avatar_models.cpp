@@ -181,8 +181,12 @@ std::string Avatar::find_asset(std::string_view relative) {
   // there alone).
   std::vector<std::string> candidates{asset_path(relative)};
 #ifdef WZ_GENERATED_ASSETS
-  if (asset_dir_override().empty())
-    candidates.push_back(std::string(WZ_GENERATED_ASSETS) + "/" + std::string(relative));
+  if (asset_dir_override().empty()) {
+    std::string generated(WZ_GENERATED_ASSETS);
+    generated += '/';
+    generated.append(relative);
+    candidates.push_back(std::move(generated));
+  }
 #endif
   for (const std::string& path : candidates) {
     if (fs::is_regular_file(path, ec)) return path;
@@ -253,6 +257,9 @@ bool Avatar::load_model(const ModelEntry& entry) {
     own_materials_[m] = {};
     for (const Surface& s : m->surfaces) own_materials_[m].push_back(s.material);
     if (ends_with(m->name(), "_LOD1")) m->set_visible(false);
+    // Only the body throws a shadow: heads, hats, weapons and capes would double the vertex work
+    // of a crowd on a software renderer for shadows nobody tells apart.
+    if (!ends_with(m->name(), "_Body")) m->cast_shadows = false;
   }
 
   anim_ = AvatarAnimator(entry.animal ? ANIMAL_ANIMS : HUMANOID_ANIMS);

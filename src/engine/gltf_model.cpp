@@ -525,8 +525,17 @@ std::unique_ptr<ModelNode> GltfModel::instantiate() const {
       auto mn = std::make_unique<MeshNode>(d.name);
       for (const Primitive& p : meshes_[size_t(d.mesh)].primitives) {
         MaterialPtr mat = p.material >= 0 ? gpu_materials_[size_t(p.material)] : fallback;
-        // glTF vertex colours multiply the base colour.
-        if (!p.data.colors.empty() && !mat->vertex_color_albedo) {
+        // glTF vertex colours multiply the base colour. The variant is made once per model, so
+        // equal figures share their materials (and caches keyed by material stay valid).
+        if (!p.data.colors.empty() && !mat->vertex_color_albedo && p.material >= 0) {
+          vertex_color_materials_.resize(gpu_materials_.size());
+          MaterialPtr& shared = vertex_color_materials_[size_t(p.material)];
+          if (!shared) {
+            shared = mat->clone();
+            shared->vertex_color_albedo = true;
+          }
+          mat = shared;
+        } else if (!p.data.colors.empty() && !mat->vertex_color_albedo) {
           mat = mat->clone();
           mat->vertex_color_albedo = true;
         }

@@ -73,6 +73,8 @@ class GltfModel {
   mutable std::vector<MaterialDesc> materials_;
   std::vector<Image> images_;
   mutable std::vector<MaterialPtr> gpu_materials_;
+  // The same materials multiplying vertex colours, made once for every instance to share.
+  mutable std::vector<MaterialPtr> vertex_color_materials_;
   mutable bool uploaded_ = false;
   friend struct GltfReader;
 };

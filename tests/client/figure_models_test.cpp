@@ -50,14 +50,14 @@ class FigureModels : public ::testing::Test {
     a->setup(kind, type, Color(0.5f, 0.5f, 0.5f), Color(0.8f, 0.7f, 0.45f));
     return a;
   }
-  Image render(const glm::vec3& eye, const glm::vec3& at, int w, int h) {
+  Image render(const glm::vec3& eye, const glm::vec3& at, int w, int h, Scene* in = nullptr) {
     Camera cam;
     cam.fov_y_degrees = 35.0f;
     cam.set_position(eye);
     cam.look_at(at);
     gl::Framebuffer fb;
     fb.create(w, h, {gl::TextureFormat::kRgba8}, false);
-    client_test::gl_renderer()->render_to(scene, cam, fb);
+    client_test::gl_renderer()->render_to(in ? *in : scene, cam, fb);
     Image img = read_framebuffer(fb.id(), w, h);
     for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
     return img;
@@ -100,6 +100,25 @@ TEST_F(FigureModels, EveryFigureIsOurModelWithItsClipsWithinTheBudget) {
     scene.root().remove_child(m);
   }
 
+  // Riders on the horse and the dragon, from the side, to look at.
+  {
+    Scene riders;
+    auto* k = riders.root().add<Avatar>();
+    k->setup("player", "warrior", Color(0.5f, 0.5f, 0.5f));
+    auto* m = riders.root().add<Avatar>();
+    m->setup("player", "mage", Color(0.5f, 0.5f, 0.5f));
+    k->place({-1.8f, 0.0f, 0.0f}, 1.57f);
+    m->place({2.6f, 0.0f, -3.0f}, 1.57f);
+    k->set_mounted(true, "horse");
+    m->set_mounted(true, "dragon");
+    m->fly_alt = 0.0f;
+    EXPECT_TRUE(k->mount_has_model());
+    EXPECT_TRUE(m->mount_has_model());
+    for (int f = 0; f < 30; ++f) riders.update(1.0 / 30.0);
+    EXPECT_TRUE(save_png(client_test::output_dir() + "/figures_riders.png",
+                         render({0.0f, 2.2f, 11.0f}, {0.5f, 1.4f, 0.0f}, 960, 540, &riders)));
+  }
+
   // A picture of all of them in a row, standing, walking and striking, to look at.
   const std::string dir = client_test::output_dir();
   for (size_t i = 0; i < row.size(); ++i)
@@ -130,7 +149,8 @@ TEST_F(FigureModels, GearLookDressesTheHeroModel) {
   EXPECT_TRUE(shown("1H_Sword"));
   EXPECT_TRUE(shown("Round_Shield"));
   EXPECT_FALSE(shown("Badge_Shield"));
-  EXPECT_TRUE(w->gear_pieces().empty());
+  EXPECT_TRUE(w->gear_parts().empty());
+  EXPECT_FALSE(w->gear_skin());
   MeshNode* body = w->model()->find_mesh("Knight_Body");
   ASSERT_TRUE(body);
   EXPECT_FALSE(body->overlay);
@@ -143,7 +163,15 @@ TEST_F(FigureModels, GearLookDressesTheHeroModel) {
   EXPECT_TRUE(shown("Spike_Shield"));
   EXPECT_TRUE(body->overlay) << "rim light";
   EXPECT_NE(body->surfaces[0].material, own);
-  EXPECT_EQ(w->gear_pieces().size(), 7u + 3u) << "seven slot pieces, two pauldrons, the crest";
+  EXPECT_EQ(w->gear_parts(),
+            (std::vector<std::string>{"cuff", "cuff", "belt", "knee", "knee", "boot", "boot",
+                                      "warrior_leg_pauldron_l.glb", "warrior_leg_pauldron_r.glb",
+                                      "warrior_leg_crest.glb"}));
+  // All pieces are one skinned mesh on the model's skeleton (the crest apart, for the helm).
+  ASSERT_TRUE(w->gear_skin());
+  ASSERT_TRUE(w->gear_helm_skin());
+  EXPECT_TRUE(w->gear_skin()->skinned());
+  EXPECT_LE(w->gear_skin()->surfaces.size(), 3u);
   EXPECT_TRUE(w->bond_ring());
   EXPECT_TRUE(w->set_motes());
   const size_t geared = visible_triangles(*w);
@@ -151,10 +179,10 @@ TEST_F(FigureModels, GearLookDressesTheHeroModel) {
   std::printf("warrior: %zu triangles in full gear\n", geared);
 
   // The same look again rebuilds nothing.
-  const std::vector<Node*> pieces = w->gear_pieces();
+  MeshNode* pieces = w->gear_skin();
   Node* ring = w->bond_ring();
   w->set_gear(full);
-  EXPECT_EQ(w->gear_pieces(), pieces);
+  EXPECT_EQ(w->gear_skin(), pieces);
   EXPECT_EQ(w->bond_ring(), ring);
 
   // Glow on the ornate sword: overlay and particles; the forge colour for "forge".
@@ -168,14 +196,18 @@ TEST_F(FigureModels, GearLookDressesTheHeroModel) {
   // The crest goes with the helm; back to a rarity-2 sword shows only the plain sword, drops
   // the glow of the ornate one, and a chest below 2 gives the armour its own look back.
   w->set_look(0, false);
-  EXPECT_FALSE(w->gear_pieces().back()->visible());
+  EXPECT_FALSE(w->gear_helm_skin()->visible());
+  EXPECT_TRUE(w->gear_skin()->visible());
   w->set_gear(json::array({"sword", 2, 1, "", json::array({-1, 2, -1, -1, -1, -1}), ""}));
   EXPECT_TRUE(shown("1H_Sword"));
   EXPECT_FALSE(shown("EpicSword"));
   EXPECT_FALSE(w->glowing_weapon());
   EXPECT_FALSE(body->overlay);
   EXPECT_EQ(body->surfaces[0].material, own);
-  EXPECT_EQ(w->gear_pieces().size(), 2u) << "small pauldrons only";
+  EXPECT_EQ(w->gear_parts(),
+            (std::vector<std::string>{"warrior_leg_pauldron_l.glb", "warrior_leg_pauldron_r.glb"}))
+      << "small pauldrons only";
+  EXPECT_FALSE(w->gear_helm_skin());
   EXPECT_FALSE(w->bond_ring());
   EXPECT_FALSE(w->set_motes());
 
@@ -191,7 +223,7 @@ TEST_F(FigureModels, GearLookDressesTheHeroModel) {
   // Monsters ignore gear.
   Avatar* wolf = make("mob", "wolf");
   wolf->set_gear(full);
-  EXPECT_TRUE(wolf->gear_pieces().empty());
+  EXPECT_TRUE(wolf->gear_parts().empty());
   EXPECT_FALSE(wolf->bond_ring());
 
   // Full gear on the three classes, front and back, to look at.

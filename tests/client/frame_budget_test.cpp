@@ -25,9 +25,9 @@ namespace wz {
 namespace {
 
 // Draws of the whole frame, main and shadow passes: 1,935 before equal draws were batched, 854
-// when this ceiling was set (see docs/PERFORMANCE.md, "Frame budget"). Lower it as draws are
-// saved; raise it only for a feature worth its draws.
-constexpr int VILLAGE_DRAW_CEILING = 1100;
+// after, 1,043 with the figures' skinned bodies and gear (see docs/PERFORMANCE.md, "Frame
+// budget"). Lower it as draws are saved; raise it only for a feature worth its draws.
+constexpr int VILLAGE_DRAW_CEILING = 1300;
 
 json crowd(Vec2 home) {
   static const char* const TYPES[] = {"wolf", "boar", "kobold"};
@@ -82,8 +82,9 @@ TEST(FrameBudget, TheVillageWithFiftyFiguresAtHochStaysUnderItsDrawCeiling) {
   const int draws = st.draw_calls + st.shadow_draw_calls;
   EXPECT_LE(draws, VILLAGE_DRAW_CEILING)
       << st.draw_calls << " main draws, " << st.shadow_draw_calls << " shadow draws";
-  std::printf("village at \"Hoch\": %d main draws, %d shadow draws, %ld triangles\n", st.draw_calls,
-              st.shadow_draw_calls, st.triangles);
+  std::printf(
+      "village at \"Hoch\": %d main draws (%d transparent), %d shadow draws, %ld triangles\n",
+      st.draw_calls, st.transparent_draw_calls, st.shadow_draw_calls, st.triangles);
   std::filesystem::remove(settings_path);
 }
 

@@ -184,17 +184,17 @@ BOAR = Beast("boar", 0.62, 0.42, 0.26, 0.32, (0.42, 0.3, 0.22), head=0.26, snout
              neck_up=-0.06, features=("tusks", "small_ears", "bristles"))
 FOX = Beast("animal_fox", 0.28, 0.2, 0.1, 0.16, (0.82, 0.42, 0.16), belly=(0.95, 0.9, 0.82),
             head=0.11, snout=0.07, neck_up=0.06, features=("ears", "bushy_tail"))
-HORSE = Beast("horse", 1.11, 0.5, 0.2, 0.72, (0.52, 0.34, 0.2), belly=(0.6, 0.42, 0.28),
-              head=0.17, snout=0.16, neck_up=0.32, features=("small_ears", "mane", "horse_tail",
-                                                             "saddle"))
+HORSE = Beast("horse", 1.11, 0.56, 0.26, 0.7, (0.42, 0.26, 0.14), belly=(0.5, 0.33, 0.2),
+              head=0.2, snout=0.17, neck_up=0.22, features=("small_ears", "mane", "horse_tail",
+                                                            "saddle"))
 
 
 # ---- the dragon: a winged four-legged reptile that only ever appears in the air ----
 
 def dragon():
     model = Model("dragon")
-    hip = 1.3
-    scale_c, belly_c, wing_c = (0.46, 0.14, 0.16), (0.85, 0.62, 0.32), (0.6, 0.2, 0.22)
+    hip = 1.1  # the saddle's top lies at the seat height the game expects (1.52)
+    scale_c, belly_c, wing_c = (0.36, 0.1, 0.12), (0.85, 0.62, 0.32), (0.5, 0.14, 0.18)
     model.bone("body", None, (0, hip, 0))
     model.bone("neck", "body", (0, hip + 0.15, 0.55))
     model.bone("head", "neck", (0, hip + 0.75, 1.05))

@@ -135,7 +135,7 @@ def pauldron(name, side, colour, trim, spikes=False, layers=2):
     m = Mesh(name)
     s = 1 if side == "l" else -1
     c = (s * -0.075, 0.06, 0.0)
-    m.ball(c, (0.14, 0.1, 0.13), colour, seg=8, rings=4)
+    m.ball(c, (0.14, 0.1, 0.13), colour, seg=7, rings=4)
     for i in range(1, layers):
         m.ball((c[0] + s * 0.03 * i, c[1] - 0.06 * i, c[2]), (0.14, 0.07, 0.13), colour, seg=8,
                rings=3)
@@ -180,15 +180,15 @@ def slot_piece(kind):
     m = Mesh("slot_" + kind)
     metal, trim = (0.85, 0.86, 0.92), hu.GOLD
     if kind == "cuff":
-        m.rod((0, -0.08, 0), (0, 0.08, 0), 0.11, 0.1, metal, seg=8, caps=False)
-        m.ring((0, -0.07, 0), 0.112, 0.012, trim, seg=8, sides=3)
-        m.ring((0, 0.07, 0), 0.104, 0.012, trim, seg=8, sides=3)
+        m.rod((0, -0.08, 0), (0, 0.08, 0), 0.11, 0.1, metal, seg=7, caps=False)
+        m.ring((0, -0.07, 0), 0.112, 0.012, trim, seg=7, sides=3)
+        m.ring((0, 0.07, 0), 0.104, 0.012, trim, seg=7, sides=3)
     elif kind == "belt":
-        m.ring((0, 0, 0), 0.435, 0.035, metal, seg=14, sides=3, squash=(1, 0.8, 0.93))
+        m.ring((0, 0, 0), 0.435, 0.035, metal, seg=12, sides=3, squash=(1, 0.8, 0.93))
         m.block((0, 0, 0.41), (0.14, 0.12, 0.05), trim)
         m.ball((0, 0, 0.44), 0.03, (0.8, 0.3, 0.9), seg=5, rings=3)
     elif kind == "knee":
-        m.ball((0, 0, 0), (0.13, 0.11, 0.06), metal, seg=8, rings=5)
+        m.ball((0, 0, 0), (0.13, 0.11, 0.06), metal, seg=7, rings=4)
         m.rod((0, 0.0, 0.04), (0, 0.0, 0.1), 0.03, 0.0, trim, seg=5)
     else:  # boot
         m.rod((0, -0.085, 0), (0, 0.085, 0), 0.14, 0.135, metal, seg=8, caps=False)

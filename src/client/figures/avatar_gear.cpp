@@ -96,18 +96,6 @@ MaterialPtr tier_material(const MaterialPtr& own, int tier_index) {
   });
 }
 
-MaterialPtr slot_material(const Color& c, float metallic, float roughness, float glow) {
-  char key[96];
-  std::snprintf(key, sizeof key, "slot|%.3f,%.3f,%.3f|%.2f|%.2f|%.2f", c.r, c.g, c.b, metallic,
-                roughness, glow);
-  return cached(key, [&] {
-    MaterialPtr m = Material::make_color(v4(c), glow, roughness);
-    m->metallic = metallic;
-    if (glow > 0.0f) m->emission = glm::vec3(c.r, c.g, c.b);
-    return m;
-  });
-}
-
 MaterialPtr glow_overlay(const Color& c, int strength) {
   const float alpha = 0.3f + 0.1f * float(strength);
   char key[80];
@@ -221,6 +209,146 @@ MeshData slot_shape(std::string_view piece, int rarity, bool trim) {
   return out;
 }
 
+// The worn pieces of a figure as skinned meshes on the model's own skeleton: every vertex follows
+// the bone its piece hangs on, so all pieces together cost one draw per kind of surface instead
+// of one or two per piece. Positions are given in the model's rest space, where skinning starts.
+// The meshes are cached by model and look, so equal figures share them.
+class PieceSkin {
+ public:
+  struct Kind {
+    float metallic, roughness;
+    Color glow;
+    float energy;
+  };
+
+  explicit PieceSkin(ModelNode& model) : model_(model) {}
+
+  // A shape in its colour (multiplying its own vertex colours) on a bone; false without it.
+  bool add(std::string_view bone, const MeshData& shape, const glm::mat4& at, const Color& color,
+           const Kind& kind, bool helm) {
+    const int joint = joint_of(bone);
+    if (joint < 0 || shape.vertex_count() == 0) return false;
+    MeshData& into = group(kind, helm);
+    const size_t first = into.positions.size();
+    const bool had_colors = !shape.colors.empty();
+    into.append(shape, at);
+    into.colors.resize(into.positions.size(), glm::vec4(1.0f));
+    for (size_t i = first; i < into.positions.size(); ++i) {
+      const glm::vec4 own = had_colors ? into.colors[i] : glm::vec4(1.0f);
+      into.colors[i] = glm::vec4(own.r * color.r, own.g * color.g, own.b * color.b, 1.0f);
+    }
+    into.joints.resize(into.positions.size(), glm::vec4(float(joint), 0.0f, 0.0f, 0.0f));
+    into.weights.resize(into.positions.size(), glm::vec4(1.0f, 0.0f, 0.0f, 0.0f));
+    return true;
+  }
+
+  // Every mesh of a piece file, repainted with a tier (0: its own colours).
+  bool add_file(std::string_view bone, const std::string& relative, const glm::mat4& at, int tier,
+                bool helm) {
+    const std::string path = Avatar::find_asset(relative);
+    auto model = path.empty() ? nullptr : GltfModel::load_cached(path);
+    ModelNode* t = model ? part_template(relative) : nullptr;
+    if (!t || joint_of(bone) < 0) return false;
+    const GearStyle::Tier* paint = GearStyle::tier(tier);
+    bool any = false;
+    for (MeshNode* placed : t->mesh_nodes()) {
+      // The file's node of that mesh (its root may carry the same name).
+      const auto& nodes = model->nodes();
+      auto node = std::find_if(nodes.begin(), nodes.end(), [&](const GltfModel::NodeDesc& d) {
+        return d.mesh >= 0 && d.name == placed->name();
+      });
+      if (node == nodes.end()) continue;
+      const glm::mat4 local = at * placed->world_matrix();
+      const auto& prims = model->meshes()[size_t(node->mesh)].primitives;
+      for (size_t k = 0; k < prims.size() && k < placed->surfaces.size(); ++k) {
+        const Material& m = *placed->surfaces[k].material;
+        const bool glowing = m.emission_energy > 0.0f && glm::length(m.emission) > 0.0f;
+        Color c(m.albedo.r, m.albedo.g, m.albedo.b);
+        Kind kind{m.metallic, m.roughness, Color(m.emission.r, m.emission.g, m.emission.b),
+                  glowing ? m.emission_energy : 0};
+        MeshData shape = prims[k].data;
+        if (paint && glowing) {
+          c = paint->glow;
+          kind.glow = paint->glow;
+          shape.colors.clear();
+        } else if (paint) {
+          // The tier's metal shaded by the piece's own brightness.
+          float lum = c.luminance();
+          if (!shape.colors.empty()) {
+            glm::vec4 sum(0.0f);
+            for (const glm::vec4& v : shape.colors) sum += v;
+            sum /= float(shape.colors.size());
+            lum *= Color(sum.r, sum.g, sum.b).luminance();
+          }
+          const float shade = std::clamp(lum * 1.8f, 0.3f, 1.05f);
+          c = Color(paint->metal.r * shade, paint->metal.g * shade, paint->metal.b * shade);
+          kind = {0.55f, 0.4f, {}, 0.0f};
+          shape.colors.clear();
+        }
+        any = add(bone, shape, local, c, kind, helm) || any;
+      }
+    }
+    return any;
+  }
+
+  // The merged mesh of the pieces that follow the helm (or the others) under the model, skinned
+  // by its first skin; null when there are none.
+  MeshNode* build(ModelNode& model, const std::string& look_key, bool helm) {
+    std::vector<Surface> surfaces;
+    for (auto& [key, group] : groups_) {
+      if (group.helm != helm || group.data.vertex_count() == 0) continue;
+      const std::string mesh_key = model.source_path() + "|" + look_key + "|" + key;
+      auto mesh = gear_mesh(mesh_key, [&] { return group.data; });
+      const Kind& k = group.kind;
+      char mkey[96];
+      std::snprintf(mkey, sizeof mkey, "piece|%.2f|%.2f|%.3f,%.3f,%.3f|%.2f", k.metallic,
+                    k.roughness, k.glow.r, k.glow.g, k.glow.b, k.energy);
+      MaterialPtr mat = cached(mkey, [&] {
+        MaterialPtr m = Material::make_color({1.0f, 1.0f, 1.0f, 1.0f}, k.energy, k.roughness);
+        m->metallic = k.metallic;
+        m->vertex_color_albedo = true;
+        if (k.energy > 0.0f) m->emission = glm::vec3(k.glow.r, k.glow.g, k.glow.b);
+        return m;
+      });
+      surfaces.push_back({mesh, mat});
+    }
+    if (surfaces.empty() || model.skeleton().skin_count() == 0) return nullptr;
+    auto* node = model.add<MeshNode>(helm ? "gear_helm_pieces" : "gear_pieces");
+    node->surfaces = std::move(surfaces);
+    node->cast_shadows = false;
+    // Small pieces are not told apart from afar; a crowd draws them only near the camera.
+    node->set_view_distance(GearStyle::PIECES_VIEW, 2.0f);
+    node->set_skin(&model.skeleton().palette(0), &model);
+    return node;
+  }
+
+ private:
+  struct Group {
+    Kind kind;
+    bool helm;
+    MeshData data;
+  };
+  int joint_of(std::string_view bone) const {
+    Skeleton& skel = model_.skeleton();
+    const int b = skel.find(bone);
+    if (b < 0 || skel.skin_count() == 0) return -1;
+    const std::vector<int>& joints = skel.skin(0).joints;
+    for (size_t j = 0; j < joints.size(); ++j)
+      if (joints[j] == b) return int(j);
+    return -1;
+  }
+  MeshData& group(const Kind& k, bool helm) {
+    char key[96];
+    std::snprintf(key, sizeof key, "%d|%.2f|%.2f|%.3f,%.3f,%.3f|%.2f", int(helm), k.metallic,
+                  k.roughness, k.glow.r, k.glow.g, k.glow.b, k.energy);
+    auto it = groups_.find(key);
+    if (it == groups_.end()) it = groups_.emplace(key, Group{k, helm, {}}).first;
+    return it->second.data;
+  }
+  ModelNode& model_;
+  std::map<std::string, Group> groups_;
+};
+
 }  // namespace
 
 void Avatar::release_gear_shared() {
@@ -329,70 +457,41 @@ void Avatar::apply_armor(const GearStyle::Plan& plan, int rarity) {
 }
 
 void Avatar::apply_pieces(const GearStyle::Plan& plan) {
-  for (Node* n : pieces_) n->parent()->remove_child(n);
-  pieces_.clear();
-  helm_pieces_.clear();
-  Skeleton& skel = model_->skeleton();
-  // A piece's transform on its bone: positions are given in the rest space of the model.
-  auto hang = [&](std::string_view bone, std::unique_ptr<Node> node, const glm::mat4& at) -> Node* {
-    const int b = skel.find(bone);
-    if (b < 0 || !model_->bone_node(std::string(bone))) return nullptr;
-    node->set_local_matrix(glm::inverse(skel.global_rest(b)) * at);
-    Node* placed = model_->attach(std::string(bone), std::move(node));
-    if (placed) pieces_.push_back(placed);
-    return placed;
-  };
+  for (MeshNode* n : {gear_skin_, gear_helm_skin_})
+    if (n) n->parent()->remove_child(n);
+  gear_skin_ = gear_helm_skin_ = nullptr;
+  gear_parts_.clear();
+  PieceSkin skin(*model_);
   for (const GearStyle::PlannedSlot& s : plan.slots) {
     glm::mat4 at = glm::translate(glm::mat4(1.0f), s.part->pos);
     if (s.part->along_arm) at = glm::rotate(at, -PI / 2.0f, glm::vec3(0.0f, 0.0f, 1.0f));
-    std::unique_ptr<Node> node;
+    bool placed = false;
     if (s.modelled) {
-      std::unique_ptr<MeshNode> piece =
-          Avatar::find_asset(s.model).empty() ? nullptr : part_copy(s.model, "slot_piece");
-      if (!piece) piece = part_copy(s.common_model, "slot_piece");
-      if (piece) {
-        if (s.rarity == 3) {
-          for (MeshNode* m : meshes_of(*piece))
-            for (Surface& surf : m->surfaces) surf.material = tier_material(surf.material, 3);
-        }
-        node = std::move(piece);
-      }
+      const std::string file = Avatar::find_asset(s.model).empty() ? s.common_model : s.model;
+      placed = skin.add_file(s.part->bone, file, at, s.rarity == 3 ? 3 : 0, false);
     }
-    if (!node) {
-      // The primitive piece: metal and trim as two meshes, cached per piece and rarity.
+    if (!placed) {
+      // The primitive piece: metal and a trim that glows from rarity 2.
       const GearStyle::SlotPaint paint = GearStyle::slot_paint(s.rarity);
-      const std::string key = std::string(s.part->piece) + std::to_string(s.rarity);
-      auto metal = std::make_unique<MeshNode>(
-          "slot_piece",
-          gear_mesh(key + "m", [&] { return slot_shape(s.part->piece, s.rarity, false); }),
-          slot_material(paint.metal, paint.metallic, paint.roughness, 0.0f));
-      MeshData trim = slot_shape(s.part->piece, s.rarity, true);
-      if (trim.vertex_count() > 0) {
-        metal->add<MeshNode>(
-            "slot_trim", gear_mesh(key + "t", [&] { return trim; }),
-            slot_material(paint.trim, paint.metallic, paint.roughness, paint.trim_glow));
-      }
-      node = std::move(metal);
+      const PieceSkin::Kind metal{paint.metallic, paint.roughness, {}, 0.0f};
+      const PieceSkin::Kind trim{paint.metallic, paint.roughness, paint.trim, paint.trim_glow};
+      placed = skin.add(s.part->bone, slot_shape(s.part->piece, s.rarity, false), at, paint.metal,
+                        metal, false);
+      skin.add(s.part->bone, slot_shape(s.part->piece, s.rarity, true), at, paint.trim, trim,
+               false);
     }
-    for (MeshNode* m : meshes_of(*node)) m->cast_shadows = false;
-    hang(s.part->bone, std::move(node), at);
+    if (placed) gear_parts_.push_back(std::string(s.part->piece));
   }
   for (const GearStyle::PlannedPart& p : plan.parts) {
-    const std::string file = "gear/" + std::string(p.part->file);
-    std::unique_ptr<MeshNode> piece = part_copy(file, std::string(p.part->file));
-    if (!piece) continue;
-    if (p.tier) {
-      for (MeshNode* m : meshes_of(*piece))
-        for (Surface& surf : m->surfaces) surf.material = tier_material(surf.material, p.tier);
-    }
     const glm::mat4 at =
         glm::scale(glm::translate(glm::mat4(1.0f), p.part->pos), glm::vec3(p.scale));
-    Node* placed = hang(p.part->bone, std::move(piece), at);
-    if (placed && p.part->follows_helm) {
-      helm_pieces_.push_back(placed);
-      placed->set_visible(helm_);
-    }
+    if (skin.add_file(p.part->bone, "gear/" + std::string(p.part->file), at, p.tier,
+                      p.part->follows_helm))
+      gear_parts_.push_back(std::string(p.part->file));
   }
+  gear_skin_ = skin.build(*model_, pieces_key_, false);
+  gear_helm_skin_ = skin.build(*model_, pieces_key_, true);
+  if (gear_helm_skin_) gear_helm_skin_->set_visible(helm_);
 }
 
 void Avatar::apply_bond(const std::string& kind, const std::optional<Color>& color) {
@@ -403,30 +502,33 @@ void Avatar::apply_bond(const std::string& kind, const std::optional<Color>& col
     bond_ring_ = nullptr;
   }
   if (!color) return;
-  bond_ring_ = add<Node>("bond_ring");
-  bond_ring_->set_position({0.0f, 0.04f, 0.0f});
-  const Color ring_c = color->darkened(0.1f);
-  MaterialPtr ring_m = cached(key_of("bond", nullptr, ring_c.r, ring_c.g, ring_c.b), [&] {
-    MaterialPtr m = Material::make_unshaded({ring_c.r, ring_c.g, ring_c.b, 0.9f});
+  // Band and plates in one mesh: their colours ride on the vertices.
+  const Color band = color->darkened(0.1f), plate = color->lightened(0.3f);
+  char key[64];
+  std::snprintf(key, sizeof key, "bond|%.3f,%.3f,%.3f", color->r, color->g, color->b);
+  auto mesh = gear_mesh(key, [&] {
+    MeshData ring = primitives::ring(0.92f, 1.05f, 40);
+    ring.set_color({band.r, band.g, band.b, 1.0f});
+    MeshData box = primitives::box({0.1f, 0.16f, 0.025f});
+    box.set_color({plate.r, plate.g, plate.b, 1.0f});
+    for (int i = 0; i < 6; ++i) {
+      const float a = float(i) * PI / 3.0f;
+      glm::mat4 at =
+          glm::translate(glm::mat4(1.0f), {1.22f * std::sin(a), 0.08f, 1.22f * std::cos(a)});
+      ring.append(box, glm::rotate(at, a, glm::vec3(0.0f, 1.0f, 0.0f)));
+    }
+    return ring;
+  });
+  MaterialPtr mat = cached("bond_ring", [] {
+    MaterialPtr m = Material::make_unshaded({1.0f, 1.0f, 1.0f, 0.9f});
+    m->vertex_color_albedo = true;
     m->depth_write = false;
     return m;
   });
-  auto* ring = bond_ring_->add<MeshNode>(
-      "bond_band", gear_mesh("bond_band", [] { return primitives::ring(0.92f, 1.05f, 40); }),
-      ring_m);
+  auto* ring = add<MeshNode>("bond_ring", mesh, mat);
   ring->cast_shadows = false;
-  const Color plate_c = color->lightened(0.3f);
-  MaterialPtr plate_m = cached(key_of("plate", nullptr, plate_c.r, plate_c.g, plate_c.b), [&] {
-    return Material::make_unshaded({plate_c.r, plate_c.g, plate_c.b, 1.0f});
-  });
-  auto plate = gear_mesh("bond_plate", [] { return primitives::box({0.1f, 0.16f, 0.025f}); });
-  for (int i = 0; i < 6; ++i) {
-    const float a = float(i) * PI / 3.0f;
-    auto* p = bond_ring_->add<MeshNode>("bond_plate", plate, plate_m);
-    p->set_position({1.22f * std::sin(a), 0.08f, 1.22f * std::cos(a)});
-    p->set_rotation(glm::angleAxis(a, glm::vec3(0.0f, 1.0f, 0.0f)));
-    p->cast_shadows = false;
-  }
+  ring->set_position({0.0f, 0.04f, 0.0f});
+  bond_ring_ = ring;
 }
 
 void Avatar::apply_set(const std::string& key, const std::optional<Color>& color) {
@@ -456,6 +558,7 @@ void Avatar::apply_set(const std::string& key, const std::optional<Color>& color
   const Color c = color->lightened(0.25f);
   s.color = {c.r, c.g, c.b, 1.0f};
   set_motes_ = add<ParticleEmitter>("set_motes", s);
+  set_motes_->set_view_distance(GearStyle::EFFECTS_VIEW, 2.0f);
   set_motes_->set_position({0.0f, 0.05f, 0.0f});
 }
 
@@ -499,6 +602,7 @@ void Avatar::set_rune_glow(int strength, std::string_view glow_kind) {
   p.color = {c->r, c->g, c->b, 1.0f};
   Node* holder = glow_on_->parent() ? glow_on_->parent() : glow_on_;
   glow_fx_ = holder->add<ParticleEmitter>("weapon_glow", p);
+  glow_fx_->set_view_distance(GearStyle::EFFECTS_VIEW, 2.0f);
   glow_fx_->set_local_matrix(glow_on_->local_matrix() *
                              glm::translate(glm::mat4(1.0f), glow_on_->local_bounds().center()));
   const float halo = 0.5f + 0.12f * float(s);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/rules_color.h"
 #include "rules/game_data_items.h"
 
 namespace wz {
@@ -108,10 +109,6 @@ constexpr Color SLOT_METAL[] = {
 constexpr Color SLOT_TRIM[] = {
     {0.42f, 0.62f, 0.3f}, {0.35f, 0.62f, 1.0f}, {0.75f, 0.4f, 1.0f}, {1.0f, 0.62f, 0.2f}};
 
-Color from_rgb(const GameData::Rgb& c) {
-  return Color(float(c[0]), float(c[1]), float(c[2]));
-}
-
 }  // namespace
 
 GearLook GearLook::parse(const json& look) {
@@ -194,19 +191,19 @@ GearStyle::SlotPaint GearStyle::slot_paint(int rarity) {
 
 Color GearStyle::rarity_color(int rarity) {
   const int r = std::clamp(rarity, 0, GameData::RARITY_COUNT - 1);
-  return from_rgb(GameData::RARITIES[size_t(r)].color);
+  return rules_color(GameData::RARITIES[size_t(r)].color);
 }
 
 std::optional<Color> GearStyle::rune_color(std::string_view kind) {
   const int i = GameData::rune_index(kind);
   if (i < 0) return std::nullopt;
-  return from_rgb(GameData::RUNES[size_t(i)].color);
+  return rules_color(GameData::RUNES[size_t(i)].color);
 }
 
 std::optional<Color> GearStyle::set_color(std::string_view key) {
   const GameData::GearSet* s = key.empty() ? nullptr : GameData::gear_set(key);
   if (!s) return std::nullopt;
-  return from_rgb(s->color);
+  return rules_color(s->color);
 }
 
 std::optional<Color> GearStyle::glow_color(int strength, std::string_view kind) {

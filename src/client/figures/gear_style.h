@@ -45,6 +45,9 @@ class GearStyle {
   static constexpr int SET_FX_MOTES = 20;
   static constexpr int ARMOR_FROM = 2;
   static constexpr float BOND_SECONDS = 12.0f;  // one turn of the bond ring
+  // Camera distances beyond which the worn pieces and the glow and set particles are not drawn.
+  static constexpr float PIECES_VIEW = 28.0f;
+  static constexpr float EFFECTS_VIEW = 36.0f;
   static constexpr Color FORGE_GLOW{1.0f, 0.72f, 0.28f};
   static constexpr std::array<std::string_view, 5> SHIELDS = {
       "Round_Shield", "Round_Shield", "Badge_Shield", "Rectangle_Shield", "Spike_Shield"};

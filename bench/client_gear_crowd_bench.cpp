@@ -1,0 +1,123 @@
+// The village square with 50 heroes in full gear (rare to legendary weapons with glow, painted
+// armour, every slot piece, pauldrons and head pieces, bond rings, set motes) walking small
+// circles 4 to 25 m in front of the own hero, against the same square with nobody else, at
+// 1280 x 720 on the machine's GL driver (Mesa's software renderer on headless machines). A frame
+// is one whole frame of the client's own loop plus glFinish, with a fresh snapshot every sixth
+// frame as at 60 frames a second.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cmath>
+
+#include "client/game.h"
+#include "client/game_client.h"
+#include "client/gfx.h"
+#include "client/login_flow.h"
+#include "client_bench_support.h"
+#include "engine/frame_loop.h"
+#include "net/wire_schema.h"
+
+namespace {
+
+constexpr int HEROES = 50;
+constexpr double HOME_X = 0.0, HOME_Z = 9.0;
+
+wz::GameClient* client() {
+  static wz::GameClient* const c =
+      wz::bench::start_welcomed_client("client_gear_crowd_bench", HOME_X, HOME_Z);
+  return c;
+}
+
+// Full gear of rarity 3 or 4 for a class, with a bond, a set on every other hero and a glow.
+wz::json full_gear(int i, const char* cls) {
+  static const char* WEAPONS[3][3] = {
+      {"sword", "axe", "mace"}, {"staff", "wand", "orb"}, {"crossbow", "bow", "longbow"}};
+  static const char* BONDS[] = {"might", "life", "mind"};
+  const int c = cls[0] == 'w' ? 0 : (cls[0] == 'm' ? 1 : 2);
+  const int r = 3 + i % 2;
+  return wz::json::array({WEAPONS[c][i % 3], r, r, BONDS[i % 3],
+                          wz::json::array({r, r, r, r, r, r}), i % 2 ? "crypt" : ""});
+}
+
+wz::json crowd(double t, int heroes_n, bool geared) {
+  using C = wz::HeroCol;
+  static const char* CLASSES[] = {"warrior", "mage", "ranger"};
+  wz::json heroes = wz::json::array();
+  for (int i = 0; i < heroes_n; ++i) {
+    const double a = t * 0.8 + i;
+    const double x = HOME_X - 13.5 + (i % 10) * 3.0 + std::cos(a) * 1.0;
+    const double z = HOME_Z - 5.0 - (i / 10) * 4.2 + std::sin(a) * 1.0;
+    const char* cls = CLASSES[i % 3];
+    wz::json row = wz::json::array();
+    row.get_ref<wz::json::array_t&>().resize(C::COUNT);
+    row[C::id] = 1000 + i;
+    row[C::name] = "Held" + std::to_string(i);
+    row[C::cls] = cls;
+    row[C::x] = x;
+    row[C::z] = z;
+    row[C::yaw] = a + 1.57;
+    row[C::hp] = 100;
+    row[C::maxhp] = 120;
+    row[C::level] = 18;
+    row[C::dead] = false;
+    row[C::shield] = false;
+    row[C::glow] = geared ? 2 + i % 5 : 0;
+    row[C::glow_kind] = geared ? (i % 4 == 0 ? "forge" : "might") : "";
+    row[C::cape] = i % 8;
+    row[C::helm] = true;
+    row[C::gear] = geared ? full_gear(i, cls) : wz::json::array({"", -1, -1});
+    row[C::mounted] = false;
+    row[C::flying] = false;
+    heroes.push_back(row);
+  }
+  return {{"me", {{"seq", 1}, {"x", HOME_X}, {"z", HOME_Z}, {"hp", 150}, {"maxhp", 150}}},
+          {"p", heroes},
+          {"m", wz::json::array()}};
+}
+
+void BM_GearCrowdFrame(benchmark::State& state) {
+  wz::GameClient* c = client();
+  if (!c) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  c->gfx().apply(int(state.range(0)));
+  const int heroes = int(state.range(1));
+  const bool geared = state.range(2) != 0;
+  double t = 0.0;
+  int frame = 0;
+  auto step = [&] {
+    if (frame++ % 6 == 0) c->game().on_snapshot(crowd(t, heroes, geared));
+    t += 1.0 / 60.0;
+    c->loop().set_fps_cap(0);
+    c->loop().step();
+    glFinish();
+  };
+  for (int i = 0; i < 3; ++i) step();
+  for (auto _ : state) step();
+  state.counters["figures"] = double(c->game().players.size());
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+// Arguments: graphics level ("Niedrig", "Mittel", "Hoch"), heroes in view, in full gear (1) or
+// without any (0).
+BENCHMARK(BM_GearCrowdFrame)
+    ->Args({1, 0, 0})
+    ->Args({1, HEROES, 0})
+    ->Args({1, HEROES, 1})
+    ->Args({0, HEROES, 1})
+    ->Args({2, HEROES, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The client goes before the program's own statics (the figure caches it releases).
+  wz::bench::client_slot().reset();
+  return 0;
+}
