@@ -347,6 +347,19 @@ TEST(HudRules, NamePlatesAreCulledAndAWolfCampStaysReadable) {
     }
   EXPECT_EQ(plates[0].lift, 0.0f) << "the nearest wolf keeps its place";
 
+  // A figure at the screen's left edge keeps its whole name on the screen; one beyond it has
+  // none.
+  std::vector<OverlayEntry> edge(2);
+  edge[0].pos = {-11.0f, 2.0f, 0.0f};
+  edge[0].name = "Schmiedin Hedda";
+  edge[1].pos = {-16.0f, 2.0f, 0.0f};
+  edge[1].name = "draussen";
+  ASSERT_GT(cam.world_to_screen(edge[0].pos, screen).x, 0.0f);
+  ASSERT_LT(cam.world_to_screen(edge[0].pos, screen).x, 60.0f);
+  plates = Hud::place_plates(edge, cam, screen, width);
+  ASSERT_EQ(plates.size(), 1u);
+  EXPECT_GE(plates[0].at.x - 7.5f * 15.0f * 0.5f, 0.0f);
+
   // A plate under the HUD's own frames is left out instead of showing through them.
   const glm::vec2 at = cam.world_to_screen(entries[0].pos, screen);
   plates =

@@ -79,8 +79,11 @@ TEST_F(ClientShot, LoginSelectionAndTheWorldAfterEntering) {
   Census wc = census(world);
   EXPECT_GT(wc.colours, 1000u);
   EXPECT_LT(wc.top_share, 0.5);
-  // A starting warrior wears blued steel and a blue tabard; nothing around him is that colour.
-  EXPECT_GT(near_colour(world, 140, 165, 210, 45, 560, 330, 720, 560), 300) << "the hero";
+  // The hero in the middle: the warrior's red (plume, trim) and, over most of his armour, the
+  // blue of his secondary class, the mage.
+  const int red = near_colour(world, 190, 40, 30, 60, 560, 330, 720, 560);
+  const int blue = near_colour(world, 110, 150, 200, 50, 560, 330, 720, 560);
+  EXPECT_GT(red + blue, 500) << "the hero: red " << red << ", blue " << blue;
 }
 
 TEST_F(ClientShot, AScreenshotRunWithoutAPathOrAServerEndsWithAReason) {

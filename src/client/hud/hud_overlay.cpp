@@ -46,7 +46,10 @@ std::vector<Hud::Plate> Hud::place_plates(const std::vector<OverlayEntry>& entri
     if (camera.is_position_behind(e.pos)) continue;
     const float d = glm::distance(camera.position(), e.pos);
     if (d > LABEL_RANGE) continue;
-    plates.push_back({i, camera.world_to_screen(e.pos, size), 0.0f});
+    const glm::vec2 at = camera.world_to_screen(e.pos, size);
+    // A point off the screen belongs to a figure out of the picture.
+    if (at.x < 0.0f || at.y < 0.0f || at.x > size.x || at.y > size.y) continue;
+    plates.push_back({i, at, 0.0f});
     dist.push_back(d);
   }
   // Nearer plates keep their place; a farther one that would cover a nearer one moves up above
@@ -62,6 +65,9 @@ std::vector<Hud::Plate> Hud::place_plates(const std::vector<OverlayEntry>& entri
     const OverlayEntry& e = entries[p.entry];
     const float half = std::max(e.show_bar ? 31.0f : 0.0f, width(e.name) * 0.5f);
     const float step = PLATE_TOP + PLATE_BOTTOM + PLATE_GAP;
+    // Near the screen's edge the plate slides inward instead of being cut.
+    p.at.x = std::clamp(p.at.x, std::min(half + 2.0f, size.x * 0.5f),
+                        std::max(size.x - half - 2.0f, size.x * 0.5f));
     Box box{p.at.x - half, p.at.y - PLATE_TOP, p.at.x + half, p.at.y + PLATE_BOTTOM};
     for (int n = 0; n < MAX_LIFTS; ++n) {
       const bool hit =
