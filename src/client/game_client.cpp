@@ -13,6 +13,7 @@
 #include "client/hud/hud.h"
 #include "client/panels/craft_panel.h"
 #include "client/panels/inventory_panel.h"
+#include "client/panels/shop_panel.h"
 #include "client/login_flow.h"
 #include "client/login_preview.h"
 #include "client/login_screen.h"
@@ -126,8 +127,13 @@ bool GameClient::start(std::string* error) {
   bag_->connect(*game_);
   bag_->subscribe(game_->events());
   bag_->character = [this] { hud_->toggle_character(); };
+  shop_ = ui.root().add<ShopPanel>();
+  hud_->add_panel("shop", shop_);
+  shop_->connect(*game_);
+  shop_->subscribe(game_->events());
   // An NPC's panel takes the place of the bag.
-  game_->events().on(EventType::smith, [this](const json&) { bag_->close(); });
+  for (EventType t : {EventType::smith, EventType::shop})
+    game_->events().on(t, [this](const json&) { bag_->close(); });
 
   net_ = std::make_unique<NetClient>();
   bridge_ = std::make_unique<NetBridge>(*net_);
@@ -140,6 +146,7 @@ bool GameClient::start(std::string* error) {
     game_->start(id, data);
     craft_->set_class(game_->my_cls);
     bag_->set_class(game_->my_cls);
+    shop_->set_class(game_->my_cls);
     hud_->show(true);
   };
   hooks.stop_game = [this] {
@@ -325,6 +332,7 @@ void GameClient::shutdown() {
   hud_.reset();
   craft_ = nullptr;
   bag_ = nullptr;
+  shop_ = nullptr;
   preview_.reset();
   game_.reset();
   world_.reset();

@@ -32,6 +32,7 @@ class GameShot;
 class Hud;
 class CraftPanel;
 class InventoryPanel;
+class ShopPanel;
 class WorldBuilder;
 struct FrameInfo;
 namespace gl {
@@ -105,6 +106,7 @@ class GameClient {
   // Owned by the interface's tree; the HUD removes them.
   CraftPanel* craft_ = nullptr;
   InventoryPanel* bag_ = nullptr;
+  ShopPanel* shop_ = nullptr;
   std::unique_ptr<gl::Framebuffer> backdrop_;
   bool render_world_ = true;
   // Frames to draw before the still backdrop is taken (-1: none wanted).

@@ -81,6 +81,7 @@ bool ShotPlan::from_args(const Args& args, ShotPlan& plan, std::string* error) {
   plan.party = args.has("--party");
   plan.craft = args.has("--craft");
   plan.inv = args.has("--inv");
+  plan.shop = args.has("--shop");
   plan.keys = args.get("--keys");
   std::vector<ShotKey> keys;
   std::string why;
@@ -209,6 +210,12 @@ void GameShot::plan_steps() {
   if (plan_.inv && hud_) {
     steps_.push_back([this] {
       hud_->toggle_inventory();
+      return 0.0;
+    });
+  }
+  if (plan_.shop && hud_) {
+    steps_.push_back([this] {
+      hud_->toggle_panel("shop");
       return 0.0;
     });
   }

@@ -9,6 +9,7 @@
 #include "client/event_bus.h"
 #include "client/game.h"
 #include "client/game_fixture.h"
+#include "client/panel_fixture.h"
 #include "client/hud/hud.h"
 #include "client/panels/craft_panel.h"
 #include "engine/font.h"
@@ -20,13 +21,6 @@
 
 namespace wz {
 namespace {
-
-Font& font() {
-  static Font f;
-  static bool loaded = f.load_default();
-  EXPECT_TRUE(loaded) << f.error();
-  return f;
-}
 
 int recipe_index(std::string_view kind, std::string_view slot = "", int lvl = 0) {
   for (size_t i = 0; i < GameData::RECIPES.size(); ++i) {
@@ -107,39 +101,8 @@ TEST(CraftPanelRules, TextsOfStockButtonsAndDetail) {
       << detail;
 }
 
-// The panel on a 1280 x 720 interface beside the HUD, its requests recorded.
-struct CraftPanelFixture : ::testing::Test {
-  CraftPanelFixture() : ui(font(), &input), hud(ui.root(), game) {
-    ui.set_screen(1280, 720);
-    game.set_link(&net);
-    panel = ui.root().add<CraftPanel>();
-    hud.add_panel("craft", panel);
-    panel->connect(game);
-    panel->subscribe(bus);
-    panel->set_class("warrior");
-    hud.show(true);
-    ui.layout();
-  }
-  bool key(const char* name) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.scancode = SDL_GetScancodeFromName(name);
-    e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
-    const bool used = ui.handle(e, input.handle(e));
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    ui.handle(e, input.handle(e));
-    ui.layout();
-    return used;
-  }
-  Input input;
-  Ui ui;
-  Game game;
-  client_test::CallRecorder net;
-  Hud hud;
-  EventBus bus;
-  CraftPanel* panel = nullptr;
+struct CraftPanelFixture : client_test::PanelFixture<CraftPanel> {
+  CraftPanelFixture() : PanelFixture("craft") { panel->set_class("warrior"); }
 };
 
 TEST_F(CraftPanelFixture, TheSmithOpensItAndACraftLeavesAsTheRemoteCall) {

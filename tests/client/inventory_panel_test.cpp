@@ -9,6 +9,7 @@
 #include "client/event_bus.h"
 #include "client/game.h"
 #include "client/game_fixture.h"
+#include "client/panel_fixture.h"
 #include "client/hud/hud.h"
 #include "client/panels/inventory_panel.h"
 #include "engine/font.h"
@@ -21,13 +22,6 @@
 
 namespace wz {
 namespace {
-
-Font& font() {
-  static Font f;
-  static bool loaded = f.load_default();
-  EXPECT_TRUE(loaded) << f.error();
-  return f;
-}
 
 json gear(int64_t id, const char* base, int atk, int hp, int r = 0, json runes = json::array()) {
   return {{"id", id}, {"base", base}, {"r", r},
@@ -142,43 +136,12 @@ TEST(InventoryPanelRules, RunesFindTheirSocketAndFuseOnlyInThrees) {
   EXPECT_FALSE(d.action_on);
 }
 
-// The panel on a 1280 x 720 interface beside the HUD, its requests recorded.
-struct InventoryPanelFixture : ::testing::Test {
-  InventoryPanelFixture() : ui(font(), &input), hud(ui.root(), game) {
-    ui.set_screen(1280, 720);
-    game.set_link(&net);
-    panel = ui.root().add<InventoryPanel>();
-    hud.add_panel("inventory", panel);
-    panel->connect(game);
-    panel->subscribe(bus);
-    panel->set_class("warrior");
-    hud.show(true);
-    ui.layout();
-  }
-  bool key(const char* name) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.scancode = SDL_GetScancodeFromName(name);
-    e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
-    const bool used = ui.handle(e, input.handle(e));
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    ui.handle(e, input.handle(e));
-    ui.layout();
-    return used;
-  }
+struct InventoryPanelFixture : client_test::PanelFixture<InventoryPanel> {
+  InventoryPanelFixture() : PanelFixture("inventory") { panel->set_class("warrior"); }
   static json inv(json bag, json equip) {
     return {{"t", "inv"}, {"bag", std::move(bag)}, {"equip", std::move(equip)},
             {"gold", 42}, {"gskill", 2},           {"mats", {{"herb", 3}}}};
   }
-  Input input;
-  Ui ui;
-  Game game;
-  client_test::CallRecorder net;
-  Hud hud;
-  EventBus bus;
-  InventoryPanel* panel = nullptr;
 };
 
 TEST_F(InventoryPanelFixture, EquipKeepsTheSelectionAndSellLeavesAsTheRemoteCall) {

@@ -42,33 +42,16 @@ ui::StyleBox recipe_style(bool selected) {
 
 }  // namespace
 
-CraftPanel::CraftPanel() : ui::Panel("craft_panel") {
-  ui::StyleBox st = Hud::panel_style(0.94f);
-  st.margins(18.0f, 14.0f);
-  style = st;
-  set_min_size({WIDTH, 0.0f});
-  mouse_filter = ui::MouseFilter::Stop;
-  auto* box = add<ui::VBox>(10.0f);
-  box->alignment = ui::Align::Begin;
+CraftPanel::CraftPanel() : PanelWindow("craft_panel", WIDTH, 10.0f) {
+  ui::VBox* box = content();
 
   auto* title = text_label(*box, "Handwerk", 22.0f, Hud::GOLD);
   title->wrap = false;
   stock_ = text_label(*box, "", 15.0f, TEXT);
   text_label(*box, SMITH_LINE, 14.0f, DIM);
 
-  scroll_ = box->add<ui::Scroll>("craft_recipes");
-  scroll_->set_min_size({0.0f, 250.0f});
-  grid_ = scroll_->add<ui::Grid>(COLUMNS, 8.0f, 8.0f);
-  for (size_t i = 0; i < GameData::RECIPES.size(); ++i) {
-    auto* b = grid_->add<ui::Button>("");
-    b->expand_h = true;
-    b->font_size = 14.0f;
-    b->set_min_size({0.0f, 52.0f});
-    const int index = int(i);
-    b->on_pressed = [this, index] { select(index); };
-    b->on_focus_entered = [this, index] { select(index); };
-    recipe_buttons_.push_back(b);
-  }
+  recipe_buttons_ = choice_grid("craft_recipes", COLUMNS, GameData::RECIPES.size(), 250.0f,
+                                [this](int i) { select(i); });
 
   detail_title_ = text_label(*box, "", 18.0f, Hud::GOLD);
   detail_text_ = text_label(*box, "", 15.0f, TEXT);
@@ -83,10 +66,6 @@ CraftPanel::CraftPanel() : ui::Panel("craft_panel") {
   close_->set_min_size({180.0f, 40.0f});
   close_->on_pressed = [this] { close(); };
 
-  on_cancel = [this] {
-    close();
-    return true;
-  };
   on_visibility_changed = [this] {
     if (visible()) {
       refresh();
@@ -114,21 +93,6 @@ void CraftPanel::set_class(const std::string& cls) {
 void CraftPanel::set_inventory(const json& inv) {
   stock_state_ = stock_of(inv, stock_state_.cls);
   refresh();
-}
-
-void CraftPanel::open() {
-  if (visible()) {
-    refresh();
-    return;
-  }
-  show();
-}
-
-void CraftPanel::close() {
-  if (!visible()) return;
-  Ui* ui = this->ui();
-  if (ui && is_ancestor_of(ui->focus())) ui->clear_focus();
-  hide();
 }
 
 void CraftPanel::select(int index) {

@@ -10,7 +10,7 @@
 
 #include "core/record.h"
 #include "engine/color.h"
-#include "engine/ui_panel.h"
+#include "client/panels/panel_window.h"
 #include "rules/game_data_items.h"
 
 namespace wz {
@@ -24,7 +24,7 @@ class Label;
 class Scroll;
 }  // namespace ui
 
-class CraftPanel : public ui::Panel {
+class CraftPanel : public PanelWindow {
  public:
   static constexpr int COLUMNS = 3;
   static constexpr float WIDTH = 760.0f;
@@ -52,8 +52,6 @@ class CraftPanel : public ui::Panel {
   void set_class(const std::string& cls);
   // The last `inv` event (bag, equip, gold, mats, potions).
   void set_inventory(const json& inv);
-  void open();
-  void close();
 
   int selected() const { return selected_; }
   void select(int index);
@@ -79,13 +77,11 @@ class CraftPanel : public ui::Panel {
   static std::string craft_text(const GameData::Offer& recipe, const Stock& stock);
 
  private:
-  void refresh();
+  void refresh() override;
 
   Stock stock_state_;
   int selected_ = 0;
   ui::Label* stock_ = nullptr;
-  ui::Scroll* scroll_ = nullptr;
-  ui::Grid* grid_ = nullptr;
   std::vector<ui::Button*> recipe_buttons_;
   ui::Label *detail_title_ = nullptr, *detail_text_ = nullptr;
   ui::Button *craft_ = nullptr, *close_ = nullptr;

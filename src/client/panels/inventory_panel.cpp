@@ -55,21 +55,10 @@ const json* by_id(const json& list, int64_t id) {
 
 }  // namespace
 
-InventoryPanel::InventoryPanel() : ui::Panel("inventory_panel") {
-  ui::StyleBox st = Hud::panel_style(0.94f);
-  st.margins(18.0f, 14.0f);
-  style = st;
-  set_min_size({WIDTH, 0.0f});
-  mouse_filter = ui::MouseFilter::Stop;
-  auto* box = add<ui::VBox>(8.0f);
-  box->alignment = ui::Align::Begin;
+InventoryPanel::InventoryPanel() : PanelWindow("inventory_panel", WIDTH, 8.0f) {
+  ui::VBox* box = content();
 
-  auto* head = box->add<ui::HBox>(12.0f);
-  auto* title = text_label(*head, "Tasche", 22.0f, Hud::GOLD);
-  title->wrap = false;
-  title->expand_h = true;
-  gold_label_ = text_label(*head, "0 Gold", 18.0f, Hud::GOLD);
-  gold_label_->wrap = false;
+  gold_label_ = title_row("Tasche");
   mats_label_ = text_label(*box, "", 14.0f, TEXT);
   bonus_label_ = text_label(*box, "", 14.0f, TEXT);
 
@@ -135,10 +124,6 @@ InventoryPanel::InventoryPanel() : ui::Panel("inventory_panel") {
     if (character) character();
   };
   close_->on_pressed = [this] { close(); };
-  on_cancel = [this] {
-    close();
-    return true;
-  };
   on_visibility_changed = [this] {
     if (!visible()) return;
     if (selected_ < 0) select_first();
@@ -181,17 +166,6 @@ void InventoryPanel::set_inventory(const json& inv) {
   // The selection follows its item; one that is gone (sold, fused, socketed) leaves none.
   if (!find(selected_, nullptr)) selected_ = -1;
   refresh();
-}
-
-void InventoryPanel::open() {
-  if (!visible()) show();
-}
-
-void InventoryPanel::close() {
-  if (!visible()) return;
-  Ui* ui = this->ui();
-  if (ui && is_ancestor_of(ui->focus())) ui->clear_focus();
-  hide();
 }
 
 void InventoryPanel::select_first() {

@@ -11,7 +11,7 @@
 
 #include "core/record.h"
 #include "engine/color.h"
-#include "engine/ui_panel.h"
+#include "client/panels/panel_window.h"
 #include "engine/ui_style.h"
 
 namespace wz {
@@ -23,7 +23,7 @@ class Button;
 class Label;
 }  // namespace ui
 
-class InventoryPanel : public ui::Panel {
+class InventoryPanel : public PanelWindow {
  public:
   static constexpr int PLACES = 30;
   static constexpr int COLUMNS = 6;
@@ -45,8 +45,6 @@ class InventoryPanel : public ui::Panel {
   void set_class(const std::string& cls);
   // The last `inv` event: bag, equip, gold, mats, gskill.
   void set_inventory(const json& inv);
-  void open();
-  void close();
   // The first bag item, else the worn weapon.
   void select_first();
   void select(int64_t id);
@@ -93,7 +91,7 @@ class InventoryPanel : public ui::Panel {
   static std::string bonus_line(const json& equip, const std::string& cls);
 
  private:
-  void refresh();
+  void refresh() override;
   // The selected record and, when worn, its slot key.
   const json* find(int64_t id, std::string* slot) const;
 

@@ -1,0 +1,38 @@
+#pragma once
+// What every panel window shares: the HUD's panel look at a fixed least width, a column of
+// content, Escape (B) closing it, and closing giving the focus back to the game.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/ui_panel.h"
+
+namespace wz {
+namespace ui {
+class Button;
+class Label;
+class VBox;
+}  // namespace ui
+
+class PanelWindow : public ui::Panel {
+ public:
+  PanelWindow(std::string name, float width, float spacing);
+  // Shows the panel, or refreshes it when it is open already.
+  void open();
+  void close();
+
+ protected:
+  ui::VBox* content() const { return content_; }
+  // The title on the left and a gold figure on the right; returns the figure's label.
+  ui::Label* title_row(const std::string& title);
+  // A scrolling grid of `count` choice buttons of this least height; pressing or focusing one
+  // calls `chosen` with its index.
+  std::vector<ui::Button*> choice_grid(const char* name, int columns, size_t count, float height,
+                                       std::function<void(int)> chosen);
+  virtual void refresh() = 0;
+
+ private:
+  ui::VBox* content_ = nullptr;
+};
+
+}  // namespace wz

@@ -1,0 +1,60 @@
+#pragma once
+// A panel of type P on a 1280 x 720 interface beside the HUD, over a game view without a world:
+// registered with the HUD like the client does, fed by an event bus, its requests recorded.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_events.h>
+
+#include "client/event_bus.h"
+#include "client/game.h"
+#include "client/game_fixture.h"
+#include "client/hud/hud.h"
+#include "engine/font.h"
+#include "engine/input.h"
+#include "engine/ui.h"
+
+namespace wz::client_test {
+
+inline Font& panel_font() {
+  static Font f;
+  static bool loaded = f.load_default();
+  EXPECT_TRUE(loaded) << f.error();
+  return f;
+}
+
+template <class P>
+struct PanelFixture : ::testing::Test {
+  explicit PanelFixture(const char* key) : ui(panel_font(), &input), hud(ui.root(), game) {
+    ui.set_screen(1280, 720);
+    game.set_link(&net);
+    panel = ui.root().template add<P>();
+    hud.add_panel(key, panel);
+    panel->connect(game);
+    panel->subscribe(bus);
+    hud.show(true);
+    ui.layout();
+  }
+  // Presses a key as the player would; answers whether the interface used it.
+  bool key(const char* name) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_GetScancodeFromName(name);
+    e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+    const bool used = ui.handle(e, input.handle(e));
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    ui.handle(e, input.handle(e));
+    ui.layout();
+    return used;
+  }
+  Input input;
+  Ui ui;
+  Game game;
+  CallRecorder net;
+  Hud hud;
+  EventBus bus;
+  P* panel = nullptr;
+};
+
+}  // namespace wz::client_test
