@@ -173,8 +173,8 @@ Node* Fx::warn_zone(Node& parent, const glm::vec3& point, float radius, float du
   auto* holder = parent.add<Node>("fx_warn");
   holder->set_position(point);
   circle_plane(*holder, glm::vec3(0.0f, WARN_RING_LIFT, 0.0f), WARN_RING, WARN_RING_FADE, radius);
-  disc = circle_plane(*holder, glm::vec3(0.0f, WARN_DISC_LIFT, 0.0f), WARN_DISC, 1.0f,
-                      warn_disc_radius(0.0f, radius, duration));
+  MeshNode* disc = circle_plane(*holder, glm::vec3(0.0f, WARN_DISC_LIFT, 0.0f), WARN_DISC, 1.0f,
+                                warn_disc_radius(0.0f, radius, duration));
   holder->on_update = [clock = new_clock(), disc, radius, duration](Node& self, double dt) {
     *clock += float(dt);
     disc->set_scale(warn_disc_radius(*clock, radius, duration));
