@@ -14,6 +14,7 @@
 #include "engine/camera.h"
 #include "engine/gl_util.h"
 #include "engine/image.h"
+#include "engine/particles.h"
 #include "engine/mesh_node.h"
 #include "engine/primitives.h"
 #include "engine/renderer.h"
@@ -139,9 +140,9 @@ TEST(FxTest, APictureOfTheEffectsShowsTheWarningInRed) {
     Fx::light_column(scene.root(), {0.0f, 0.0f, -5.0f}, {1.0f, 0.82f, 0.35f}, 3.0f);
     Fx::rising(scene.root(), {0.0f, 0.0f, -5.0f}, {1.0f, 0.82f, 0.35f}, 1.2f, 36, 1.6f);
     Fx::bolt(scene.root(), {-6.0f, 1.5f, 3.0f}, {6.0f, 1.0f, 3.0f}, {0.5f, 0.8f, 1.0f}, 0.4f);
-    Fx::slash(scene.root(), {0.0f, 0.9f, 2.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.6f, 0.3f});
     for (int f = 0; f < 12; ++f) scene.update(1.0 / 60.0);
     Fx::sparks(scene.root(), {0.0f, 1.0f, 0.0f}, {1.0f, 0.85f, 0.5f}, 40);
+    Fx::slash(scene.root(), {0.0f, 0.9f, 2.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.6f, 0.3f});
     for (int f = 0; f < 6; ++f) scene.update(1.0 / 60.0);
     Camera cam;
     cam.fov_y_degrees = 50.0f;
@@ -186,7 +187,8 @@ class FxReactionsTest : public GameFixture {
     for (const char* name : NAMES) base_[name] = count_nodes(game->scene().root(), name);
   }
   static constexpr const char* NAMES[] = {
-      "fx_bolt", "fx_sparks", "fx_rising", "rune_circle", "fx_light_column", "fx_warn", "fx_burn"};
+      "fx_bolt", "fx_sparks", "fx_rising", "rune_circle", "fx_light_column",
+      "fx_warn", "fx_burn",   "fx_slash",  "fx_claw",     "fx_ring"};
 
  private:
   std::map<std::string, int, std::less<>> base_;
