@@ -22,24 +22,27 @@ namespace fs = std::filesystem;
 bool parse_status_line(const std::string& line, ServerStatusLine& o) {
   const size_t at = line.find("[server] status: ");
   if (at == std::string::npos) return false;
-  long long ticks, over, run_ticks, run_over, skipped, snaps, snap_med, snap_max, run_snaps,
-      run_snap_max, refused, dropped, items = 0, ground = 0;
+  long long ticks, over, period_skipped, run_ticks, run_over, skipped, snaps, snap_med, snap_max,
+      run_snaps, run_snap_max, refused, dropped, items = 0, ground = 0;
   const int n = std::sscanf(
       line.c_str() + at,
       "[server] status: %d heroes, %d of %d monsters awake, %d connections; tick ms median %lf "
-      "p99 %lf max %lf (%lld ticks, %lld over 25 ms); run: tick p99 %lf max %lf (%lld ticks, "
+      "p99 %lf max %lf (%lld ticks, %lld over 25 ms, %lld skipped); run: tick p99 %lf max %lf "
+      "(%lld "
+      "ticks, "
       "%lld over 25 ms, %lld skipped); snapshots %lld, bytes median %lld max %lld; run: %lld "
       "snapshots, bytes mean %lf max %lld; refused %lld, dropped %lld, %lf snapshots/s, %lf "
       "messages/s, %lf MB/s out; tick cpu ms median %lf p99 %lf max %lf; items held %lld, on the "
       "ground %lld",
       &o.heroes, &o.awake, &o.monsters, &o.connections, &o.tick_median, &o.tick_p99, &o.tick_max,
-      &ticks, &over, &o.run_tick_p99, &o.run_tick_max, &run_ticks, &run_over, &skipped, &snaps,
-      &snap_med, &snap_max, &run_snaps, &o.run_snap_mean, &run_snap_max, &refused, &dropped,
-      &o.snaps_per_second, &o.messages_per_second, &o.megabytes_per_second, &o.cpu_median,
+      &ticks, &over, &period_skipped, &o.run_tick_p99, &o.run_tick_max, &run_ticks, &run_over,
+      &skipped, &snaps, &snap_med, &snap_max, &run_snaps, &o.run_snap_mean, &run_snap_max, &refused,
+      &dropped, &o.snaps_per_second, &o.messages_per_second, &o.megabytes_per_second, &o.cpu_median,
       &o.cpu_p99, &o.cpu_max, &items, &ground);
-  if (n < 23) return false;
-  o.items = n >= 29 ? items : 0;
-  o.ground_items = n >= 30 ? ground : 0;
+  if (n < 24) return false;
+  o.period_skipped = period_skipped;
+  o.items = n >= 30 ? items : 0;
+  o.ground_items = n >= 31 ? ground : 0;
   o.ticks = ticks;
   o.ticks_over = over;
   o.run_ticks = run_ticks;

@@ -13,7 +13,7 @@ namespace wz::swarm {
 struct ServerStatusLine {
   int heroes = 0, awake = 0, monsters = 0, connections = 0;
   double tick_median = 0, tick_p99 = 0, tick_max = 0;  // this period, ms
-  int64_t ticks = 0, ticks_over = 0;
+  int64_t ticks = 0, ticks_over = 0, period_skipped = 0;
   double run_tick_p99 = 0, run_tick_max = 0;
   int64_t run_ticks = 0, run_ticks_over = 0, skipped = 0;
   int64_t snapshots = 0, snap_median = 0, snap_max = 0;

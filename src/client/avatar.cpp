@@ -145,6 +145,9 @@ void Avatar::place(const glm::vec3& pos, float yaw) {
 // ---- looks ---------------------------------------------------------------------------------
 
 void Avatar::set_look(int cape, bool helm) {
+  // Every snapshot repeats the look; only a change repaints.
+  if (look_applied_ && cape == cape_ && helm == helm_) return;
+  look_applied_ = true;
   cape_ = cape;
   helm_ = helm;
   apply_look();

@@ -225,6 +225,7 @@ class Avatar : public Node {
   float mount_phase_ = 0.0f;
   int cape_ = 0;
   bool helm_ = true;
+  bool look_applied_ = false;
   json gear_;
   int glow_strength_ = 0;
   std::string glow_kind_;

@@ -106,9 +106,10 @@ void Game::apply_heroes(const json& rows) {
         a = make_hero(to_text(cell(row, HeroCol::cls), "warrior"), "");
         a->set_name("hero_" + std::to_string(id));
         a->place(ground(x, z), float(to_real(cell(row, HeroCol::yaw))));
-        if (has(row, HeroCol::helm))
-          a->set_look(int(to_int(row[HeroCol::cape])), to_bool(row[HeroCol::helm], true));
       }
+      // Each snapshot: a cape dyed or a helm taken off at the tailor shows at once.
+      if (has(row, HeroCol::helm))
+        a->set_look(int(to_int(row[HeroCol::cape])), to_bool(row[HeroCol::helm], true));
       const bool flying = to_bool(cell(row, HeroCol::flying));
       a->set_mounted(to_bool(cell(row, HeroCol::mounted)), flying ? "dragon" : "horse");
       a->display_name = to_text(cell(row, HeroCol::name));

@@ -86,12 +86,13 @@ void LoginFlow::set_new_name_text(std::string_view text) {
 }
 
 void LoginFlow::update_hint() {
-  view_.password_hint = settings_.token_for(view_.name).empty() ? HINT_NEW : HINT_TOKEN;
+  view_.password_hint =
+      settings_.token_for(options_.url, view_.name).empty() ? HINT_NEW : HINT_TOKEN;
 }
 
 std::string LoginFlow::secret() const {
   if (!view_.password.empty()) return view_.password;
-  const std::string token = settings_.token_for(view_.name);
+  const std::string token = settings_.token_for(options_.url, view_.name);
   return token.empty() ? std::string() : "tok:" + token;
 }
 
@@ -264,7 +265,7 @@ void LoginFlow::on_event(const json& event) {
 
 void LoginFlow::on_heroes(const json& event) {
   account_ = get_text(event, "account");
-  settings_.store_token(view_.name, get_text(event, "token"));
+  settings_.store_token(options_.url, view_.name, get_text(event, "token"));
   view_.password.clear();
   ++view_.password_serial;
   update_hint();

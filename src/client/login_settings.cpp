@@ -3,6 +3,9 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "core/rng.h"
+#include "net/ws_url.h"
+
+#include <cctype>
 
 namespace wz {
 
@@ -48,12 +51,23 @@ bool LoginSettings::rare_only() const {
   return file_.get_bool(LOOT, "rare_only", false);
 }
 
-std::string LoginSettings::token_key(std::string_view typed_name) {
-  return lower_name(trim_text(typed_name));
+std::string LoginSettings::token_key(std::string_view server_url, std::string_view typed_name) {
+  const std::string name = lower_name(trim_text(typed_name));
+  if (name.empty()) return {};
+  WsUrl url;
+  std::string error;
+  std::string server(trim_text(server_url));
+  if (parse_ws_url(server, url, error)) {
+    std::string host = url.host;
+    for (char& c : host) c = char(std::tolower(static_cast<unsigned char>(c)));
+    server = (url.tls ? "wss://" : "ws://") + host + ":" + url.port + url.path;
+  }
+  return server + " " + name;
 }
 
-std::string LoginSettings::token_for(std::string_view typed_name) const {
-  const std::string key = token_key(typed_name);
+std::string LoginSettings::token_for(std::string_view server_url,
+                                     std::string_view typed_name) const {
+  const std::string key = token_key(server_url, typed_name);
   if (key.empty()) return {};
   return file_.get_text(TOKENS, key, "");
 }
@@ -74,8 +88,9 @@ bool LoginSettings::store_hero(std::string_view hero) {
   return store(LOGIN, "hero", std::string(hero));
 }
 
-bool LoginSettings::store_token(std::string_view typed_name, std::string_view token) {
-  const std::string key = token_key(typed_name);
+bool LoginSettings::store_token(std::string_view server_url, std::string_view typed_name,
+                                std::string_view token) {
+  const std::string key = token_key(server_url, typed_name);
   if (key.empty()) return false;
   return store(TOKENS, key, std::string(token));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The client's keys in settings.cfg and their defaults: the last login (name, classes, hero),
-// the login tokens filed under the account name, sound, volumes, graphics level and the
-// ground-loot filter. Every change loads the file, sets one key and saves the whole file again
+// the login tokens filed under the server and the account name, sound, volumes, graphics level and
+// the ground-loot filter. Every change loads the file, sets one key and saves the whole file again
 // (written atomically and readable only by its user, see engine/settings.h).
 #include <string>
 #include <string_view>
@@ -34,14 +34,17 @@ class LoginSettings {
   double sfx_volume() const;
   bool rare_only() const;
 
-  // The key a token is filed under: the name as typed, trimmed, in lower case.
-  static std::string token_key(std::string_view typed_name);
-  // The stored token for a typed name ("" when none or the key would be empty).
-  std::string token_for(std::string_view typed_name) const;
+  // The key a token is filed under: the server's address (scheme, host in lower case, port,
+  // path) and the name as typed, trimmed, in lower case. A token goes back only to the server
+  // that issued it: another server (or a recorder posing as one) never sees it.
+  static std::string token_key(std::string_view server_url, std::string_view typed_name);
+  // The stored token for a server and a typed name ("" when none or the name is empty).
+  std::string token_for(std::string_view server_url, std::string_view typed_name) const;
 
   bool store_login(std::string_view name, std::string_view cls, std::string_view sec);
   bool store_hero(std::string_view hero);
-  bool store_token(std::string_view typed_name, std::string_view token);
+  bool store_token(std::string_view server_url, std::string_view typed_name,
+                   std::string_view token);
   bool store_sound(bool on);
 
  private:

@@ -46,7 +46,9 @@ std::string resource_dir() {
     if (n > 0) {
       buf[n] = 0;
       fs::path exe(buf);
-      for (fs::path p : {exe.parent_path(), exe.parent_path().parent_path()})
+      // Beside the program, the folder above it, or an installation's share/wolkenzinn.
+      for (fs::path p : {exe.parent_path(), exe.parent_path().parent_path(),
+                         exe.parent_path().parent_path() / "share" / "wolkenzinn"})
         if (has_resources(p)) return p.string();
     }
 #ifdef WZ_SOURCE_ROOT

@@ -7,8 +7,8 @@ namespace wz {
 // ~/.local/share/wolkenzinn); created when missing.
 std::string user_data_dir();
 // The folder that holds the game's resources (assets/, shaders/, bots/): $WZ_ROOT when set, else
-// the folder above the program's own folder when it has them, else the source tree it was built
-// from.
+// the program's own folder or the one above it when they hold them, else an installation's
+// share/wolkenzinn beside bin/, else the source tree it was built from.
 std::string resource_dir();
 // resource_dir() joined with a relative path.
 std::string resource_path(const std::string& relative);

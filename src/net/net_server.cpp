@@ -343,8 +343,8 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
                static_cast<long long>(s->id), s->ws->remote_address().c_str(), limits.max_message);
     } else if (st.end == WsEnd::timeout && was_open) {
       ++stats.dropped_idle;
-    } else if (st.end == WsEnd::held) {
-      ++stats.dropped_held;
+    } else if (st.end == WsEnd::held && ++stats.dropped_held % 1000 == 1) {
+      // Once per thousand: the attack this stops would otherwise flood the log.
       log_line(
           "[server] net: peer %lld from %s dropped: unfinished messages of all connections "
           "above %zu bytes",

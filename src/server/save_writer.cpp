@@ -61,12 +61,29 @@ void SaveWriter::write(const std::string& path, json record) {
   wake_.notify_one();
 }
 
-bool SaveWriter::write_durably(const std::string& path, const json& record) {
-  if (thread_.joinable()) {
-    std::unique_lock lock(mu_);
-    done_.wait(lock, [&] { return !busy_with(path); });
+void SaveWriter::write_confirmed(const std::string& path, json record,
+                                 std::function<void(bool)> done) {
+  if (!thread_.joinable()) {
+    const bool ok = write_now(path, record, false, false);
+    if (done) done(ok);
+    return;
   }
-  return write_now(path, record, false, false);
+  {
+    std::lock_guard lock(mu_);
+    confirm_[path].push_back(std::move(done));
+  }
+  write(path, std::move(record));
+}
+
+size_t SaveWriter::poll() {
+  std::vector<std::pair<std::function<void(bool)>, bool>> ready;
+  {
+    std::lock_guard lock(mu_);
+    ready.swap(confirmed_);
+  }
+  for (auto& [done, ok] : ready)
+    if (done) done(ok);
+  return ready.size();
 }
 
 json SaveWriter::read(const std::string& path) {
@@ -180,16 +197,25 @@ void SaveWriter::run() {
     auto it = waiting_.find(writing_path_);
     writing_ = std::move(it->second);
     waiting_.erase(it);
+    // The confirmations handed over until now are answered by this write.
+    std::vector<std::function<void(bool)>> confirms;
+    if (auto c = confirm_.find(writing_path_); c != confirm_.end()) {
+      confirms = std::move(c->second);
+      confirm_.erase(c);
+    }
+    const bool confirmed = !confirms.empty();
     lock.unlock();
+    bool ok = false;
     try {
-      write_now(writing_path_, *writing_);
+      ok = write_now(writing_path_, *writing_, !confirmed, !confirmed);
     } catch (const std::exception& e) {
       log_warning("save failed: %s (%s)", writing_path_.c_str(), e.what());
       lock.lock();
-      note_failure(writing_path_, *writing_);
+      if (!confirmed) note_failure(writing_path_, *writing_);
       lock.unlock();
     }
     lock.lock();
+    for (auto& done : confirms) confirmed_.emplace_back(std::move(done), ok);
     writing_.reset();
     writing_path_.clear();
     done_.notify_all();

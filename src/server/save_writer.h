@@ -19,11 +19,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/record.h"
@@ -39,9 +41,13 @@ class SaveWriter {
   SaveWriter& operator=(const SaveWriter&) = delete;
 
   void write(const std::string& path, json record);
-  // Writes in the call, after the file's pending write, and says whether the record is on disk:
-  // for what the player is told is there (a new account, a new hero).
-  bool write_durably(const std::string& path, const json& record);
+  // Hands the record over like write() (it is written even when unchanged) and calls done(ok)
+  // from poll() once it is on disk or its write has failed: for what the player is told is
+  // there (a new account, a new hero). Such a write is not retried: its caller has answered
+  // the failure. Without a thread it writes and calls done at once.
+  void write_confirmed(const std::string& path, json record, std::function<void(bool)> done);
+  // Runs the confirmations of the writes finished since the last call, on the caller's thread.
+  size_t poll();
   // The record as the file will hold it: a waiting version, else Store::read.
   json read(const std::string& path);
   // P or P.bak on disk, or a version waiting to be written.
@@ -96,6 +102,9 @@ class SaveWriter {
   // The newest version of each file whose write failed, waiting for its retry.
   std::unordered_map<std::string, std::shared_ptr<const json>> failed_;
   News news_;
+  // Confirmations waiting for their path's next write, and those whose write is done.
+  std::unordered_map<std::string, std::vector<std::function<void(bool)>>> confirm_;
+  std::vector<std::pair<std::function<void(bool)>, bool>> confirmed_;
   bool stop_ = false;
   std::thread thread_;
 };

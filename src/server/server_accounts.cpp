@@ -53,7 +53,8 @@ const char* NAME_TAKEN = "Dieser Name ist bereits vergeben.";
 const char* NOT_SAVED =
     "Das Konto konnte nicht gespeichert werden. Bitte versuche es später noch einmal.";
 // Password checks waiting for a worker at once; beyond this a login is asked to come back.
-constexpr size_t MAX_PENDING_CHECKS = 64;
+constexpr size_t MAX_PENDING_CHECKS = 1024;
+constexpr int MAX_CHECKS_PER_ACCOUNT = 2;
 const char* ACCOUNT_MISSING =
     "Dieses Konto kann gerade nicht geöffnet werden. Bitte wende dich an den Betreiber.";
 
@@ -197,27 +198,38 @@ void ServerWorld::login(PeerId id, const std::string& account_name, const std::s
   }
   json copy = auth;
   _check_off_tick(
-      id, [secret](json& a) { return Auth::verify(a, secret); }, std::move(copy),
+      id, key, [secret](json& a) { return Auth::verify(a, secret); }, std::move(copy),
       [this, id, acc = std::move(acc), created, then](const std::string& refusal,
                                                       const json& checked) mutable {
         _finish_login(id, std::move(acc), created, true, refusal, checked, then);
       });
 }
 
-bool ServerWorld::_check_off_tick(PeerId id, std::function<std::string(json&)> check, json auth,
+bool ServerWorld::_check_off_tick(PeerId id, const std::string& account_key,
+                                  std::function<std::string(json&)> check, json auth,
                                   std::function<void(const std::string&, const json&)> finish) {
   if (checking_.size() >= MAX_PENDING_CHECKS) {
     _tell(id, "Der Server ist gerade sehr beschäftigt. Bitte versuche es gleich noch einmal.");
     return false;
   }
+  int& under_way = checking_accounts_[account_key];
+  if (under_way >= MAX_CHECKS_PER_ACCOUNT) {
+    _tell(id,
+          "Für dieses Konto läuft gerade eine Anmeldung. Bitte versuche es gleich noch einmal.");
+    return false;
+  }
+  ++under_way;
   const uint64_t number = ++checks_;
   checking_[id] = number;
-  workers_->submit([this, id, number, check = std::move(check), auth = std::move(auth),
+  workers_->submit([this, id, number, account_key, check = std::move(check), auth = std::move(auth),
                     finish = std::move(finish)]() mutable -> WorkerPool::Completion {
     // On the worker: only the copies captured here are touched.
     std::string refusal = check(auth);
-    return [this, id, number, refusal = std::move(refusal), auth = std::move(auth),
+    return [this, id, number, account_key, refusal = std::move(refusal), auth = std::move(auth),
             finish = std::move(finish)] {
+      if (auto a = checking_accounts_.find(account_key);
+          a != checking_accounts_.end() && --a->second <= 0)
+        checking_accounts_.erase(a);
       auto it = checking_.find(id);
       if (it == checking_.end() || it->second != number) return;  // the connection is gone
       checking_.erase(it);
@@ -269,13 +281,19 @@ void ServerWorld::_finish_login(PeerId id, json acc, bool created, bool waited,
   std::string token = Auth::issue_token(now_auth);
   if (created) {
     // A new account is confirmed only once its file is on disk.
-    if (!saves_->write_durably(_account_path(name), acc)) {
-      _tell(id, NOT_SAVED);
-      return;
-    }
-  } else {
-    _save_account(acc);
+    const uint64_t hold = _hold(id);
+    const std::string path = _account_path(name);
+    saves_->write_confirmed(path, acc, [this, id, hold, acc, token, then](bool ok) mutable {
+      if (!_release(id, hold) || players.count(id)) return;
+      if (!ok) return _tell(id, NOT_SAVED);
+      ++logins_ok;
+      sessions[id] = Session{std::move(acc), std::move(token)};
+      _send_heroes(id);
+      if (then) then();
+    });
+    return;
   }
+  _save_account(acc);
   ++logins_ok;
   sessions[id] = Session{std::move(acc), std::move(token)};
   _send_heroes(id);
@@ -302,7 +320,7 @@ void ServerWorld::_change_password(Hero& p, const std::vector<std::string>& word
     return refusal.empty() ? Auth::set_password(auth, new_pw) : refusal;
   };
   _check_off_tick(
-      id, check, acc["auth"],
+      id, key, check, acc["auth"],
       [this, id, name, key, address, before](const std::string& refusal, const json& checked) {
         Hero* hp = hero(id);
         if (!hp || !same_name(hp->account, name)) return;
@@ -320,16 +338,19 @@ void ServerWorld::_change_password(Hero& p, const std::vector<std::string>& word
         auth["tokens"] = json::array();
         if (auto s = sessions.find(id); s != sessions.end())
           auth["tokens"].push_back(Auth::sha256(s->second.token));
-        if (!saves_->write_durably(_account_path(name), fresh))
-          return _tell(id,
-                       "Das neue Passwort konnte nicht gespeichert werden. Es "
-                       "gilt weiter das alte.");
-        guard_.succeeded(key);
-        log_line("[server] account %s changed its password (from %s)", name.c_str(),
-                 address.empty() ? "?" : address.c_str());
-        _send(id, Events::chat("",
-                               "Dein Passwort ist geändert. Andere Geräte "
-                               "melden sich mit dem neuen wieder an."));
+        saves_->write_confirmed(
+            _account_path(name), fresh, [this, id, name, key, address](bool ok) {
+              if (!ok)
+                return _tell(id,
+                             "Das neue Passwort konnte nicht gespeichert werden. Es gilt weiter "
+                             "das alte.");
+              guard_.succeeded(key);
+              log_line("[server] account %s changed its password (from %s)", name.c_str(),
+                       address.empty() ? "?" : address.c_str());
+              _send(id, Events::chat("",
+                                     "Dein Passwort ist geändert. Andere Geräte melden sich mit "
+                                     "dem neuen wieder an."));
+            });
       });
 }
 

@@ -28,7 +28,7 @@ void ServerWorld::on_join(PeerId id, const std::string& name, const std::string&
 void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::string& cls,
                           const std::string& secondary, const json& look) {
   const std::string name = clean_name(raw_name);
-  if (players.count(id)) return;
+  if (players.count(id) || checking_.count(id)) return;
   auto sit = sessions.find(id);
   if (sit == sessions.end()) return;
   if (name_chars(name) < NAME_MIN_CHARS || !GameData::find_class(cls)) return;
@@ -73,7 +73,6 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
     on_leave(old);
     if (transport_.online()) transport_.disconnect(old);
   }
-  Session& session = sit->second;
 
   Hero p;
   p.id = id;
@@ -98,7 +97,20 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
 
   p.last_move = now();
   _apply_stats(p, true);
-  if (!own && !_create_hero_files(session.account, p)) return;
+  if (!own) {
+    // A new hero enters once its file and its account's are on disk.
+    auto fresh_hero = std::make_shared<Hero>(std::move(p));
+    _create_hero_files(id, fresh_hero, [this, id, fresh_hero] {
+      if (!players.count(id) && sessions.count(id)) _place_hero(std::move(*fresh_hero));
+    });
+    return;
+  }
+  _place_hero(std::move(p));
+}
+
+void ServerWorld::_place_hero(Hero p) {
+  const PeerId id = p.id;
+  Session& session = sessions[id];
   Hero& placed = players[id] = std::move(p);
   log_line("[server] join %s (%s/%s) as peer %lld, %d online", placed.name.c_str(),
            placed.cls.c_str(), placed.sec.c_str(), (long long)id, int(players.size()));
@@ -112,20 +124,50 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
   _save(placed);
 }
 
-bool ServerWorld::_create_hero_files(json& account, const Hero& p) {
+void ServerWorld::_create_hero_files(PeerId id, const std::shared_ptr<Hero>& hero,
+                                     std::function<void()> written) {
   // The hero file first: an account never lists a hero that has none. Both must be on disk
   // before the player is told the hero exists; if the second fails, the first is taken back.
-  account["heroes"].push_back(p.name);
-  const std::string hero_path = _hero_path(p.name);
-  const bool hero_ok = saves_->write_durably(hero_path, hero_file_record(p));
-  if (hero_ok && saves_->write_durably(_account_path(get_text(account, "name")), account))
-    return true;
-  account["heroes"].erase(account["heroes"].end() - 1);
-  if (hero_ok) saves_->retire(hero_path, strf(".unfinished-%lld", (long long)unix_clock_()));
-  log_warning("[server] new hero %s of account %s could not be saved", p.name.c_str(),
-              get_text(account, "name").c_str());
-  _tell(p.id, "Der Held konnte nicht gespeichert werden. Bitte versuche es später noch einmal.");
-  return false;
+  // The writes finish even when the connection goes meanwhile, so no file is left half made.
+  json& listed = sessions[id].account["heroes"];
+  listed.push_back(hero->name);
+  const json account = sessions[id].account;
+  const uint64_t hold = _hold(id);
+  auto failed = [this, id, hold, hero](bool hero_written) {
+    const bool here = _release(id, hold);
+    if (hero_written)
+      saves_->retire(_hero_path(hero->name), strf(".unfinished-%lld", (long long)unix_clock_()));
+    log_warning("[server] new hero %s of account %s could not be saved", hero->name.c_str(),
+                hero->account.c_str());
+    if (!here) return;
+    if (auto s = sessions.find(id); s != sessions.end()) {
+      json& heroes = s->second.account["heroes"];
+      if (heroes.is_array() && !heroes.empty()) heroes.erase(heroes.end() - 1);
+    }
+    _tell(id, "Der Held konnte nicht gespeichert werden. Bitte versuche es später noch einmal.");
+  };
+  const std::string account_path = _account_path(get_text(account, "name"));
+  saves_->write_confirmed(_hero_path(hero->name), hero_file_record(*hero),
+                          [this, id, hold, account, account_path, failed, written](bool hero_ok) {
+                            if (!hero_ok) return failed(false);
+                            saves_->write_confirmed(
+                                account_path, account,
+                                [this, id, hold, failed, written](bool account_ok) {
+                                  if (!account_ok) return failed(true);
+                                  if (_release(id, hold)) written();
+                                });
+                          });
+}
+
+uint64_t ServerWorld::_hold(PeerId id) {
+  return checking_[id] = ++checks_;
+}
+
+bool ServerWorld::_release(PeerId id, uint64_t hold) {
+  auto it = checking_.find(id);
+  if (it == checking_.end() || it->second != hold) return false;
+  checking_.erase(it);
+  return true;
 }
 
 void ServerWorld::_keep_damaged_aside(const std::string& path) {

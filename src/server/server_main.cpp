@@ -146,13 +146,19 @@ int run_server(const Args& args) {
              metrics.port());
   }
   bool stopping = false;
+  double last_tick = 0.0;
   std::function<void()> on_timer;
   auto arm = [&] {
     loop.schedule_at(base + EventLoop::to_duration(schedule.next_deadline()), on_timer);
   };
   on_timer = [&] {
     if (stopping) return;
-    if (schedule.fire(seconds())) {
+    const int64_t skipped_before = schedule.skipped();
+    const double at = seconds();
+    if (schedule.fire(at)) {
+      if (schedule.skipped() > skipped_before)
+        status.ticks_skipped(schedule.skipped() - skipped_before, at - last_tick);
+      last_tick = at;
       status.tick_begin();
       const Clock::time_point t0 = Clock::now();
       world.tick(schedule.period());

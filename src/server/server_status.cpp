@@ -55,9 +55,11 @@ ServerStatus::ServerStatus(double period_seconds)
 
 namespace {
 
-// The process's processor time: the server runs on one thread, so it is the tick thread's.
+// The calling thread's processor time: the tick's own, without the password and save threads.
 double process_cpu_seconds() {
-  return double(std::clock()) / CLOCKS_PER_SEC;
+  timespec ts{};
+  if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0.0;
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 }  // namespace
@@ -71,6 +73,14 @@ void ServerStatus::tick_took(double seconds) {
   tick_total_.add(seconds);
   if (cpu_at_begin_ > 0.0) cpu_period_.add(process_cpu_seconds() - cpu_at_begin_);
   cpu_at_begin_ = 0.0;
+}
+
+void ServerStatus::ticks_skipped(int64_t missed, double gap) {
+  for (int64_t i = 0; i < missed; ++i) {
+    tick_period_.add(gap);
+    tick_total_.add(gap);
+  }
+  skipped_period_ += std::max<int64_t>(0, missed);
 }
 
 void ServerStatus::snapshot_sent(size_t bytes) {
@@ -114,25 +124,26 @@ std::string ServerStatus::report(const ServerWorld& world, const NetServer& net,
   const auto snap_median = uint64_t(snap_sizes_.quantile(0.5)),
              snap_max = uint64_t(snap_sizes_.max);
   const NetStats& s = net.stats();
-  const uint64_t dropped =
-      s.dropped_oversized + s.dropped_flood + s.dropped_bad_calls + s.dropped_slow + s.dropped_idle;
+  const uint64_t dropped = s.dropped_oversized + s.dropped_flood + s.dropped_bad_calls +
+                           s.dropped_slow + s.dropped_idle + s.dropped_held;
   char line[640];
   std::snprintf(
       line, sizeof line,
       "[server] status: %d heroes, %d of %d monsters awake, %zu connections; tick ms median "
-      "%.3f p99 %.3f max %.3f (%" PRIu64 " ticks, %" PRIu64
-      " over 25 ms); run: tick p99 %.3f "
+      "%.3f p99 %.3f max %.3f (%" PRIu64 " ticks, %" PRIu64 " over 25 ms, %" PRId64
+      " skipped); run: tick p99 %.3f "
       "max %.3f (%" PRIu64 " ticks, %" PRIu64 " over 25 ms, %" PRId64
       " skipped); snapshots %" PRIu64 ", bytes median %" PRIu64 " max %" PRIu64 "; run: %" PRIu64
       " snapshots, bytes mean %.0f max %zu; refused %" PRIu64 ", dropped %" PRIu64,
       int(world.players.size()), world.awake_last_tick, int(world.mobs.size()),
       net.connection_count(), tick_period_.quantile(0.5) * 1e3, tick_period_.quantile(0.99) * 1e3,
-      tick_period_.max * 1e3, tick_period_.count, tick_period_.above_mark,
+      tick_period_.max * 1e3, tick_period_.count, tick_period_.above_mark, skipped_period_,
       tick_total_.quantile(0.99) * 1e3, tick_total_.max * 1e3, tick_total_.count,
       tick_total_.above_mark, ticks_skipped, snap_sizes_.count, snap_median, snap_max, snaps_total_,
       snaps_total_ ? double(snap_bytes_total_) / double(snaps_total_) : 0.0, snap_max_total_,
-      s.refused_full, dropped);
+      s.refused_full + s.refused_address, dropped);
   tick_period_.clear();
+  skipped_period_ = 0;
   snap_sizes_.clear();
   return line;
 }

@@ -20,10 +20,13 @@ class ServerStatus {
   explicit ServerStatus(double period_seconds = 0.0);
 
   // Around one tick of the world: tick_took gets its wall time; the processor time of the
-  // (single-threaded) server between the two calls is kept beside it, so a measurement on a shared
+  // tick thread between the two calls is kept beside it, so a measurement on a shared
   // machine can tell the server's own work from time it waited for the core.
   void tick_begin();
   void tick_took(double seconds);
+  // The schedule skipped `missed` ticks: the world stood still for `gap` seconds. Each counts as
+  // a tick of that length, so a stall shows in the tick figures instead of hiding between them.
+  void ticks_skipped(int64_t missed, double gap);
   // One snapshot of this many bytes was handed to the network.
   void snapshot_sent(size_t bytes);
   // Prints the status line when the period is over (called after each tick).
@@ -71,6 +74,7 @@ class ServerStatus {
   Histogram tick_period_ = tick_histogram(), tick_total_ = tick_histogram(),
             cpu_period_ = tick_histogram();
   double cpu_at_begin_ = 0.0;
+  int64_t skipped_period_ = 0;
   Histogram snap_sizes_ = size_histogram();  // this period
   uint64_t snaps_total_ = 0;
   uint64_t snap_bytes_total_ = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/log.h"
+#include "server/save_writer.h"
 #include "rules/game_data.h"
 #include "rules/game_data_items.h"
 #include "rules/game_data_world.h"
@@ -16,6 +17,7 @@ void ServerWorld::tick(double dt) {
   const double t = now();
   // Password checks that finished since the last tick continue their logins here.
   workers_->poll();
+  saves_->poll();
   if (t - guard_pruned_ > 60.0) {
     guard_.forget_old(t);
     guard_pruned_ = t;

@@ -246,10 +246,19 @@ class ServerWorld : public NetWorld {
   void _change_password(Hero& p, const std::vector<std::string>& words);
   // Runs `check` on a worker and `finish` with its answer on the tick thread, unless the
   // connection has gone meanwhile; false (player told) when too many checks wait already.
-  bool _check_off_tick(PeerId id, std::function<std::string(json&)> check, json auth,
+  bool _check_off_tick(PeerId id, const std::string& account_key,
+                       std::function<std::string(json&)> check, json auth,
                        std::function<void(const std::string&, const json&)> finish);
-  // Writes a new hero's file and its account's, durably; false (player told) when either fails.
-  bool _create_hero_files(json& account, const Hero& p);
+  // Writes a new hero's file and its account's; `written` runs once both are on disk (the
+  // player is told when either fails, and the hero file is taken back).
+  void _create_hero_files(PeerId id, const std::shared_ptr<Hero>& hero,
+                          std::function<void()> written);
+  // The second half of entering: the hero in the world, welcomed, greeted, saved.
+  void _place_hero(Hero p);
+  // Marks the connection busy (no login or entry meanwhile) until _release with the same mark;
+  // false when the connection has gone or been marked again since.
+  uint64_t _hold(PeerId id);
+  bool _release(PeerId id, uint64_t hold);
   // Takes one line of the hero's chat allowance; false (and told once) when it is used up.
   bool _chat_allowed(Hero& p);
   static double _yaw_to(Vec2 from, Vec2 to);
@@ -445,6 +454,9 @@ class ServerWorld : public NetWorld {
   // of their check, so an answer never reaches a later connection that got the same id.
   std::map<PeerId, uint64_t> checking_;
   uint64_t checks_ = 0;
+  // Password checks of an account under way: many connections guessing at once would each get
+  // an answer before the first failure is counted.
+  std::map<std::string, int> checking_accounts_;
 
   // The current snapshot round: its rows, encoded once, each receiver's own parts, and the
   // pieces of every receiver's message. A round starts a fresh store while messages of an

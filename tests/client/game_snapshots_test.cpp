@@ -41,13 +41,14 @@ TEST_F(GameSnapshotsTest, HeroesAppearGlideAndVanishWithTheirRows) {
   EXPECT_EQ(b->level, 3);
   EXPECT_EQ(b->cape(), 2);
   EXPECT_NEAR(glm::distance(b->position(), Game::ground(5.0, 40.0)), 0.0f, 1e-4f) << "placed";
-  // The next row sets where it glides to; a changed look stays until the figure is new.
+  // The next row sets where it glides to, and a look changed at the tailor shows at once.
   json moved = hero_row(41, "Bruni", 8.0, 40.0, 4);
   moved.insert(moved.end(), {5, false, json::array({"sword", 1}), true, false});
   snapshot(json::object(), json::array({moved}));
   EXPECT_EQ(game->players.at(41), b) << "updated in place";
   EXPECT_EQ(b->level, 4);
-  EXPECT_EQ(b->cape(), 2);
+  EXPECT_EQ(b->cape(), 5);
+  EXPECT_FALSE(b->helm());
   EXPECT_TRUE(b->mounted);
   EXPECT_EQ(b->mount_kind, "horse");
   frames(1, 1.0 / 60.0);
@@ -56,9 +57,10 @@ TEST_F(GameSnapshotsTest, HeroesAppearGlideAndVanishWithTheirRows) {
   EXPECT_LT(x, 8.0f) << "gliding, not jumping";
   frames(60);
   EXPECT_NEAR(b->position().x, 8.0f, 0.01f);
-  // A short row (older server): no trailing fields, so not riding.
+  // A short row (older server): no trailing fields, so not riding; the look stays.
   snapshot(json::object(), json::array({hero_row(41, "Bruni", 8.0, 40.0)}));
   EXPECT_FALSE(b->mounted);
+  EXPECT_EQ(b->cape(), 5);
   // Out of view: gone in the same frame.
   snapshot(json::object(), json::array());
   EXPECT_TRUE(game->players.empty());

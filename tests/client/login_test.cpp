@@ -138,8 +138,8 @@ TEST_F(LoginTest, TokensAreFiledUnderTheTypedNameAndMakeTheSecret) {
   EXPECT_EQ(net.logins[0], (std::pair<std::string, std::string>{"  Ei ke ", "geheim1"}));
   // The server cleaned the name to "Eike"; the token still goes under what was typed.
   f.on_event(heroes("Eike", "abc123", json::array()));
-  EXPECT_EQ(settings->token_for("ei ke"), "abc123");
-  EXPECT_EQ(LoginSettings::token_key("  Ei ke "), "ei ke");
+  EXPECT_EQ(settings->token_for("ws://test/ws", "ei ke"), "abc123");
+  EXPECT_EQ(LoginSettings::token_key("ws://TEST/ws", "  Ei ke "), "ws://test:80/ws ei ke");
   EXPECT_EQ(f.view().password, "");
   EXPECT_EQ(f.view().password_hint, LoginFlow::HINT_TOKEN);
   EXPECT_EQ(f.secret(), "tok:abc123");
@@ -158,8 +158,12 @@ TEST_F(LoginTest, TokensAreFiledUnderTheTypedNameAndMakeTheSecret) {
   connect_as("x] = [tokens]", "pw");
   f.on_event(heroes("X", "t0k", json::array()));
   LoginSettings fresh(path);
-  EXPECT_EQ(fresh.token_for("Ei ke"), "abc123");
-  EXPECT_EQ(fresh.token_for("x] = [tokens]"), "t0k");
+  EXPECT_EQ(fresh.token_for("ws://test:80/ws", "Ei ke"), "abc123");
+  EXPECT_EQ(fresh.token_for("ws://test/ws", "x] = [tokens]"), "t0k");
+  // A token stays with the server that issued it: another host, port, scheme or path (a
+  // recorder listening elsewhere) gets no token, only what the player types.
+  for (const char* other : {"ws://test:8681/ws", "ws://andere/ws", "wss://test/ws", "ws://test/"})
+    EXPECT_EQ(fresh.token_for(other, "Ei ke"), "") << other;
   EXPECT_EQ(fresh.file().keys("tokens").size(), 2u);
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);

@@ -98,7 +98,7 @@ ServerProcess::ServerProcess(ServerArgs args, std::map<std::string, std::string>
   std::vector<char*> envp;
   for (auto& v : vars) envp.push_back(v.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argv_s = {WZ_BINARY, "--server"};
+  std::vector<std::string> argv_s = {args.binary, "--server"};
   argv_s.insert(argv_s.end(), args.list.begin(), args.list.end());
   for (const char* a : {"--port", "0", "--bind", "127.0.0.1"}) argv_s.emplace_back(a);
   std::vector<char*> argv;
@@ -114,7 +114,7 @@ ServerProcess::ServerProcess(ServerArgs args, std::map<std::string, std::string>
     dup2(out[1], STDERR_FILENO);
     close(out[0]);
     close(out[1]);
-    execve(WZ_BINARY, argv.data(), envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(out[1]);

@@ -35,6 +35,7 @@ ProgramRun run_program(const std::vector<std::string>& args,
 // Arguments for the server beyond the harness's own.
 struct ServerArgs {
   std::vector<std::string> list;
+  std::string binary = WZ_BINARY;  // another copy of the program (an installed one)
 };
 
 // The server program as a child process; stopped with SIGTERM when the object goes.

@@ -78,6 +78,7 @@ class ThreadedLogins : public ::testing::Test {
  protected:
   void SetUp() override {
     f.auth_threads = 2;
+    f.save_thread = true;  // new accounts and heroes are confirmed from the writer thread
     f.restart();
   }
   // Ticks until the peer has an answer of that type (events arrive at a tick, not in the call).
@@ -114,6 +115,7 @@ TEST_F(ThreadedLogins, PasswordsAreCheckedOffTheTickAndAnsweredAtALaterOne) {
   ASSERT_TRUE(tick_until(9, "inv"));
   EXPECT_NE(f.world->hero(9), nullptr);
   f.ticks(5);
+  f.world->flush_saves();
   EXPECT_TRUE(f.transport.events(10).empty());
   EXPECT_FALSE(f.exists("accounts/jan.json"));
 }
@@ -178,6 +180,7 @@ TEST_F(ThreadedLogins, ThePasswordIsChangedWithTheOldOneAndOtherDevicesLogInAgai
   f.world->on_login(2, "Greta", "erstes1");
   ASSERT_TRUE(tick_until(2, "heroes"));
   f.world->on_play(2, "Greta", "warrior", "", json::object());
+  ASSERT_TRUE(tick_until(2, "inv"));  // a new hero enters once its files are written
   ASSERT_NE(f.world->hero(2), nullptr);
 
   struct Case {

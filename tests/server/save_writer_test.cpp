@@ -97,6 +97,26 @@ TEST_P(SaveWriterTest, EndingTheWriterWritesEverythingStillWaiting) {
     EXPECT_EQ(Store::read((dir / ("h" + std::to_string(i) + ".json")).string())["gold"], i) << i;
 }
 
+TEST_P(SaveWriterTest, AConfirmedWriteReportsWhetherTheRecordIsOnDisk) {
+  SaveWriter w(GetParam());
+  std::vector<std::pair<std::string, bool>> told;
+  auto note = [&](const std::string& what) {
+    return [&told, what](bool ok) { told.push_back({what, ok}); };
+  };
+  // Written even when unchanged: the caller is told about this very record.
+  w.write(path, rec(1));
+  w.flush();
+  w.write_confirmed(path, rec(1), note("same"));
+  w.write_confirmed((dir / "no" / "such.json").string(), rec(2), note("nowhere"));
+  w.write_confirmed(path, rec(3), note("newer"));
+  w.flush();
+  w.poll();
+  ASSERT_EQ(told.size(), 3u);
+  for (const auto& [what, ok] : told) EXPECT_EQ(ok, what != "nowhere") << what;
+  EXPECT_EQ(Store::read(path), rec(3));
+  EXPECT_EQ(w.poll(), 0u);
+}
+
 // A folder where the temporary file should go makes every write of the path fail (root ignores
 // permissions, so a full disk is played this way); removing it is the space coming back.
 TEST_P(SaveWriterTest, AFailedWriteIsNeverTakenForDoneAndIsRetriedUntilItLands) {

@@ -89,6 +89,7 @@ class WorldFixture {
   std::map<std::string, std::string> env;
   // Taken up by restart(): password checks on worker threads instead of in the call.
   int auth_threads = 0;
+  bool save_thread = false;
   RecordingTransport transport;
   std::unique_ptr<TestWorld> world;
   LogCapture log;
