@@ -11,6 +11,8 @@
 #include "client/game_shot.h"
 #include "client/gfx.h"
 #include "client/hud/hud.h"
+#include "client/panels/craft_panel.h"
+#include "client/panels/inventory_panel.h"
 #include "client/login_flow.h"
 #include "client/login_preview.h"
 #include "client/login_screen.h"
@@ -114,6 +116,18 @@ bool GameClient::start(std::string* error) {
   hud_ = std::make_unique<Hud>(ui.root(), *game_, std::move(services));
   hud_->connect(*game_);
   hud_->subscribe(game_->events());
+  // The panels live in the interface's tree; the HUD fits, counts and finally removes them.
+  craft_ = ui.root().add<CraftPanel>();
+  hud_->add_panel("craft", craft_);
+  craft_->connect(*game_);
+  craft_->subscribe(game_->events());
+  bag_ = ui.root().add<InventoryPanel>();
+  hud_->add_panel("inventory", bag_);
+  bag_->connect(*game_);
+  bag_->subscribe(game_->events());
+  bag_->character = [this] { hud_->toggle_character(); };
+  // An NPC's panel takes the place of the bag.
+  game_->events().on(EventType::smith, [this](const json&) { bag_->close(); });
 
   net_ = std::make_unique<NetClient>();
   bridge_ = std::make_unique<NetBridge>(*net_);
@@ -124,6 +138,8 @@ bool GameClient::start(std::string* error) {
     // The login screen's last focus must not keep the keys (Tab) from the game.
     layer_->ui().clear_focus();
     game_->start(id, data);
+    craft_->set_class(game_->my_cls);
+    bag_->set_class(game_->my_cls);
     hud_->show(true);
   };
   hooks.stop_game = [this] {
@@ -307,6 +323,8 @@ void GameClient::shutdown() {
   screen_.reset();
   shot_.reset();
   hud_.reset();
+  craft_ = nullptr;
+  bag_ = nullptr;
   preview_.reset();
   game_.reset();
   world_.reset();

@@ -30,6 +30,8 @@ class Gfx;
 class Game;
 class GameShot;
 class Hud;
+class CraftPanel;
+class InventoryPanel;
 class WorldBuilder;
 struct FrameInfo;
 namespace gl {
@@ -100,6 +102,9 @@ class GameClient {
   std::unique_ptr<LoginPreview> preview_;
   std::unique_ptr<GameShot> shot_;
   std::unique_ptr<Hud> hud_;
+  // Owned by the interface's tree; the HUD removes them.
+  CraftPanel* craft_ = nullptr;
+  InventoryPanel* bag_ = nullptr;
   std::unique_ptr<gl::Framebuffer> backdrop_;
   bool render_world_ = true;
   // Frames to draw before the still backdrop is taken (-1: none wanted).

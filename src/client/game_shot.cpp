@@ -79,6 +79,8 @@ bool ShotPlan::from_args(const Args& args, ShotPlan& plan, std::string* error) {
   plan.pmenu = args.has("--pmenu");
   plan.options = args.has("--options");
   plan.party = args.has("--party");
+  plan.craft = args.has("--craft");
+  plan.inv = args.has("--inv");
   plan.keys = args.get("--keys");
   std::vector<ShotKey> keys;
   std::string why;
@@ -201,6 +203,18 @@ void GameShot::plan_steps() {
   if (plan_.options && hud_) {
     steps_.push_back([this] {
       hud_->show_options(true);
+      return 0.0;
+    });
+  }
+  if (plan_.inv && hud_) {
+    steps_.push_back([this] {
+      hud_->toggle_inventory();
+      return 0.0;
+    });
+  }
+  if (plan_.craft && hud_) {
+    steps_.push_back([this] {
+      hud_->toggle_panel("craft");
       return 0.0;
     });
   }

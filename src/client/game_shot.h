@@ -36,7 +36,7 @@ struct ShotPlan {
   int gfx_level = 2;
   bool dungeon = false, chest = false, open = false;
   bool fly = false, mount = false, home = false, house = false, pmenu = false;
-  bool options = false, party = false;
+  bool options = false, party = false, craft = false, inv = false;
   std::string keys;  // the input script
   double timeout = 90.0;
 

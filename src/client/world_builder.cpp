@@ -304,6 +304,8 @@ void WorldBuilder::set_dungeon_mood(bool inside) {
   // No sun under the vaults: the halls are lit by their fires and lamps alone, which also
   // spares the sun's shadow pass.
   scene_->sun.enabled = !inside;
+  // Nor any sky over the vaults: the fog's colour stands behind whatever the walls leave open.
+  env.sky = !inside;
   if (inside) {
     env.fog_density = 0.035f;
     env.fog_color = {0.12f, 0.1f, 0.16f};
@@ -315,6 +317,7 @@ void WorldBuilder::set_dungeon_mood(bool inside) {
     env.ambient_energy = 0.55f;
     scene_->sun.energy = 0.95f;
   }
+  env.background = {env.fog_color, 1.0f};
   if (env.sky_material) env.sky_material->set_param("ground", env.fog_color);
 }
 

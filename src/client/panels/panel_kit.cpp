@@ -1,0 +1,31 @@
+#include "client/panels/panel_kit.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/ui_label.h"
+
+namespace wz::PanelKit {
+
+std::string format(const char* fmt, ...) {
+  va_list ap, again;
+  va_start(ap, fmt);
+  va_copy(again, ap);
+  const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  va_end(ap);
+  std::string out(size_t(std::max(n, 0)), '\0');
+  std::vsnprintf(out.data(), out.size() + 1, fmt, again);
+  va_end(again);
+  return out;
+}
+
+ui::Label* text_label(ui::Widget& parent, const std::string& text, float size, Color color) {
+  auto* l = parent.add<ui::Label>(text);
+  l->font_size = size;
+  l->color = color;
+  l->wrap = true;
+  return l;
+}
+
+}  // namespace wz::PanelKit
