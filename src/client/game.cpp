@@ -173,6 +173,7 @@ Game::Game() {
   camera_.far_plane = FAR_PLANE;
   subscribe(events_);
   figure_reactions_.subscribe(events_);
+  fx_reactions_.subscribe(events_);
   sound_reactions_.subscribe(events_);
 }
 

@@ -24,6 +24,7 @@
 
 #include "client/event_bus.h"
 #include "client/figure_reactions.h"
+#include "client/fx/fx_reactions.h"
 #include "client/game_view.h"
 #include "client/sound/sound_reactions.h"
 #include "core/record.h"
@@ -452,6 +453,7 @@ class Game {
   EventBus events_;
   GameView view_{*this};
   FigureReactions figure_reactions_{view_};
+  FxReactions fx_reactions_{view_, [this] { return root_; }};
   SoundReactions sound_reactions_{view_, [this](std::string_view name, const glm::vec3* at,
                                                 float db) { play_sound(name, at, db); }};
   Scene scene_;

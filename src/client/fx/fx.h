@@ -1,0 +1,69 @@
+#pragma once
+// The client's fire-and-forget visual effects: particle bursts, ground circles, light columns,
+// rings and projectiles. Each function builds its nodes under `parent`, animates them from their
+// own node updates and removes them when they are done, so the caller never cleans up. Glows
+// share one material per colour and one soft dot texture for the program's life.
+#include <glm/vec3.hpp>
+
+#include "engine/color.h"
+#include "engine/material.h"
+
+namespace wz {
+
+class Node;
+class MeshNode;
+class ParticleEmitter;
+
+class Fx {
+ public:
+  // Warning colours carry meaning and are fixed: red ring and orange disc for incoming damage.
+  static constexpr Color WARN_RING{1.0f, 0.15f, 0.1f};
+  static constexpr Color WARN_DISC{1.0f, 0.4f, 0.15f};
+  static constexpr Color BURN_CIRCLE{1.0f, 0.45f, 0.05f};
+  static constexpr Color BURN_FLAME{1.0f, 0.5f, 0.1f};
+  static constexpr float WARN_RING_FADE = 0.75f;
+  static constexpr float WARN_RING_LIFT = 0.10f;
+  static constexpr float WARN_DISC_LIFT = 0.14f;
+  static constexpr float WARN_DISC_START = 0.3f;  // radius of the inner disc at the start
+  static constexpr float COLUMN_HEIGHT = 9.0f;
+
+  static ParticleEmitter* sparks(Node& parent, const glm::vec3& point, const Color& color,
+                                 int amount = 14);
+  static ParticleEmitter* rising(Node& parent, const glm::vec3& point, const Color& color,
+                                 float radius, int amount = 24, float life = 1.2f);
+  static MeshNode* rune_circle(Node& parent, const glm::vec3& point, const Color& color,
+                               float radius, float duration);
+  // Answers the holder of both planes (outer ring first, inner disc second).
+  static Node* warn_zone(Node& parent, const glm::vec3& point, float radius, float duration);
+  static Node* burn_zone(Node& parent, const glm::vec3& point, float radius, float duration);
+  static MeshNode* light_column(Node& parent, const glm::vec3& point, const Color& color,
+                                float duration = 1.6f);
+  // A flat glowing ring growing from 0.3 of `radius` to `radius` while it fades out.
+  static MeshNode* ring(Node& parent, const glm::vec3& point, const Color& color, float radius,
+                        float duration);
+  // An orb flying from start to end with a glowing trail; sparks where it arrives.
+  static Node* bolt(Node& parent, const glm::vec3& start, const glm::vec3& end, const Color& color,
+                    float duration = 0.25f);
+
+  // A glowing crescent swung across `sweep_degrees` around the horizontal part of `direction`.
+  static Node* slash(Node& parent, const glm::vec3& point, const glm::vec3& direction,
+                     const Color& color, float sweep_degrees = 150.0f, float radius = 1.15f,
+                     float tilt = 0.35f);
+  // Three short slashes one above the other, as claws tear.
+  static Node* claw(Node& parent, const glm::vec3& point, const glm::vec3& direction,
+                    const Color& color);
+  // The yaw a slash faces: 0 for a direction with no horizontal part.
+  static float facing_yaw(const glm::vec3& direction);
+
+  // The cached glow material of a colour: the same material for the same colour.
+  static MaterialPtr glow(const Color& color);
+  static TexturePtr dot_texture();
+
+  // The timing of the effects, `t` seconds after they began.
+  static float warn_disc_radius(float t, float radius, float duration);
+  static float column_width(float t);
+  static float column_fade(float t, float duration);
+  static float burn_fade(float t, float duration);
+};
+
+}  // namespace wz

@@ -1,0 +1,212 @@
+#include "client/fx/fx_reactions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+
+#include "client/avatar.h"
+#include "client/fx/fx.h"
+#include "client/game.h"
+#include "client/hud/hud.h"
+#include "client/rules_color.h"
+#include "rules/game_data.h"
+
+namespace wz {
+
+namespace {
+
+constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
+
+glm::vec3 above(const Avatar& a, float h) {
+  return a.position() + UP * h;
+}
+
+glm::vec3 ground_of(const json& e) {
+  return Game::ground(get_real(e, "x"), get_real(e, "z"));
+}
+
+float skill_radius(std::string_view skill, float fallback) {
+  const GameData::Skill* s = GameData::find_skill(skill);
+  return s && s->radius ? float(*s->radius) : fallback;
+}
+
+glm::vec3 facing(const Avatar& a) {
+  return {std::sin(a.yaw()), 0.0f, std::cos(a.yaw())};
+}
+
+// Horizontal direction from one point to another; none when they stand on each other.
+glm::vec3 toward(const glm::vec3& from, const glm::vec3& to) {
+  glm::vec3 d(to.x - from.x, 0.0f, to.z - from.z);
+  const float len = glm::length(d);
+  return len > 1e-4f ? d / len : glm::vec3(0.0f, 0.0f, 1.0f);
+}
+
+void projectile(Node& parent, const Avatar& from, const Avatar& to, const Color& color) {
+  const glm::vec3 a = above(from, 1.5f), b = above(to, 1.0f);
+  Fx::bolt(parent, a, b, color, FxReactions::bolt_time(a, b));
+}
+
+}  // namespace
+
+float FxReactions::bolt_time(const glm::vec3& from, const glm::vec3& to) {
+  return std::clamp(glm::distance(from, to) / 40.0f, 0.12f, 0.4f);
+}
+
+void FxReactions::subscribe(EventBus& bus) {
+  using E = EventType;
+  bus.on(E::cast, [this](const json& e) { on_cast(e); });
+  bus.on(E::mhit, [this](const json& e) { on_mhit(e); });
+  bus.on(E::levelup, [this](const json& e) { on_levelup(e); });
+  bus.on(E::warn, [this](const json& e) { on_warn(e); });
+  bus.on(E::burn, [this](const json& e) { on_burn(e); });
+  bus.on(E::phase, [this](const json& e) { on_phase(e); });
+}
+
+void FxReactions::on_cast(const json& e) {
+  Node* parent = parent_();
+  if (!parent) return;
+  const std::string_view skill = get_text(e, "skill");
+  Avatar* caster = view_.hero_figure(get_int(e, "src"));
+  Avatar* target = view_.monster_figure(get_int(e, "target"));
+  skill_effects(skill, e, *parent, caster, target);
+  // Area and self skills mark every monster they strike; a single blow has its own effect.
+  const GameData::Skill* def = GameData::find_skill(skill);
+  if (!def || def->kind == GameData::SkillKind::target) return;
+  const Color spark = Hud::skill_color(skill).lightened(0.3f);
+  const json& hits = get_field(e, "hits");
+  if (!hits.is_array()) return;
+  for (const json& pair : hits) {
+    if (!pair.is_array() || pair.size() < 2 || to_int(pair[1]) <= 0) continue;
+    if (Avatar* m = view_.monster_figure(to_int(pair[0])))
+      Fx::sparks(*parent, above(*m, 1.0f), spark, 6);
+  }
+}
+
+void FxReactions::skill_effects(std::string_view skill, const json& e, Node& parent, Avatar* caster,
+                                Avatar* target) {
+  auto shoot = [&](const Color& c) {
+    if (caster && target) projectile(parent, *caster, *target, c);
+  };
+  if (skill == "runebolt" || skill == "frostbind") return shoot({0.5f, 0.8f, 1.0f});
+  if (skill == "shot") return shoot({1.0f, 0.95f, 0.8f});
+  if (skill == "poison") return shoot({0.6f, 1.0f, 0.4f});
+  if (skill == "piercer") return shoot({1.0f, 0.85f, 0.4f});
+  const float radius = skill_radius(skill, 3.0f);
+  if (skill == "starfall" || skill == "flamerune" || skill == "arrowrain") {
+    const glm::vec3 at = ground_of(e);
+    if (skill == "starfall") {
+      Fx::rune_circle(parent, at, {0.75f, 0.6f, 1.0f}, radius, 1.2f);
+      Fx::rising(parent, at, {0.85f, 0.75f, 1.0f}, 0.7f * radius, 40, 1.0f);
+      Fx::sparks(parent, at + UP * 0.5f, {0.9f, 0.85f, 1.0f}, 40);
+      return;
+    }
+    const Color c = skill == "flamerune" ? Color(1.0f, 0.45f, 0.1f) : Color(0.95f, 0.9f, 0.6f);
+    Fx::rune_circle(parent, at, c, radius, 1.0f);
+    Fx::sparks(parent, at + UP * 0.3f, c, 30);
+    if (skill == "flamerune") Fx::rising(parent, at, c, 0.7f * radius, 30, 0.8f);
+    return;
+  }
+  if (!caster) return;
+  const glm::vec3 at = caster->position();
+  if (skill == "earthsplit") {
+    Fx::ring(parent, at, {0.85f, 0.6f, 0.3f}, radius, 0.45f);
+    Fx::sparks(parent, at + UP * 0.4f, {0.75f, 0.55f, 0.3f}, 36);
+    Fx::rune_circle(parent, at, {1.0f, 0.7f, 0.3f}, radius, 0.8f);
+  } else if (skill == "whirl") {
+    Fx::slash(parent, at + UP * 0.9f, facing(*caster), caster->trail_color(), 330.0f, 2.2f, 0.12f);
+    Fx::ring(parent, at, {1.0f, 0.6f, 0.3f}, 3.6f, 0.35f);
+    Fx::sparks(parent, at + UP * 1.0f, {1.0f, 0.6f, 0.3f}, 20);
+  } else if (skill == "healrune" || skill == "leap") {
+    Fx::rune_circle(parent, at, {0.4f, 1.0f, 0.5f}, 1.8f, 1.0f);
+    Fx::rising(parent, at, {0.4f, 1.0f, 0.5f}, 0.8f, 20, 1.0f);
+  } else if (skill == "shieldwall") {
+    Fx::rune_circle(parent, at, {0.4f, 0.7f, 1.0f}, 1.6f, 1.2f);
+    Fx::rising(parent, at, {0.5f, 0.75f, 1.0f}, 0.9f, 16, 0.8f);
+  } else if ((skill == "charge" || skill == "slash") && target) {
+    Fx::slash(parent, at + UP * 0.9f, toward(at, target->position()), caster->trail_color());
+    Fx::ring(parent, target->position(), Hud::skill_color(skill).lightened(0.4f), 1.2f, 0.25f);
+    Fx::sparks(parent, above(*target, 1.0f), {1.0f, 0.85f, 0.5f}, 12);
+  }
+}
+
+void FxReactions::on_mhit(const json& e) {
+  Node* parent = parent_();
+  if (!parent || get_int(e, "amt") <= 0) return;
+  Avatar* hero = view_.hero_figure(get_int(e, "pid"));
+  if (!hero) return;
+  Fx::sparks(*parent, above(*hero, 1.1f), BLOW_SPARKS, 8);
+  if (Avatar* mob = view_.monster_figure(get_int(e, "mob"))) monster_blow(*parent, *mob, *hero);
+}
+
+void FxReactions::monster_blow(Node& parent, const Avatar& mob, const Avatar& hero) {
+  const GameData::MobType* type = GameData::find_mob(mob.type_key);
+  const float s = type ? float(type->scale) : 1.0f;
+  const glm::vec3 from = mob.position(), to = hero.position();
+  const glm::vec3 d = toward(from, to);
+  // Claws tear at the hero from the monster's side.
+  auto claw = [&](const Color& c) { Fx::claw(parent, above(hero, 1.0f) - d * 0.3f, -d, c); };
+  if (const GameData::BossHitFx* fx = type ? GameData::boss_hit_fx(type->key) : nullptr) {
+    const Color c = rules_color(fx->color);
+    switch (fx->style) {
+      case GameData::HitStyle::slash: {
+        const float r = std::clamp(1.1f * s, 1.2f, 3.0f);
+        Fx::slash(parent, from + UP * (1.0f * s), d, c, 140.0f, r, 0.55f);
+        Fx::slash(parent, from + UP * (0.8f * s), d, c.lightened(0.2f), 120.0f, 0.85f * r, -0.55f);
+        return;
+      }
+      case GameData::HitStyle::claw:
+        return claw(c);
+      case GameData::HitStyle::smash:
+        Fx::ring(parent, to, c, 1.6f, 0.35f);
+        Fx::sparks(parent, to + UP * 0.3f, c, 22);
+        return;
+      case GameData::HitStyle::burst:
+        Fx::sparks(parent, above(hero, 1.0f), c, 20);
+        Fx::rising(parent, to, c, 0.7f, 16, 0.8f);
+        return;
+    }
+  }
+  const GameData::MobBody body = type ? type->body : GameData::MobBody::humanoid;
+  if (body == GameData::MobBody::beast) return claw({1.0f, 0.4f, 0.3f});
+  if (body == GameData::MobBody::crystal) {
+    const Color c = type ? rules_color(type->color) : Color(0.6f, 0.8f, 1.0f);
+    Fx::sparks(parent, above(hero, 1.0f), c.lightened(0.3f), 16);
+    return;
+  }
+  Fx::slash(parent, from + UP * (0.9f * s), d, {1.0f, 0.45f, 0.3f}, 120.0f,
+            std::clamp(1.1f * s, 1.0f, 2.6f), 0.5f);
+}
+
+void FxReactions::on_levelup(const json& e) {
+  Node* parent = parent_();
+  Avatar* hero = view_.hero_figure(get_int(e, "pid"));
+  if (!parent || !hero) return;
+  const glm::vec3 at = hero->position();
+  Fx::light_column(*parent, at, LEVEL_GOLD);
+  Fx::rune_circle(*parent, at, LEVEL_GOLD, 2.6f, 1.8f);
+  Fx::rising(*parent, at, LEVEL_GOLD, 1.2f, 36, 1.6f);
+}
+
+void FxReactions::on_warn(const json& e) {
+  Node* parent = parent_();
+  const float r = float(get_real(e, "r")), dur = float(get_real(e, "dur"));
+  if (!parent || r <= 0.0f || dur <= 0.0f) return;
+  Fx::warn_zone(*parent, ground_of(e), r, dur);
+}
+
+void FxReactions::on_burn(const json& e) {
+  Node* parent = parent_();
+  const float r = float(get_real(e, "r")), dur = float(get_real(e, "dur"));
+  if (!parent || r <= 0.0f || dur <= 0.0f) return;
+  Fx::burn_zone(*parent, ground_of(e), r, dur);
+}
+
+void FxReactions::on_phase(const json& e) {
+  Node* parent = parent_();
+  Avatar* boss = view_.monster_figure(get_int(e, "mob"));
+  if (!parent || !boss) return;
+  Fx::light_column(*parent, boss->position(), PHASE_VIOLET);
+  Fx::rising(*parent, boss->position(), PHASE_VIOLET, 2.0f, 40, 2.0f);
+}
+
+}  // namespace wz
