@@ -53,7 +53,7 @@ class NetTransport : public WorldTransport {
 int run_server(const Args& args) {
   ServerOptions opts;
   std::string error;
-  if (!read_server_options(args, opts, error)) {
+  if (!read_server_options(args, opts, error, environ)) {
     log_error("[server] %s", error.c_str());
     return 2;
   }
@@ -72,7 +72,7 @@ int run_server(const Args& args) {
   // The data folder must be ours alone and writable before any player can connect: two servers
   // on one folder would each let the same hero in and overwrite the other's saves.
   WorldOptions options;
-  options.data_dir = getenv_or("WZ_DATA", "");
+  options.data_dir = opts.data_dir;
   if (options.data_dir.empty()) options.data_dir = user_data_dir() + "/players";
   FolderLock lock;
   {
@@ -105,9 +105,10 @@ int run_server(const Args& args) {
 
   using Clock = EventLoop::Clock;
   EventLoop loop;
-  NetServer server(loop);
+  NetServer server(loop, nullptr, opts.limits);
   NetTransport transport(server);
   options.save_thread = true;
+  options.save_every = opts.save_every;
   options.auth_threads = 2;
   ServerWorld world(transport, options);
   server.set_world(&world);

@@ -6,7 +6,10 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <map>
 
 #include "rules/game_data_world.h"
 
@@ -20,7 +23,8 @@ struct OptionDef {
 };
 
 // `--bot` is accepted beside `--server` (the server runs alone then).
-constexpr std::array<OptionDef, 10> SERVER_OPTIONS = {{{"--server", false},
+constexpr std::array<OptionDef, 11> SERVER_OPTIONS = {{{"--server", false},
+                                                       {"--config", true},
                                                        {"--metrics-port", true},
                                                        {"--metrics-bind", true},
                                                        {"--log-json", false},
@@ -69,7 +73,129 @@ bool resolve_bind(const std::string& name, std::string& numeric, std::string& er
 
 }  // namespace
 
-bool read_server_options(const Args& args, ServerOptions& out, std::string& error) {
+namespace {
+
+// Every setting of the server: its key in the config file, the environment variable that
+// overrides the file, and the command-line option that overrides both.
+struct Setting {
+  std::string_view key, env, option;
+  std::string_view help;
+};
+constexpr Setting SETTINGS[] = {
+    {"server.port", "WZ_PORT", "--port", "port to listen on (default 8680; 0: the system picks)"},
+    {"server.bind", "WZ_BIND", "--bind", "address or host name (default 0.0.0.0)"},
+    {"server.data", "WZ_DATA", "", "data folder (default $XDG_DATA_HOME/wolkenzinn/players)"},
+    {"server.status", "WZ_STATUS", "--status", "seconds between status lines (default 0: none)"},
+    {"server.log", "WZ_LOG", "--log-json", "log format: stamped (default) or json"},
+    {"server.save_interval", "WZ_SAVE_INTERVAL", "", "seconds between saves of a hero (30)"},
+    {"metrics.port", "WZ_METRICS_PORT", "--metrics-port", "port for /metrics and /healthz"},
+    {"metrics.bind", "WZ_METRICS_BIND", "--metrics-bind", "their address (default 127.0.0.1)"},
+    {"limits.connections", "WZ_MAX_CONNECTIONS", "", "open connections at most (4096)"},
+    {"limits.connections_per_address", "WZ_MAX_CONNECTIONS_PER_ADDRESS", "",
+     "connections one address may hold (64)"},
+    {"limits.handshakes_per_address", "WZ_MAX_HANDSHAKES_PER_ADDRESS", "",
+     "of those, still in the upgrade (16)"},
+    {"limits.limit_loopback", "WZ_LIMIT_LOOPBACK", "",
+     "count connections from this machine per address too (false)"},
+    {"limits.message_bytes", "WZ_MAX_MESSAGE", "", "largest call a client may send (65536)"},
+    {"limits.calls_per_second", "WZ_CALLS_PER_SECOND", "", "calls a client may send a second (60)"},
+    {"limits.call_burst", "WZ_CALL_BURST", "", "burst allowance of those (120)"},
+    {"limits.idle_timeout", "WZ_IDLE_TIMEOUT", "", "seconds of silence before a drop (30)"},
+    {"limits.queued_bytes", "WZ_MAX_QUEUED_BYTES", "",
+     "bytes queued for a peer that stopped reading before it is dropped (4194304)"},
+};
+
+const Setting* find_setting(std::string_view key) {
+  for (const auto& s : SETTINGS)
+    if (s.key == key) return &s;
+  return nullptr;
+}
+
+struct Value {
+  std::string text;
+  std::string from;  // "" for the command line, else where it was read
+};
+
+std::string trim_text(std::string_view t) {
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
+    t.remove_suffix(1);
+  return std::string(t);
+}
+
+// INI: [section] lines, key = value (a value may be quoted), comments from # or ; at the start of
+// a line or after a blank.
+bool read_config(const std::string& path, std::map<std::string, Value>& values,
+                 std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read the config file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string line, section;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::string t = trim_text(line);
+    if (t.empty() || t[0] == '#' || t[0] == ';') continue;
+    const std::string where = path + " line " + std::to_string(number);
+    if (t.front() == '[') {
+      if (t.back() != ']') {
+        error = where + ": a section is written [name]";
+        return false;
+      }
+      section = trim_text(std::string_view(t).substr(1, t.size() - 2));
+      continue;
+    }
+    const size_t eq = t.find('=');
+    if (eq == std::string::npos) {
+      error = where + ": expected key = value";
+      return false;
+    }
+    std::string key = (section.empty() ? "" : section + ".") + trim_text(t.substr(0, eq));
+    std::string value = trim_text(t.substr(eq + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.rfind('"') > 0) {
+      value = value.substr(1, value.rfind('"') - 1);
+    } else {
+      // A comment may follow the value after a blank.
+      for (size_t i = 1; i < value.size(); ++i)
+        if ((value[i] == '#' || value[i] == ';') && (value[i - 1] == ' ' || value[i - 1] == '\t')) {
+          value = trim_text(std::string_view(value).substr(0, i));
+          break;
+        }
+    }
+    if (!find_setting(key)) {
+      error = where + ": unknown setting '" + key + "'";
+      return false;
+    }
+    values[key] = {value, where};
+  }
+  return true;
+}
+
+template <typename T>
+bool whole_number(const Value& v, T low, T high, T& out) {
+  long long n = 0;
+  if (!whole_int(v.text, n) || n < (long long)low || n > (long long)high) return false;
+  out = T(n);
+  return true;
+}
+
+bool real_number(const Value& v, double low, double high, double& out) {
+  char* end = nullptr;
+  const double d = std::strtod(v.text.c_str(), &end);
+  if (v.text.empty() || end != v.text.c_str() + v.text.size() || !(d >= low) || d > high)
+    return false;
+  out = d;
+  return true;
+}
+
+std::string from_text(const Value& v) {
+  return v.from.empty() ? std::string() : " (" + v.from + ")";
+}
+
+}  // namespace
+
+bool read_server_options(const Args& args, ServerOptions& out, std::string& error,
+                         char** environment) {
   const auto& list = args.list();
   for (size_t i = 0; i < list.size(); ++i) {
     const OptionDef* def = find_option(list[i]);
@@ -86,60 +212,131 @@ bool read_server_options(const Args& args, ServerOptions& out, std::string& erro
     }
   }
   out.help = args.has("--help");
-  out.log_json = args.has("--log-json");
   out.version = args.has("--version");
 
+  // The file first, the environment over it, the command line over both.
+  std::map<std::string, Value> values;
+  if (args.has("--config") && !read_config(args.get("--config"), values, error)) return false;
+  for (char** e = environment; e && *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (!eq || eq[1] == '\0') continue;
+    std::string_view name(*e, size_t(eq - *e));
+    for (const auto& s : SETTINGS)
+      if (s.env == name) values[std::string(s.key)] = {eq + 1, "environment " + std::string(name)};
+  }
+  for (const auto& s : SETTINGS) {
+    if (s.option.empty() || !args.has(s.option)) continue;
+    values[std::string(s.key)] = {s.option == "--log-json" ? "json" : args.get(s.option), ""};
+  }
+  auto has = [&](const char* key) { return values.count(key) > 0; };
+  auto at = [&](const char* key) -> const Value& { return values.at(key); };
+
   out.port = GameData::PORT;
-  if (args.has("--port")) {
-    long long port = -1;
-    const std::string text = args.get("--port");
-    if (!whole_int(text, port) || port < 0 || port > 65535) {
-      error = "invalid port '" + text + "': a number from 1 to 65535 (0 lets the system choose)";
-      return false;
-    }
-    out.port = int(port);
+  if (has("server.port") && !whole_number(at("server.port"), 0, 65535, out.port)) {
+    error = "invalid port '" + at("server.port").text +
+            "': a number from 1 to 65535 (0 lets the system choose)" + from_text(at("server.port"));
+    return false;
   }
-  if (!resolve_bind(args.get("--bind", "0.0.0.0"), out.bind, error)) return false;
-  if (args.has("--metrics-port")) {
-    long long port = -1;
-    const std::string text = args.get("--metrics-port");
-    if (!whole_int(text, port) || port < 0 || port > 65535) {
-      error = "invalid --metrics-port '" + text + "': a number from 1 to 65535";
+  if (!resolve_bind(has("server.bind") ? at("server.bind").text : "0.0.0.0", out.bind, error))
+    return false;
+  if (has("server.data")) out.data_dir = at("server.data").text;
+  if (has("server.status") && !real_number(at("server.status"), 0.0, 1e6, out.status)) {
+    error = "invalid --status '" + at("server.status").text +
+            "': seconds between status lines (0 for none)" + from_text(at("server.status"));
+    return false;
+  }
+  if (has("server.log")) {
+    const std::string& v = at("server.log").text;
+    if (v != "json" && v != "stamped") {
+      error = "invalid log format '" + v + "': stamped or json" + from_text(at("server.log"));
       return false;
     }
-    out.metrics_port = int(port);
-    if (!resolve_bind(args.get("--metrics-bind", "127.0.0.1"), out.metrics_bind, error))
+    out.log_json = v == "json";
+  }
+  if (has("server.save_interval") &&
+      !real_number(at("server.save_interval"), 1.0, 3600.0, out.save_every)) {
+    error = "invalid save interval '" + at("server.save_interval").text +
+            "': seconds from 1 to 3600" + from_text(at("server.save_interval"));
+    return false;
+  }
+  if (has("metrics.port")) {
+    if (!whole_number(at("metrics.port"), 0, 65535, out.metrics_port)) {
+      error = "invalid --metrics-port '" + at("metrics.port").text + "': a number from 1 to 65535" +
+              from_text(at("metrics.port"));
+      return false;
+    }
+    if (!resolve_bind(has("metrics.bind") ? at("metrics.bind").text : "127.0.0.1", out.metrics_bind,
+                      error))
       return false;
   }
-  if (args.has("--status")) {
-    const std::string text = args.get("--status");
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !(v >= 0.0) || v > 1e6) {
-      error = "invalid --status '" + text + "': seconds between status lines (0 for none)";
+
+  struct Count {
+    const char* key;
+    size_t* field;
+    size_t low, high;
+  };
+  NetLimits& l = out.limits;
+  const Count counts[] = {
+      {"limits.connections", &l.max_connections, 1, 1000000},
+      {"limits.connections_per_address", &l.max_connections_per_address, 1, 1000000},
+      {"limits.handshakes_per_address", &l.max_handshakes_per_address, 1, 1000000},
+      {"limits.message_bytes", &l.max_message, 1024, 64 * 1024 * 1024},
+      {"limits.queued_bytes", &l.max_queued_bytes, 64 * 1024, size_t(1) << 32},
+  };
+  for (const Count& c : counts) {
+    if (has(c.key) && !whole_number(at(c.key), c.low, c.high, *c.field)) {
+      error = "invalid " + std::string(c.key) + " '" + at(c.key).text + "': a whole number from " +
+              std::to_string(c.low) + " to " + std::to_string(c.high) + from_text(at(c.key));
       return false;
     }
-    out.status = v;
+  }
+  struct Real {
+    const char* key;
+    double* field;
+    double low, high;
+  };
+  const Real reals[] = {{"limits.calls_per_second", &l.max_calls_per_second, 1, 10000},
+                        {"limits.call_burst", &l.call_burst, 1, 100000},
+                        {"limits.idle_timeout", &l.idle_timeout, 5, 86400}};
+  for (const Real& r : reals) {
+    if (has(r.key) && !real_number(at(r.key), r.low, r.high, *r.field)) {
+      error = "invalid " + std::string(r.key) + " '" + at(r.key).text + "': a number from " +
+              std::to_string(int(r.low)) + " to " + std::to_string(int(r.high)) +
+              from_text(at(r.key));
+      return false;
+    }
+  }
+  if (has("limits.limit_loopback")) {
+    const std::string& v = at("limits.limit_loopback").text;
+    if (v != "true" && v != "false") {
+      error = "invalid limits.limit_loopback '" + v + "': true or false" +
+              from_text(at("limits.limit_loopback"));
+      return false;
+    }
+    l.limit_loopback = v == "true";
   }
   return true;
 }
 
 std::string server_usage() {
-  return "usage: wolkenzinn --server [options]\n"
-         "  --port N       port to listen on (default " +
-         std::to_string(GameData::PORT) +
-         "; 0 lets the system choose)\n"
-         "  --bind ADDR    address or host name to listen on (default 0.0.0.0, every "
-         "interface)\n"
-         "  --status SECS  print tick and snapshot figures every SECS seconds\n"
-         "  --log-json     write the log as one JSON object a line (time, level, msg)\n"
-         "  --metrics-port N   serve GET /metrics (Prometheus) and /healthz on this port\n"
-         "  --metrics-bind ADDR address for them (default 127.0.0.1, this machine only)\n"
-         "  --help         this text\n"
-         "  --version      the program's version\n"
-         "environment:\n"
-         "  WZ_DATA        data folder for heroes and accounts (default "
-         "$XDG_DATA_HOME/wolkenzinn/players)\n";
+  std::string out =
+      "usage: wolkenzinn --server [options]\n"
+      "  --config FILE      read settings from an INI file (keys below)\n"
+      "  --port N           port to listen on (default 8680; 0 lets the system choose)\n"
+      "  --bind ADDR        address or host name to listen on (default 0.0.0.0)\n"
+      "  --status SECS      print tick and snapshot figures every SECS seconds\n"
+      "  --log-json         write the log as one JSON object a line (time, level, msg)\n"
+      "  --metrics-port N   serve GET /metrics (Prometheus) and /healthz on this port\n"
+      "  --metrics-bind ADDR address for them (default 127.0.0.1, this machine only)\n"
+      "  --help             this text\n"
+      "  --version          the program's version\n"
+      "settings (config key, environment variable; the command line wins over the\n"
+      "environment, the environment over the file):\n";
+  for (const auto& s : SETTINGS) {
+    out += "  " + std::string(s.key) + ", " + std::string(s.env) + "\n      " +
+           std::string(s.help) + "\n";
+  }
+  return out;
 }
 
 std::vector<std::string> developer_switches(char** environment) {

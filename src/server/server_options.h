@@ -1,11 +1,13 @@
 #pragma once
-// The server's command line, read strictly: an option the server does not know, a missing value
-// or a value that is not what the option takes is an error with one line saying which, so an
-// operator never gets a server that runs on something other than what was asked.
+// The server's settings, read strictly from the command line, the environment and a config file: an
+// option the server does not know, a missing value or a value that is not what the option takes is
+// an error with one line saying which, so an operator never gets a server that runs on something
+// other than what was asked.
 #include <string>
 #include <vector>
 
 #include "core/args.h"
+#include "net/net_limits.h"
 
 namespace wz {
 
@@ -16,10 +18,15 @@ struct ServerOptions {
   int metrics_port = -1;     // -1: no metrics endpoint; 0: the system picks the port
   std::string metrics_bind;  // numeric, like `bind`
   bool help = false, version = false, log_json = false;
+  std::string data_dir;      // empty: WZ_DATA's default
+  double save_every = 30.0;  // seconds between saves of each hero
+  NetLimits limits = NetLimits::server();
 };
 
-// Fills `out` from the arguments; false with the reason in `error`.
-bool read_server_options(const Args& args, ServerOptions& out, std::string& error);
+// Fills `out` from the config file (--config), the environment over it and the arguments over
+// both; false with the reason in `error`.
+bool read_server_options(const Args& args, ServerOptions& out, std::string& error,
+                         char** environment = nullptr);
 // The text of --help.
 std::string server_usage();
 // The developer switches (WZ_TEST_*, WZ_SPAWN) set in this environment, as NAME=value.

@@ -54,7 +54,7 @@ void ServerWorld::tick(double dt) {
   _save_slice(dt);
   _save_timer += dt;
   // The tolerance keeps 600 steps of 0.05 (not exact in binary) at one save per 30 seconds.
-  if (_save_timer >= SAVE_EVERY - 1e-9) {
+  if (_save_timer >= _save_every - 1e-9) {
     _save_timer = 0.0;
     if (!players.empty())
       log_line("[server] %d heroes online, %d of %d monsters awake", int(players.size()), awake,
@@ -96,7 +96,7 @@ void ServerWorld::_save_slice(double dt) {
     return;
   }
   const double n = double(players.size());
-  _save_budget = std::min(n, _save_budget + n * dt / SAVE_EVERY);
+  _save_budget = std::min(n, _save_budget + n * dt / _save_every);
   // The same tolerance as the 30-second timer: one hero alone is saved on the 600th tick.
   while (_save_budget >= 1.0 - 1e-9) {
     _save_budget -= 1.0;

@@ -75,6 +75,8 @@ struct WorldOptions {
   // them in the call (tests).
   int auth_threads = 0;
   LoginLimits login_limits;
+  // Seconds between two saves of each hero in the world.
+  double save_every = SAVE_EVERY;
 };
 
 // The developer switches read once when the world is created (the others are read on entry or
@@ -169,6 +171,7 @@ class ServerWorld : public NetWorld {
   // The periodic save goes round the heroes a slice per tick: each tick adds
   // players / (SAVE_EVERY * TICK_RATE) heroes to save, the cursor names the last one saved.
   double _save_budget = 0.0;
+  double _save_every = SAVE_EVERY;
   PeerId _save_cursor = 0;
   // Damaged hero files already copied aside in this run (one copy each, however often tried).
   std::set<std::string> _damaged_kept;
