@@ -107,6 +107,28 @@ TEST(FxTest, AWarningFillsItsRingWhenTheAttackLands) {
   EXPECT_EQ(scene.find("fx_warn"), nullptr);
 }
 
+TEST(FxTest, AStatusMarkerOfAKindReplacesTheEarlierOneAndGoes) {
+  WZ_CLIENT_REQUIRE_GL();
+  Scene scene;
+  Node& figure = *scene.root().add<Node>("wolf");
+  const int before = count_nodes(scene.root());
+  Fx::status(figure, "root", 2.0f);
+  Fx::status(figure, "stun", 1.0f);
+  Fx::status(figure, "root", 3.0f);
+  Fx::status(figure, "poison", 0.2f);
+  scene.update(1.0 / 60.0);
+  EXPECT_EQ(count_nodes(figure, "status_root"), 1) << "the later one stays";
+  EXPECT_EQ(count_nodes(figure, "status_stun"), 1);
+  EXPECT_EQ(count_nodes(figure, "status_poison"), 1);
+  run(scene, 0.5);
+  EXPECT_EQ(count_nodes(figure, "status_poison"), 0) << "a short marker still lives 0.1 s";
+  run(scene, 1.0);
+  EXPECT_EQ(count_nodes(figure, "status_stun"), 0);
+  EXPECT_EQ(count_nodes(figure, "status_root"), 1) << "the replaced one's 2 s do not count";
+  run(scene, 1.6);
+  EXPECT_EQ(count_nodes(scene.root()), before);
+}
+
 TEST(FxTest, ASlashFacesItsDirectionsHorizontalPart) {
   EXPECT_FLOAT_EQ(Fx::facing_yaw({0.0f, 1.0f, 0.0f}), 0.0f) << "straight up faces yaw 0";
   EXPECT_FLOAT_EQ(Fx::facing_yaw({0.0f, -3.0f, 0.0f}), 0.0f);
@@ -230,6 +252,9 @@ TEST_F(FxReactionsTest, EventsPlayTheirEffectsOnlyAtFiguresInView) {
   game->on_event(json{{"t", "mhit"}, {"mob", 4}, {"pid", 7}, {"amt", 9}});
   EXPECT_EQ(shown("fx_ring"), 1) << "the troll smashes by its own style";
   EXPECT_EQ(shown("fx_claw"), 1);
+  // A binding skill marks what it strikes.
+  game->on_event(json{{"t", "cast"}, {"src", 7}, {"skill", "frostbind"}, {"target", 3}});
+  EXPECT_EQ(count_nodes(game->scene().root(), "status_root"), 1);
   // A blade skill swings at its target.
   game->on_event(json{{"t", "cast"}, {"src", 9}, {"skill", "slash"}, {"target", 3}});
   EXPECT_EQ(shown("fx_slash"), 4) << "three claws and the blade";

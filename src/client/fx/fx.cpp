@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/trigonometric.hpp>
 #include <map>
 #include <memory>
@@ -358,6 +360,90 @@ Node* Fx::claw(Node& parent, const glm::vec3& point, const glm::vec3& direction,
     if (self.children().empty()) self.queue_free();
   };
   return holder;
+}
+
+namespace {
+
+constexpr float STATUS_SHRINK = 0.25f;
+constexpr float ROOT_POP = 0.18f;
+
+void add_root_shards(Node& marker) {
+  auto mat = Material::make_unshaded(glm::vec4(0.7f, 0.88f, 1.0f, 0.7f));
+  for (int i = 0; i < 6; ++i) {
+    const float h = i % 2 == 0 ? 0.55f : 0.8f;
+    const float a = glm::two_pi<float>() * float(i) / 6.0f;
+    auto* shard = marker.add<MeshNode>(
+        "ice_shard", Mesh::create(primitives::cylinder(0.0f, 0.13f, h, 4, 1, false, true)), mat);
+    shard->cast_shadows = false;
+    shard->set_position(glm::vec3(std::sin(a) * 0.5f, 0.5f * h, std::cos(a) * 0.5f));
+    // Leaning outward: turned about the tangent of the ring.
+    shard->set_rotation(glm::angleAxis(0.35f, glm::vec3(std::cos(a), 0.0f, -std::sin(a))));
+  }
+}
+
+void add_poison_cloud(Node& marker, float height) {
+  ParticleSettings s;
+  s.amount = 14;
+  s.lifetime = 1.1f;
+  s.preprocess = 0.8f;
+  s.shape = EmissionShape::kSphere;
+  s.sphere_radius = 0.6f;
+  s.spread_degrees = 20.0f;
+  s.speed_min = 0.15f;
+  s.speed_max = 0.4f;
+  s.gravity = glm::vec3(0.0f);
+  s.size = 0.22f;
+  s.scale_end = 0.6f;
+  s.color = glm::vec4(1.0f);
+  auto* e = marker.add<ParticleEmitter>("poison_cloud", s, Fx::glow({0.45f, 1.0f, 0.3f}));
+  e->set_position(glm::vec3(0.0f, 0.5f * height, 0.0f));
+}
+
+void add_stun_stars(Node& marker, float height) {
+  auto* ring = marker.add<Node>("stun_stars");
+  ring->set_position(glm::vec3(0.0f, height + 0.5f, 0.0f));
+  auto quad = Mesh::create(primitives::quad(0.22f, 0.22f));
+  for (int i = 0; i < 3; ++i) {
+    const float a = glm::two_pi<float>() * float(i) / 3.0f;
+    auto* star = ring->add<MeshNode>("stun_star", quad, Fx::glow({1.0f, 0.9f, 0.35f}));
+    star->cast_shadows = false;
+    star->set_position(glm::vec3(std::sin(a) * 0.38f, 0.0f, std::cos(a) * 0.38f));
+  }
+  ring->on_update = [turn = new_clock()](Node& self, double dt) {
+    *turn += float(dt);
+    self.set_rotation(glm::angleAxis(glm::two_pi<float>() * *turn / 0.9f, glm::vec3(0, 1, 0)));
+  };
+}
+
+}  // namespace
+
+Node* Fx::status(Node& figure, std::string_view kind, float duration, float height) {
+  const std::string name = "status_" + std::string(kind);
+  for (const auto& c : figure.children())
+    if (c->name() == name) {
+      c->set_name(name + "_gone");  // a later marker of the kind takes its place
+      c->queue_free();
+    }
+  auto* marker = figure.add<Node>(name);
+  const bool root = kind == "root";
+  if (root)
+    add_root_shards(*marker);
+  else if (kind == "poison")
+    add_poison_cloud(*marker, height);
+  else
+    add_stun_stars(*marker, height);
+  const float hold = std::max(0.1f, duration - STATUS_SHRINK);
+  if (root) marker->set_scale(0.2f);
+  marker->on_update = [clock = new_clock(), hold, root](Node& self, double dt) {
+    *clock += float(dt);
+    float size = 1.0f;
+    if (root && *clock < ROOT_POP)
+      size = 0.2f + 0.8f * ease(Trans::Back, Ease::Out, *clock / ROOT_POP);
+    if (*clock > hold) size = std::max(0.01f, 1.0f - (*clock - hold) / STATUS_SHRINK);
+    self.set_scale(size);
+    if (*clock >= hold + STATUS_SHRINK) self.queue_free();
+  };
+  return marker;
 }
 
 }  // namespace wz

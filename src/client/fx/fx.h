@@ -4,6 +4,7 @@
 // own node updates and removes them when they are done, so the caller never cleans up. Glows
 // share one material per colour and one soft dot texture for the program's life.
 #include <glm/vec3.hpp>
+#include <string_view>
 
 #include "engine/color.h"
 #include "engine/material.h"
@@ -54,6 +55,11 @@ class Fx {
                     const Color& color);
   // The yaw a slash faces: 0 for a direction with no horizontal part.
   static float facing_yaw(const glm::vec3& direction);
+
+  // A marker over a figure: "root" (ice shards at the feet), "poison" (a green cloud) or
+  // "stun" (circling stars), named "status_" plus the kind; a marker of the same kind is
+  // replaced. It lives max(0.1, duration - 0.25) s, then shrinks away in 0.25 s.
+  static Node* status(Node& figure, std::string_view kind, float duration, float height = 1.8f);
 
   // The cached glow material of a colour: the same material for the same colour.
   static MaterialPtr glow(const Color& color);

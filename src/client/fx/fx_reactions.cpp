@@ -71,7 +71,14 @@ void FxReactions::on_cast(const json& e) {
   skill_effects(skill, e, *parent, caster, target);
   // Area and self skills mark every monster they strike; a single blow has its own effect.
   const GameData::Skill* def = GameData::find_skill(skill);
-  if (!def || def->kind == GameData::SkillKind::target) return;
+  if (!def) return;
+  if (target) {
+    const float top = target->top_height();
+    if (def->root) Fx::status(*target, "root", float(*def->root), top);
+    if (def->dot && def->dot_dur) Fx::status(*target, "poison", float(*def->dot_dur), top);
+    if (def->stun) Fx::status(*target, "stun", float(*def->stun), top);
+  }
+  if (def->kind == GameData::SkillKind::target) return;
   const Color spark = Hud::skill_color(skill).lightened(0.3f);
   const json& hits = get_field(e, "hits");
   if (!hits.is_array()) return;
