@@ -10,6 +10,7 @@
 #include "client/event_bus.h"
 #include "client/game.h"
 #include "client/game_fixture.h"
+#include "client/panel_fixture.h"
 #include "client/hud/hud.h"
 #include "client/hud/hud_widgets.h"
 #include "client/hud/minimap.h"
@@ -48,20 +49,7 @@ struct HudFixture : ::testing::Test {
     hud.show(true);
     ui.layout();
   }
-  // Presses a key as the player would; answers whether the interface used it.
-  bool key(const char* name) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.scancode = SDL_GetScancodeFromName(name);
-    e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
-    const bool used = ui.handle(e, input.handle(e));
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    ui.handle(e, input.handle(e));
-    ui.layout();
-    return used;
-  }
+  bool key(const char* name) { return client_test::press_key(ui, input, name); }
   Input input;
   Ui ui;
   Game game;

@@ -15,6 +15,22 @@
 
 namespace wz::client_test {
 
+// Presses a key as the player would, down and up, through the input actions to the interface;
+// answers whether the interface used it.
+inline bool press_key(Ui& ui, Input& input, const char* name) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.scancode = SDL_GetScancodeFromName(name);
+  e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+  const bool used = ui.handle(e, input.handle(e));
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  ui.handle(e, input.handle(e));
+  ui.layout();
+  return used;
+}
+
 inline Font& panel_font() {
   static Font f;
   static bool loaded = f.load_default();
@@ -34,20 +50,7 @@ struct PanelFixture : ::testing::Test {
     hud.show(true);
     ui.layout();
   }
-  // Presses a key as the player would; answers whether the interface used it.
-  bool key(const char* name) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.scancode = SDL_GetScancodeFromName(name);
-    e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
-    const bool used = ui.handle(e, input.handle(e));
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    ui.handle(e, input.handle(e));
-    ui.layout();
-    return used;
-  }
+  bool key(const char* name) { return press_key(ui, input, name); }
   Input input;
   Ui ui;
   Game game;
