@@ -138,6 +138,12 @@ void ServerWorld::login(PeerId id, const std::string& account_name, const std::s
   json acc = _load_account(name, &down);
   if (down) return _tell(id, TEXT_STORE_DOWN);
   const bool created = acc.empty();
+  if (const std::string refusal = created ? "" : _access_refusal(acc); !refusal.empty()) {
+    log_line("[server] login of account %s refused: %s%s", name.c_str(), refusal.c_str(),
+             address.empty() ? "" : (" (from " + address + ")").c_str());
+    _tell(id, refusal);
+    return;
+  }
   if (created) {
     if (saves_->exists(_account_path(name))) {
       // The file is there but neither it nor its backup can be read: never hand it to the
@@ -264,6 +270,11 @@ void ServerWorld::_finish_login(PeerId id, json acc, bool created, bool waited,
     _tell(id, NAME_TAKEN);  // made by another connection while this one was being checked
     return;
   }
+  // A ban given while the password was being checked.
+  if (const std::string barred = _access_refusal(acc); !barred.empty()) {
+    _tell(id, barred);
+    return;
+  }
   json& now_auth = acc["auth"];
   now_auth["pw_hash"] = checked["pw_hash"];
   if (checked.contains("salt"))
@@ -281,7 +292,8 @@ void ServerWorld::_finish_login(PeerId id, json acc, bool created, bool waited,
       if (!_release(id, hold) || players.count(id)) return;
       if (!ok) return _tell(id, NOT_SAVED);
       ++logins_ok;
-      sessions[id] = Session{std::move(acc), std::move(token)};
+      const bool admin = get_bool(acc, "admin");
+      sessions[id] = Session{std::move(acc), std::move(token), admin, {}};
       _send_heroes(id);
       if (then) then();
     });
@@ -289,7 +301,8 @@ void ServerWorld::_finish_login(PeerId id, json acc, bool created, bool waited,
   }
   _save_account(acc);
   ++logins_ok;
-  sessions[id] = Session{std::move(acc), std::move(token)};
+  const bool admin = get_bool(acc, "admin");
+  sessions[id] = Session{std::move(acc), std::move(token), admin, {}};
   _send_heroes(id);
   if (then) then();
 }
