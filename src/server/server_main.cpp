@@ -160,7 +160,7 @@ int run_server(const Args& args) {
       if (schedule.skipped() > skipped_before)
         status.ticks_skipped(schedule.skipped() - skipped_before, at - last_tick);
       last_tick = at;
-      status.tick_begin();
+      status.tick_begin(at);
       const Clock::time_point t0 = Clock::now();
       world.tick(schedule.period());
       status.tick_took(std::chrono::duration<double>(Clock::now() - t0).count());
