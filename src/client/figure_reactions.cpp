@@ -30,6 +30,18 @@ void strike(Avatar& a, int64_t damage) {
 void FigureReactions::subscribe(EventBus& bus) {
   bus.on(EventType::cast, [this](const json& e) { on_cast(e); });
   bus.on(EventType::mhit, [this](const json& e) { on_mhit(e); });
+  bus.on(EventType::warn, [this](const json& e) { swing_monster(e); });
+  bus.on(EventType::stomp, [this](const json& e) { swing_monster(e); });
+  bus.on(EventType::song, [this](const json& e) {
+    if (get_text(e, "state") == "start") swing_monster(e);
+  });
+  bus.on(EventType::gather, [this](const json&) {
+    if (Avatar* me = view_.hero_figure(view_.my_id())) me->swing();
+  });
+}
+
+void FigureReactions::swing_monster(const json& e) {
+  if (Avatar* mob = view_.monster_figure(get_int(e, "mob"))) mob->swing();
 }
 
 void FigureReactions::on_cast(const json& e) {
@@ -42,7 +54,7 @@ void FigureReactions::on_cast(const json& e) {
 }
 
 void FigureReactions::on_mhit(const json& e) {
-  if (Avatar* mob = view_.monster_figure(get_int(e, "mob"))) mob->swing();
+  swing_monster(e);
   if (Avatar* hero = view_.hero_figure(get_int(e, "pid"))) hero->play_hit();
 }
 

@@ -196,6 +196,8 @@ void GameClient::build_world() {
   game_->build([&](Scene& scene, Node& root) { world_->build(scene, root, options); },
                &layer_->font());
   game_->set_zone_mood([this](int zone) { world_->set_zone_mood(zone); });
+  game_->set_shrine_lights(
+      [this](const std::vector<int>& lit, bool done) { world_->light_shrine(lit, done); });
 }
 
 void GameClient::connect_game() {

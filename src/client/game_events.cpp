@@ -8,6 +8,7 @@
 
 #include "client/avatar.h"
 #include "client/game.h"
+#include "client/loot_marker_gather.h"
 #include "client/rules_color.h"
 #include "client/world/dungeon_builder.h"
 #include "rules/game_data.h"
@@ -53,6 +54,24 @@ void Game::subscribe(EventBus& bus) {
     if (me) me->set_look(int(get_int(e, "cape", 0)), get_bool(e, "helm", true));
   });
   bus.on(EventType::song, [this](const json& e) { on_song(e); });
+  bus.on(EventType::shrine, [this](const json& e) { on_shrine(e); });
+  bus.on(EventType::gather, [this](const json& e) { on_gather(e); });
+}
+
+void Game::on_shrine(const json& e) {
+  std::vector<int> lit;
+  const json& stones = get_field(e, "lit");
+  if (stones.is_array())
+    for (const json& s : stones) lit.push_back(int(to_int(s, -1)));
+  const bool done = get_bool(e, "done");
+  shrine_dark_at_ = done ? clock_ + SHRINE_DARK_AFTER : 0.0;
+  if (shrine_lights_) shrine_lights_(lit, done);
+}
+
+void Game::on_gather(const json& e) {
+  // Used up at once; the next snapshot's list of spent spots agrees.
+  const int64_t spot = get_int(e, "spot", -1);
+  if (spot >= 0 && spot < int64_t(spots.size())) spots[size_t(spot)]->set_ready(false);
 }
 
 void Game::on_inv(const json& e) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "core/record.h"
 #include "core/vec2.h"
 
@@ -16,6 +18,7 @@ namespace wz {
 class Avatar;
 class Camera;
 class Game;
+class Node;
 
 class GameView {
  public:
@@ -41,6 +44,10 @@ class GameView {
   Avatar* hero_figure(int64_t id) const;
   // A monster's figure in view; null when none.
   Avatar* monster_figure(int64_t id) const;
+  // Whether a sphere around a world point shows in the camera's picture.
+  bool in_view(const glm::vec3& point, float radius) const;
+  // The marker of a gather spot by its id; null for an id the world has no spot for.
+  Node* gather_node(int64_t spot) const;
 
  private:
   const Game& game_;
