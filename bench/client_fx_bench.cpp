@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "client/game.h"
@@ -19,6 +20,7 @@
 #include "client/login_flow.h"
 #include "client/sound/sfx.h"
 #include "client_bench_support.h"
+#include "render_bench_support.h"
 #include "engine/audio.h"
 #include "engine/frame_loop.h"
 #include "engine/scene.h"
@@ -61,29 +63,33 @@ wz::json fight(double t) {
           {"m", wz::json::array({boss})}};
 }
 
-// The events of frame `f` of the fight: each hero casts every 24 frames (in turn), the boss
-// strikes every 15 and telegraphs a stomp every 150, which lands 84 frames later.
-void fight_events(wz::Game& g, int f) {
-  const int i = f % 5;
-  if (f % 24 < 5 && f % 24 == i) {
-    g.on_event(wz::json{{"t", "cast"},
-                        {"src", HEROES[i]},
-                        {"skill", SKILLS[i]},
-                        {"target", BOSS},
-                        {"x", HOME_X},
-                        {"z", HOME_Z - 7.0},
-                        {"hits", wz::json::array({wz::json::array({BOSS, 40})})}});
-  }
-  if (f % 15 == 0)
-    g.on_event(wz::json{{"t", "mhit"}, {"mob", BOSS}, {"pid", HEROES[f / 15 % 5]}, {"amt", 25}});
-  if (f % 150 == 0)
+// The fight's events between two clock readings: each hero casts twice a second (in turn), the
+// boss strikes four times a second and telegraphs a stomp every 6 s, which lands 1.4 s later. Timed
+// by the clock, not by frames, so a slow frame sees as many effects alive as a fast one.
+void fight_events(wz::Game& g, double from, double to) {
+  auto crossed = [&](double every, double at) {
+    return std::floor((to - at) / every) > std::floor((from - at) / every);
+  };
+  for (int i = 0; i < 5; ++i)
+    if (crossed(0.5, 0.1 * i))
+      g.on_event(wz::json{{"t", "cast"},
+                          {"src", HEROES[i]},
+                          {"skill", SKILLS[i]},
+                          {"target", BOSS},
+                          {"x", HOME_X},
+                          {"z", HOME_Z - 7.0},
+                          {"hits", wz::json::array({wz::json::array({BOSS, 40})})}});
+  if (crossed(0.5, 0.05))
+    g.on_event(
+        wz::json{{"t", "mhit"}, {"mob", BOSS}, {"pid", HEROES[int(to * 2.0) % 5]}, {"amt", 25}});
+  if (crossed(6.0, 0.1))
     g.on_event(wz::json{{"t", "warn"},
                         {"mob", BOSS},
                         {"x", HOME_X},
                         {"z", HOME_Z - 7.0},
                         {"r", 6.0},
                         {"dur", 1.4}});
-  if (f % 150 == 84) g.on_event(wz::json{{"t", "stomp"}, {"mob", BOSS}});
+  if (crossed(6.0, 1.5)) g.on_event(wz::json{{"t", "stomp"}, {"mob", BOSS}});
 }
 
 // Effects alive: what the reactions put under the game's root.
@@ -104,26 +110,31 @@ void BM_BossFightFrame(benchmark::State& state) {
   }
   c->gfx().apply(state.range(0));
   const bool busy = state.range(1) != 0;
-  double t = 0.0;
   int frame = 0;
-  double effects = 0.0, voices = 0.0;
+  double effects = 0.0, voices = 0.0, last = c->game().clock();
   auto step = [&] {
-    if (frame % 6 == 0) c->game().on_snapshot(fight(t));
-    if (busy) fight_events(c->game(), frame);
-    ++frame;
-    t += 1.0 / 60.0;
+    const double now = c->game().clock();
+    if (frame++ % 6 == 0) c->game().on_snapshot(fight(now));
+    if (busy) fight_events(c->game(), last, now);
+    last = now;
     c->loop().set_fps_cap(0);
     c->loop().step();
     glFinish();
   };
-  for (int i = 0; i < 150; ++i) step();  // into the fight's rhythm, caches warm
+  // Into the fight's rhythm (a few seconds of it), caches warm.
+  for (const double start = c->game().clock(); c->game().clock() - start < 2.0;) step();
   int64_t n = 0;
+  const double cpu_start = wz::bench::process_cpu_seconds();
   for (auto _ : state) {
     step();
     effects += effects_alive(c->game());
     voices += double(c->sfx().audio().voice_count());
     ++n;
   }
+  // The software renderer draws on many threads: their summed time is the work per frame,
+  // steadier than the wall time on a shared machine.
+  state.counters["cpu_ms_all_threads"] =
+      (wz::bench::process_cpu_seconds() - cpu_start) * 1000.0 / double(std::max<int64_t>(n, 1));
   state.counters["effects"] = effects / double(std::max<int64_t>(n, 1));
   state.counters["sounds"] = voices / double(std::max<int64_t>(n, 1));
   state.counters["fps"] =
@@ -143,11 +154,10 @@ void BM_BossFightEvents(benchmark::State& state) {
     return;
   }
   c->game().on_snapshot(fight(0.0));
-  int frame = 0;
+  double t = 0.0;
   for (auto _ : state) {
-    // One fight round's events, then their effects run out without drawing.
-    for (int f = 0; f < 150; ++f) fight_events(c->game(), frame + f);
-    frame += 150;
+    // One fight round's events (6 s of them), then their effects run out without drawing.
+    for (int f = 0; f < 360; ++f, t += 1.0 / 60.0) fight_events(c->game(), t, t + 1.0 / 60.0);
     state.PauseTiming();
     for (int f = 0; f < 240; ++f) c->game().scene().update(1.0 / 60.0);
     state.ResumeTiming();
