@@ -13,10 +13,10 @@ class FigureReactions {
   explicit FigureReactions(const GameView& view) : view_(view) {}
   void subscribe(EventBus& bus);
 
-  void on_cast(const json& event);
-  void on_mhit(const json& event);
-  // The monster of the event's `mob` swings.
-  void swing_monster(const json& event);
+  void on_cast(const EventOf<EventType::cast>& event);
+  void on_mhit(const EventOf<EventType::mhit>& event);
+  // The monster of that id swings.
+  void swing_monster(int64_t mob) const;
 
  private:
   const GameView& view_;

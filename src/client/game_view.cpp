@@ -58,6 +58,14 @@ const Camera& GameView::camera() const {
   return game_.camera();
 }
 
+float GameView::camera_yaw() const {
+  return game_.cam_yaw;
+}
+
+Avatar* GameView::own_figure() const {
+  return game_.me;
+}
+
 Avatar* GameView::hero_figure(int64_t id) const {
   if (id == 0) return nullptr;
   if (id == game_.my_id) return game_.me;
@@ -75,9 +83,24 @@ bool GameView::in_view(const glm::vec3& point, float radius) const {
   return game_.camera().sees(point, radius, v.y > 0.0f ? v.x / v.y : 1.0f);
 }
 
-Node* GameView::gather_node(int64_t spot) const {
-  if (spot < 0 || spot >= int64_t(game_.spots.size())) return nullptr;
-  return game_.spots[size_t(spot)];
+const std::map<int64_t, Avatar*>& GameView::hero_figures() const {
+  return game_.players;
+}
+
+const std::map<int64_t, Avatar*>& GameView::monster_figures() const {
+  return game_.mobs;
+}
+
+const std::map<int64_t, LootMarker*>& GameView::loot() const {
+  return game_.loot;
+}
+
+const std::vector<GatherMarker*>& GameView::gather_spots() const {
+  return game_.spots;
+}
+
+std::vector<OverlayEntry> GameView::overlay_entries() const {
+  return game_.overlay_entries();
 }
 
 }  // namespace wz

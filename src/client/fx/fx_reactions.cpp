@@ -8,6 +8,7 @@
 #include "client/fx/fx.h"
 #include "client/game.h"
 #include "client/hud/hud.h"
+#include "client/loot_marker_gather.h"
 #include "client/rules_color.h"
 #include "rules/game_data.h"
 #include "rules/game_data_items.h"
@@ -361,7 +362,9 @@ void FxReactions::on_potion(const json& e) {
 
 void FxReactions::on_gather(const json& e) {
   Node* parent = parent_();
-  Node* node = view_.gather_node(get_int(e, "spot", -1));
+  const int64_t spot = get_int(e, "spot", -1);
+  const auto& spots = view_.gather_spots();
+  const Node* node = spot >= 0 && spot < int64_t(spots.size()) ? spots[size_t(spot)] : nullptr;
   const GameData::Material* m = GameData::material(get_text(e, "kind"));
   if (!parent || !node || !m) return;
   const glm::vec3 at = node->world_position();
