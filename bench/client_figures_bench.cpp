@@ -194,13 +194,17 @@ void save_shots(const std::string& dir, const char* before) {
   const wz::Vec2 home = wz::GameData::SPAWN_POINT;
   for (int level = 0; level < 3; ++level) {
     c->login().on_welcomed(
-        7, wz::json{
-               {"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", home.x}, {"z", home.z}});
+        7,
+        wz::json{
+            {"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", home.x}, {"z", home.z}});
     c->gfx().apply(level);
     c->game().on_snapshot(crowd(0.0, HEROES, MONSTERS, home.x, home.z));
-    for (int i = 0; i < 40; ++i) c->game().update(1.0 / 60.0);
+    // The last frames drawn in a row, as a running game draws them (kept shadows in use).
     const int w = 1280, h = 720;
-    c->renderer().render(c->game().scene(), c->game().camera(), w, h);
+    for (int i = 0; i < 40; ++i) {
+      c->game().update(1.0 / 60.0);
+      if (i >= 36) c->renderer().render(c->game().scene(), c->game().camera(), w, h);
+    }
     glFinish();
     wz::bench::save_compared(dir, before, "crowd_" + std::to_string(level) + ".png",
                              wz::read_framebuffer(0, w, h));

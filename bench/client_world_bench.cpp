@@ -214,9 +214,8 @@ void save_shots(const std::string& dir, const char* before) {
       }
       glFinish();
       const wz::Image img = wz::read_framebuffer(0, width, height);
-      wz::bench::save_compared(dir, before, std::string(shot.name) + "_" + std::to_string(level) +
-                                                ".png",
-                               img);
+      wz::bench::save_compared(dir, before,
+                               std::string(shot.name) + "_" + std::to_string(level) + ".png", img);
     }
   }
   w->builder.set_zone_mood(0);
