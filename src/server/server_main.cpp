@@ -11,10 +11,12 @@
 #include "core/folder_lock.h"
 #include "core/log.h"
 #include "core/paths.h"
+#include "core/record_store.h"
 #include "net/event_loop.h"
 #include "net/net_server.h"
 #include "rules/game_data_world.h"
 #include "net/http_endpoint.h"
+#include "net/line_reader.h"
 #include "server/server_metrics.h"
 #include "server/server_options.h"
 #include "server/server_status.h"
@@ -48,6 +50,42 @@ class NetTransport : public WorldTransport {
   NetServer& server_;
 };
 
+// The data folder must be ours alone and writable before any player can connect: two servers
+// on one folder would each let the same hero in and overwrite the other's saves.
+bool open_data_folder(const ServerOptions& opts, WorldOptions& options, FolderLock& lock) {
+  std::string error;
+  options.data_dir = opts.data_dir;
+  if (options.data_dir.empty()) options.data_dir = user_data_dir() + "/players";
+  {
+    std::error_code ec;
+    // The folder holds password hashes: made for the server's user alone.
+    for (const std::string& dir : {options.data_dir, options.data_dir + "/accounts"}) {
+      if (!std::filesystem::exists(dir, ec) && std::filesystem::create_directories(dir, ec))
+        ::chmod(dir.c_str(), 0700);
+    }
+    struct stat st {};
+    if (::stat(options.data_dir.c_str(), &st) == 0 && (st.st_mode & 077))
+      log_warning("[server] warning: the data folder %s can be read by other users (chmod 700)",
+                  options.data_dir.c_str());
+    if (ec || !std::filesystem::is_directory(options.data_dir + "/accounts")) {
+      log_error("[server] cannot create the data folder %s: %s", options.data_dir.c_str(),
+                (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+      return false;
+    }
+  }
+  if (!folder_writable(options.data_dir, error) ||
+      !folder_writable(options.data_dir + "/accounts", error)) {
+    log_error("[server] cannot write to the data folder %s: %s", options.data_dir.c_str(),
+              error.c_str());
+    return false;
+  }
+  if (!lock.take(options.data_dir, error)) {
+    log_error("[server] %s", error.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int run_server(const Args& args) {
@@ -69,37 +107,19 @@ int run_server(const Args& args) {
   for (const auto& sw : developer_switches(environ))
     log_warning("[server] warning: developer switch %s is set", sw.c_str());
 
-  // The data folder must be ours alone and writable before any player can connect: two servers
-  // on one folder would each let the same hero in and overwrite the other's saves.
   WorldOptions options;
-  options.data_dir = opts.data_dir;
-  if (options.data_dir.empty()) options.data_dir = user_data_dir() + "/players";
   FolderLock lock;
-  {
-    std::error_code ec;
-    // The folder holds password hashes: made for the server's user alone.
-    for (const std::string& dir : {options.data_dir, options.data_dir + "/accounts"}) {
-      if (!std::filesystem::exists(dir, ec) && std::filesystem::create_directories(dir, ec))
-        ::chmod(dir.c_str(), 0700);
-    }
-    struct stat st {};
-    if (::stat(options.data_dir.c_str(), &st) == 0 && (st.st_mode & 077))
-      log_warning("[server] warning: the data folder %s can be read by other users (chmod 700)",
-                  options.data_dir.c_str());
-    if (ec || !std::filesystem::is_directory(options.data_dir + "/accounts")) {
-      log_error("[server] cannot create the data folder %s: %s", options.data_dir.c_str(),
-                (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+  if (!opts.store.empty()) {
+    // In a database several worlds may share the records; each hero is leased to one of them.
+    StoreSettings where{opts.store, opts.world, opts.lease_seconds};
+    std::shared_ptr<RecordStore> store = open_record_store(where, error);
+    if (!store) {
+      log_error("[server] %s", error.c_str());
       return 1;
     }
-  }
-  if (!folder_writable(options.data_dir, error) ||
-      !folder_writable(options.data_dir + "/accounts", error)) {
-    log_error("[server] cannot write to the data folder %s: %s", options.data_dir.c_str(),
-              error.c_str());
-    return 1;
-  }
-  if (!lock.take(options.data_dir, error)) {
-    log_error("[server] %s", error.c_str());
+    log_line("[server] records in %s", store->where().c_str());
+    options.store = std::move(store);
+  } else if (!open_data_folder(opts, options, lock)) {
     return 1;
   }
 
@@ -110,6 +130,10 @@ int run_server(const Args& args) {
   options.save_thread = true;
   options.save_every = opts.save_every;
   options.auth_threads = 2;
+  bool stopping = false;
+  std::function<void()> stop;
+  // The countdown ends inside a tick: the stop runs from the loop right after it.
+  options.stop = [&] { loop.post([&] { stop(); }); };
   ServerWorld world(transport, options);
   server.set_world(&world);
   // `--status SECONDS` prints tick timing and snapshot figures every so often (off by default).
@@ -146,7 +170,6 @@ int run_server(const Args& args) {
     log_line("[server] metrics on http://%s:%d/metrics and /healthz", opts.metrics_bind.c_str(),
              metrics.port());
   }
-  bool stopping = false;
   double last_tick = 0.0;
   std::function<void()> on_timer;
   auto arm = [&] {
@@ -171,16 +194,35 @@ int run_server(const Args& args) {
   };
   arm();
 
-  loop.on_stop_signal([&](int) {
+  std::unique_ptr<LineReader> console;
+  stop = [&] {
     if (stopping) return;
     stopping = true;
     log_line("[server] stopping, saving %d heroes", int(world.players.size()));
     // Ending the connections takes every hero out of the world, each saved as it leaves.
+    if (console) console->stop();
     metrics.stop();
     server.stop();
     world.save_all();
     loop.stop();
-  });
+  };
+  loop.on_stop_signal([&](int) { stop(); });
+
+  // The operator's console: the administration commands, one a line, between two ticks.
+  if (opts.console == ConsoleMode::on || (opts.console == ConsoleMode::automatic && ::isatty(0))) {
+    console = std::make_unique<LineReader>(
+        loop, 0,
+        [&](std::string line) {
+          world.admin_command(
+              line, "console",
+              [](const std::string& answer) { log_line("[console] %s", answer.c_str()); }, true);
+        },
+        [] { log_line("[server] the console's input ended; commands are no longer read"); });
+    if (console->ok())
+      log_line("[server] console ready: type help for the commands");
+    else
+      log_warning("[server] warning: standard input cannot be read as a console");
+  }
   loop.run();
   world.flush_saves();
   log_line("[server] stopped");

@@ -11,6 +11,9 @@
 
 namespace wz {
 
+// Whether the server reads administration commands from standard input.
+enum class ConsoleMode { automatic, on, off };  // automatic: when it is a terminal
+
 struct ServerOptions {
   int port = 0;
   std::string bind;  // a numeric address: names are resolved while reading
@@ -19,8 +22,12 @@ struct ServerOptions {
   std::string metrics_bind;  // numeric, like `bind`
   bool help = false, version = false, log_json = false;
   std::string data_dir;      // empty: WZ_DATA's default
+  std::string store;         // a postgresql:// URL; empty: the data folder
+  std::string world;         // the name in hero leases; empty: the host name
+  double lease_seconds = 0;  // 0: HERO_LEASE_SECONDS
   double save_every = 30.0;  // seconds between saves of each hero
   NetLimits limits = NetLimits::server();
+  ConsoleMode console = ConsoleMode::automatic;
 };
 
 // Fills `out` from the config file (--config), the environment over it and the arguments over

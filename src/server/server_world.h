@@ -40,6 +40,7 @@ namespace wz {
 class WorldTransport;
 class WireWriter;
 class SaveWriter;
+class RecordStore;
 namespace GameData {
 struct MobType;  // fighting
 }
@@ -50,6 +51,8 @@ class TestWorld;
 inline constexpr double SAVE_EVERY = 30.0;
 inline constexpr const char* TEXT_HERO_DAMAGED =
     "Dieser Held kann nicht geladen werden. Bitte wende dich an den Betreiber des Servers.";
+inline constexpr const char* TEXT_STORE_DOWN =
+    "Die Heldendaten sind gerade nicht erreichbar. Bitte versuche es gleich noch einmal.";
 inline constexpr const char* TEXT_SAVE_FAILED =
     "Speichern fehlgeschlagen – dein Fortschritt ist noch nicht gesichert.";
 // Hero life returns only this long after the last hit.
@@ -60,6 +63,8 @@ inline constexpr double REGEN_DELAY = 6.0;
 struct WorldOptions {
   // Empty: WZ_DATA when set and not empty, else "players" in the per-user data folder.
   std::string data_dir;
+  // Where accounts and heroes are kept; empty: the files of data_dir.
+  std::shared_ptr<RecordStore> store;
   // Server time in seconds (only grows); default: seconds since the process started.
   std::function<double()> clock;
   // Unix seconds, for the suffix of deleted hero files; default: the system clock.
@@ -77,6 +82,9 @@ struct WorldOptions {
   LoginLimits login_limits;
   // Seconds between two saves of each hero in the world.
   double save_every = SAVE_EVERY;
+  // The program's orderly stop (saving everyone), called when an operator's shutdown countdown
+  // ends; unset, the countdown only announces.
+  std::function<void()> stop;
 };
 
 // The developer switches read once when the world is created (the others are read on entry or
@@ -96,7 +104,20 @@ struct WorldSwitches {
 struct Session {
   json account;
   std::string token;
+  // The account file's `"admin": true`: its heroes may give the console's commands in the chat.
+  bool admin = false;
+  // Where the hero in the world connects from (the join and leave lines name it).
+  std::string address;
 };
+
+// A kicked account may come back after this long (the client reconnects by itself after a lost
+// connection, so a kick without it would be undone within seconds).
+inline constexpr double KICK_REJOIN_DELAY = 60.0;
+// `shutdown` without a number counts down this many seconds.
+inline constexpr int64_t SHUTDOWN_DEFAULT_DELAY = 60;
+// An administration command's duration ("90s", "30m", "12h", "7d", "2w"; a bare number counts
+// minutes): seconds, or nothing for a word that is no duration.
+std::optional<int64_t> admin_duration(std::string_view word);
 
 class ServerWorld : public NetWorld {
  public:
@@ -142,6 +163,14 @@ class ServerWorld : public NetWorld {
   // Password checks handed to the workers whose answer has not been taken up yet.
   size_t logins_pending() const { return checking_.size(); }
   const LoginLimits& login_limits() const { return guard_.limits(); }
+
+  // ---- administration: the console and heroes of admin accounts in the chat ----
+  // Runs one command line given by `by` (named in the log). Answers go to `reply`, some later:
+  // a ban is answered once the account file is on disk. `console` allows granting admin rights.
+  void admin_command(const std::string& line, const std::string& by,
+                     const std::function<void(const std::string&)>& reply, bool console);
+  // Seconds until a running shutdown countdown ends; negative when none runs.
+  double shutdown_in() const { return _shutdown.at < 0.0 ? -1.0 : _shutdown.at - now(); }
 
   // ---- the tick ----
   // One fixed step of dt seconds (normally 1 / TICK_RATE).
@@ -245,6 +274,29 @@ class ServerWorld : public NetWorld {
   bool _idle(const Monster& m) const;
   void _rebuild_grid();
 
+  // ---- administration (server_admin.cpp) ----
+  struct Kicked {
+    double until = 0.0;
+    std::string reason;
+  };
+  struct Shutdown {
+    double at = -1.0;  // server time of the stop; negative: no countdown
+    std::string text;
+    size_t step = 0;  // the next countdown step to announce
+  };
+  std::map<std::string, Kicked> _kicked;  // by account key
+  Shutdown _shutdown;
+  std::function<void()> stop_;
+  // Peers of an account: its heroes in the world and its connections at the hero selection.
+  std::vector<PeerId> _peers_of_account(const std::string& key) const;
+  // The account a hero or account name belongs to ("" for none).
+  std::string _account_of(const std::string& name) const;
+  // Why the account may not play now (banned, kicked a moment ago); "" when it may.
+  std::string _access_refusal(const json& account);
+  void _disconnect_account(const std::string& key, const std::string& text);
+  void _announce(const std::string& text);
+  void _admin_tick();
+
   // ---- audiences ----
   // The hero (or a peer at the login screen, for `heroes` and `error`).
   void _send(PeerId id, const json& event);
@@ -286,11 +338,12 @@ class ServerWorld : public NetWorld {
   // ---- accounts and files ----
   std::string _account_path(const std::string& name) const;
   std::string _hero_path(const std::string& name) const;
-  json _load(const std::string& hero_name) const;
+  // `down` (when given) is set when the store could not be asked: the empty answer says nothing.
+  json _load(const std::string& hero_name, bool* down = nullptr) const;
   bool _hero_file_exists(const std::string& hero_name) const;
   // Copies a hero file and its backup that cannot be read to P.corrupt-<time>, with a warning.
   void _keep_damaged_aside(const std::string& path);
-  json _load_account(const std::string& name) const;
+  json _load_account(const std::string& name, bool* down = nullptr) const;
   void _save_account(const json& account);
   void _save(const Hero& p);
   json _hero_rows(const json& account) const;
