@@ -159,6 +159,7 @@ bool GameClient::start(std::string* error) {
     game_->events().on(t, [this](const json&) { bag_->close(); });
 
   net_ = std::make_unique<NetClient>();
+  net_->set_delta_snapshots(true);
   bridge_ = std::make_unique<NetBridge>(*net_);
   connect_game();
   LoginHooks hooks;
