@@ -93,6 +93,10 @@ struct Renderer::Impl {
   struct Targets {
     gl::Framebuffer hdr;
     gl::Framebuffer bloom[BLOOM_LEVELS];
+    // The tone-mapped picture at the render scale, made on first use when it is smaller than
+    // the output: tone mapping then shades the scaled pixels only, and a plain filtered copy
+    // enlarges the result.
+    gl::Framebuffer toned;
     uint64_t last_used = 0;
   };
   std::map<std::tuple<int, int, bool>, std::unique_ptr<Targets>> targets;
@@ -625,11 +629,19 @@ void Renderer::shadow_pass(Frame& f) {
     glm::vec3 center = camera.position() + fwd * mid;
     float far_half = std::sqrt(tan_x * tan_x + tan_y * tan_y) * far_d;
     float radius = std::sqrt((far_d - mid) * (far_d - mid) + far_half * far_half);
-    radius = std::max(radius, 1.0f);
+    // The centre moves in steps of 1/32 of the map's side along the sun's axes, and the sphere
+    // grows by half a step's diagonal to cover the slice from any point of its step: the
+    // cascade's matrix stays the same while the camera walks or turns a little, so the kept
+    // depth of the still casters serves many frames, and the steps are whole texels.
+    radius = std::max(radius, 1.0f) / (1.0f - 0.866f / 16.0f);
     glm::vec3 up = std::abs(sun_dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    float texel = 2.0f * radius / float(im.shadow_size);
+    const float step = texel * float(im.shadow_size / 32);
+    const glm::mat4 axes = glm::lookAt(glm::vec3(0.0f), sun_dir, up);
+    const glm::vec3 on_axes = glm::round(glm::vec3(axes * glm::vec4(center, 1.0f)) / step) * step;
+    center = glm::vec3(glm::inverse(axes) * glm::vec4(on_axes, 1.0f));
     glm::mat4 light_view = glm::lookAt(center - sun_dir * radius * 2.0f, center, up);
     // Snap the centre to whole texels.
-    float texel = 2.0f * radius / float(im.shadow_size);
     glm::vec4 origin = light_view * glm::vec4(center, 1.0f);
     glm::vec2 snapped = glm::floor(glm::vec2(origin) / texel) * texel;
     glm::mat4 snap = glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(origin), 0));
@@ -812,7 +824,15 @@ void Renderer::transparent_pass(Frame& f) {
     }
   }
   int before = stats_.draw_calls;
-  for (const DrawItem* it : f.transparent) draw_surface(f, DrawRun{it}, 0);
+  // Neighbours in the back-to-front order with one mesh and material (the figures' ground
+  // shadows, rows of equal glows) go out as one instanced draw: instances are drawn in their
+  // order, so the blending is the same.
+  std::vector<float> data;
+  std::vector<DrawRun> runs = make_runs(
+      f.transparent, [](const DrawItem& a, const DrawItem& b) { return a.material == b.material; },
+      data);
+  upload_instances(impl_->batch_buffers[0], data);
+  for (const DrawRun& run : runs) draw_surface(f, run, impl_->batch_buffers[0]);
   stats_.transparent_draw_calls = stats_.draw_calls - before;
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
@@ -940,14 +960,23 @@ void Renderer::bloom_pass(Frame& f) {
   glDisable(GL_BLEND);
 }
 
-// The HDR picture and its glow, tone mapped and graded into the output at the output's size.
+// The HDR picture and its glow, tone mapped and graded into the output at the output's size:
+// directly when the picture has that size, else at the picture's own size and then enlarged.
 void Renderer::tonemap_pass(Frame& f) {
   const Environment& env = f.scene.environment;
   Impl::Targets& tg = *f.targets;
-  glBindFramebuffer(GL_FRAMEBUFFER, f.out_fbo);
-  glViewport(0, 0, f.width, f.height);
   const gl::Program* tone = shaders_->program("fullscreen.vert", "tonemap.frag");
   if (!tone) return;
+  const int w = tg.hdr.width(), h = tg.hdr.height();
+  const bool enlarge = (w != f.width || h != f.height) && f.out_fbo == 0;
+  if (enlarge && (!tg.toned.valid() || tg.toned.width() != w || tg.toned.height() != h))
+    tg.toned.create(w, h, {gl::TextureFormat::kRgba8}, false);
+  if (enlarge && tg.toned.valid()) {
+    tg.toned.bind();
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, f.out_fbo);
+    glViewport(0, 0, f.width, f.height);
+  }
   tone->use();
   tg.hdr.color().bind(0);
   tone->set("u_hdr", 0);
@@ -960,6 +989,13 @@ void Renderer::tonemap_pass(Frame& f) {
   tone->set("u_saturation", env.saturation);
   tone->set("u_contrast", env.contrast);
   gl::draw_fullscreen_triangle();
+  if (enlarge && tg.toned.valid()) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, tg.toned.id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, f.out_fbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, f.out_fbo);
+    glViewport(0, 0, f.width, f.height);
+  }
 }
 
 }  // namespace wz
