@@ -93,10 +93,6 @@ struct Renderer::Impl {
   struct Targets {
     gl::Framebuffer hdr;
     gl::Framebuffer bloom[BLOOM_LEVELS];
-    // The tone-mapped picture at the render scale, made on first use when it is smaller than
-    // the output: tone mapping then shades the scaled pixels only, and a plain filtered copy
-    // enlarges the result.
-    gl::Framebuffer toned;
     uint64_t last_used = 0;
   };
   std::map<std::tuple<int, int, bool>, std::unique_ptr<Targets>> targets;
@@ -960,23 +956,14 @@ void Renderer::bloom_pass(Frame& f) {
   glDisable(GL_BLEND);
 }
 
-// The HDR picture and its glow, tone mapped and graded into the output at the output's size:
-// directly when the picture has that size, else at the picture's own size and then enlarged.
+// The HDR picture and its glow, tone mapped and graded into the output at the output's size.
 void Renderer::tonemap_pass(Frame& f) {
   const Environment& env = f.scene.environment;
   Impl::Targets& tg = *f.targets;
+  glBindFramebuffer(GL_FRAMEBUFFER, f.out_fbo);
+  glViewport(0, 0, f.width, f.height);
   const gl::Program* tone = shaders_->program("fullscreen.vert", "tonemap.frag");
   if (!tone) return;
-  const int w = tg.hdr.width(), h = tg.hdr.height();
-  const bool enlarge = (w != f.width || h != f.height) && f.out_fbo == 0;
-  if (enlarge && (!tg.toned.valid() || tg.toned.width() != w || tg.toned.height() != h))
-    tg.toned.create(w, h, {gl::TextureFormat::kRgba8}, false);
-  if (enlarge && tg.toned.valid()) {
-    tg.toned.bind();
-  } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, f.out_fbo);
-    glViewport(0, 0, f.width, f.height);
-  }
   tone->use();
   tg.hdr.color().bind(0);
   tone->set("u_hdr", 0);
@@ -989,13 +976,6 @@ void Renderer::tonemap_pass(Frame& f) {
   tone->set("u_saturation", env.saturation);
   tone->set("u_contrast", env.contrast);
   gl::draw_fullscreen_triangle();
-  if (enlarge && tg.toned.valid()) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, tg.toned.id());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, f.out_fbo);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, f.out_fbo);
-    glViewport(0, 0, f.width, f.height);
-  }
 }
 
 }  // namespace wz
