@@ -159,6 +159,7 @@ bool GameClient::start(std::string* error) {
     game_->events().on(t, [this](const json&) { bag_->close(); });
 
   net_ = std::make_unique<NetClient>();
+  net_->set_delta_snapshots(true);
   bridge_ = std::make_unique<NetBridge>(*net_);
   connect_game();
   LoginHooks hooks;
@@ -202,6 +203,9 @@ bool GameClient::start(std::string* error) {
   if (shot_mode_) {
     shot_ = std::make_unique<GameShot>(plan, *flow_, *game_, *gfx_);
     shot_->set_hud(hud_.get());
+    shot_->panels_line = [this] {
+      return bag_->describe() + " potions " + std::to_string(craft_->stock().potions);
+    };
   }
 
   loop_->add_hook(FrameStage::kUpdate, [this](const FrameInfo& f) { frame_update(f); });
@@ -224,6 +228,8 @@ void GameClient::build_world() {
   game_->build([&](Scene& scene, Node& root) { world_->build(scene, root, options); },
                &layer_->font());
   game_->set_zone_mood([this](int zone) { world_->set_zone_mood(zone); });
+  game_->set_shrine_lights(
+      [this](const std::vector<int>& lit, bool done) { world_->light_shrine(lit, done); });
 }
 
 void GameClient::connect_game() {

@@ -110,6 +110,8 @@ constexpr Setting SETTINGS[] = {
      "of those, still in the upgrade (16)"},
     {"limits.limit_loopback", "WZ_LIMIT_LOOPBACK", "",
      "count connections from this machine per address too (false)"},
+    {"limits.trusted_proxies", "WZ_TRUSTED_PROXIES", "",
+     "TLS fronts whose X-Forwarded-For names the player: addresses, or loopback (none)"},
     {"limits.message_bytes", "WZ_MAX_MESSAGE", "", "largest call a client may send (65536)"},
     {"limits.calls_per_second", "WZ_CALLS_PER_SECOND", "", "calls a client may send a second (60)"},
     {"limits.call_burst", "WZ_CALL_BURST", "", "burst allowance of those (120)"},
@@ -358,6 +360,23 @@ bool read_server_options(const Args& args, ServerOptions& out, std::string& erro
       return false;
     }
     l.limit_loopback = v == "true";
+  }
+  if (has("limits.trusted_proxies")) {
+    const Value& v = at("limits.trusted_proxies");
+    std::string_view rest = v.text;
+    while (!rest.empty()) {
+      const size_t comma = rest.find(',');
+      const std::string entry = trim_text(rest.substr(0, comma));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      if (entry.empty()) continue;
+      const std::string address = entry == "loopback" ? entry : canonical_address(entry);
+      if (address.empty()) {
+        error = "invalid limits.trusted_proxies entry '" + entry +
+                "': a numeric address or loopback" + from_text(v);
+        return false;
+      }
+      l.trusted_proxies.push_back(address);
+    }
   }
   return true;
 }
