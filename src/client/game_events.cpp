@@ -45,10 +45,6 @@ void Game::subscribe(EventBus& bus) {
   });
   bus.on(EventType::skills, [this](const json& e) { on_skills(e, false); });
   bus.on(EventType::learned, [this](const json& e) { on_skills(e, true); });
-  bus.on(EventType::house, [this](const json& e) {
-    show_house(get_bool(e, "owned"), int(get_int(e, "price", GameData::HOME_PRICE)),
-               get_int(e, "gold", 0), get_bool(e, "level_ok"));
-  });
   bus.on(EventType::look, [this](const json& e) {
     if (me) me->set_look(int(get_int(e, "cape", 0)), get_bool(e, "helm", true));
   });
@@ -123,10 +119,6 @@ void Game::set_dungeon(int slot) {
     set_zone(back, false);
   }
   target_id = 0;
-}
-
-void Game::show_house(bool owned, int price, int64_t gold, bool level_ok) {
-  if (hud_) hud_->show_house(owned, price, gold, level_ok);
 }
 
 void Game::set_chest(int slot, bool open, int64_t gold) {

@@ -37,6 +37,7 @@ struct ShotPlan {
   bool dungeon = false, chest = false, open = false;
   bool fly = false, mount = false, home = false, house = false, pmenu = false;
   bool options = false, party = false, craft = false, inv = false, shop = false;
+  bool tailor = false, trainer = false, questlog = false, bestiary = false;
   std::string keys;  // the input script
   double timeout = 90.0;
 
@@ -61,6 +62,7 @@ class GameShot {
   static constexpr double FLY_WAIT = 4.0;
   static constexpr double MOUNT_WAIT = 1.0;
   static constexpr double HOME_WAIT = 2.0;
+  static constexpr double QUESTLOG_WAIT = 1.0;
 
   GameShot(ShotPlan plan, LoginFlow& flow, Game& game, Gfx& gfx);
   // The HUD the options, party and dialog steps show and describe.

@@ -147,6 +147,8 @@ class Hud : public GameHud {
   // screen. The HUD does not own them.
   void add_panel(const std::string& key, ui::Widget* panel);
   bool toggle_panel(const std::string& key);
+  // The panel registered under this key, or null.
+  ui::Widget* panel(const std::string& key) const;
   // Rows that replace the party's own while not empty (the screenshot mode's sample party).
   json party_preview = json::array();
 
