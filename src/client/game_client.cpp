@@ -11,9 +11,13 @@
 #include "client/game_shot.h"
 #include "client/gfx.h"
 #include "client/hud/hud.h"
+#include "client/panels/character_panel.h"
+#include "client/panels/character_preview.h"
 #include "client/panels/craft_panel.h"
 #include "client/panels/inventory_panel.h"
 #include "client/panels/shop_panel.h"
+#include "client/panels/smith_panel.h"
+#include "client/panels/stash_panel.h"
 #include "client/panels/stable_panel.h"
 #include "client/panels/tailor_panel.h"
 #include "client/panels/quest_log_panel.h"
@@ -150,13 +154,32 @@ bool GameClient::start(std::string* error) {
   hud_->add_panel("shop", shop_);
   shop_->connect(*game_);
   shop_->subscribe(game_->events());
+  smith_ = ui.root().add<SmithPanel>();
+  hud_->add_panel("smith", smith_);
+  smith_->connect(*game_);
+  smith_->subscribe(game_->events());
+  smith_->crafting = [this] { hud_->toggle_panel("craft"); };
+  stash_ = ui.root().add<StashPanel>();
+  hud_->add_panel("stash", stash_);
+  stash_->connect(*game_);
+  stash_->subscribe(game_->events());
+  character_ = ui.root().add<CharacterPanel>();
+  hud_->add_panel("character", character_);
+  character_->connect(*game_);
+  character_->subscribe(game_->events());
+  character_->bag = [this] { hud_->toggle_inventory(); };
+  character_->socket_target = [this](int64_t id) { bag_->set_socket_target(id); };
+  hud_->character_state = [this](const json& me, const json& cards, const json& gear) {
+    character_->set_state(me, cards);
+    character_->set_gear(gear);
+  };
   add_panel<StablePanel>(ui, *hud_, *game_, "stable");
   add_panel<TailorPanel>(ui, *hud_, *game_, "tailor");
   add_panel<QuestLogPanel>(ui, *hud_, *game_, "questlog");
   add_panel<BestiaryPanel>(ui, *hud_, *game_, "bestiary");
   // An NPC's panel takes the place of the bag.
   for (EventType t : {EventType::smith, EventType::shop, EventType::stable, EventType::house,
-                      EventType::trainer, EventType::tailor})
+                      EventType::trainer, EventType::tailor, EventType::stash})
     game_->events().on(t, [this](const json&) { bag_->close(); });
 
   net_ = std::make_unique<NetClient>();
@@ -171,6 +194,9 @@ bool GameClient::start(std::string* error) {
     craft_->set_class(game_->my_cls);
     bag_->set_class(game_->my_cls);
     shop_->set_class(game_->my_cls);
+    const json& look = get_field(data, "look");
+    character_->set_hero(game_->my_name, game_->my_cls, game_->my_sec,
+                         int(get_int(look, "cape", 0)), get_bool(look, "helm", true));
     hud_->show(true);
   };
   hooks.stop_game = [this] {
@@ -185,6 +211,7 @@ bool GameClient::start(std::string* error) {
                                       LoginFlow::Options{url, DOWNLOAD_PAGE});
   screen_ = std::make_unique<LoginScreen>(ui, *flow_);
   preview_ = std::make_unique<LoginPreview>();
+  hero_preview_ = std::make_unique<CharacterPreview>();
   flow_->build(false);
 
   // 3. The saved graphics level; 4. the calmed world, unless a screenshot wants it moving.
@@ -287,6 +314,10 @@ void GameClient::frame_update(const FrameInfo& f) {
     preview_->show(flow_->view().preview);
     preview_->update(f.dt);
   }
+  if (character_ && character_->visible()) {
+    hero_preview_->show(character_->figure());
+    hero_preview_->update(f.dt);
+  }
   if (shot_) {
     shot_->update(f.dt);
     if (shot_->failed()) {
@@ -319,6 +350,9 @@ void GameClient::frame_render(const FrameInfo& f) {
     preview_->render(*renderer_);
     screen_->set_preview_picture(preview_->texture(), LoginPreview::WIDTH, LoginPreview::HEIGHT);
   }
+  if (character_ && character_->visible() && hero_preview_->render(*renderer_))
+    character_->set_preview_texture(hero_preview_->texture(), CharacterPreview::WIDTH,
+                                    CharacterPreview::HEIGHT);
   if (backdrop_countdown_ == 0 && !game_->playing) {
     capture_backdrop(f.width, f.height);
     backdrop_countdown_ = -1;
@@ -357,6 +391,10 @@ void GameClient::shutdown() {
   craft_ = nullptr;
   bag_ = nullptr;
   shop_ = nullptr;
+  smith_ = nullptr;
+  stash_ = nullptr;
+  character_ = nullptr;
+  hero_preview_.reset();
   preview_.reset();
   game_.reset();
   world_.reset();

@@ -628,6 +628,15 @@ bool Hud::inventory_open() const {
   return it != panels_.end() && it->second->visible();
 }
 
+void Hud::close_stash() {
+  auto it = panels_.find("stash");
+  if (it != panels_.end()) it->second->hide();
+}
+
+void Hud::update_character(const json& me, const json& cards, const json& gear) {
+  if (character_state) character_state(me, cards, gear);
+}
+
 std::string Hud::describe() const {
   auto quoted = [](const std::string& t) {
     std::string out = "\"";

@@ -132,6 +132,8 @@ class Hud : public GameHud {
   void toggle_inventory() override;
   bool character_open() const override;
   bool inventory_open() const override;
+  void close_stash() override;
+  void update_character(const json& me, const json& cards, const json& gear) override;
   glm::vec2 joystick() const override;
   float alt_lever() const override;
 
@@ -147,6 +149,8 @@ class Hud : public GameHud {
   // screen. The HUD does not own them.
   void add_panel(const std::string& key, ui::Widget* panel);
   bool toggle_panel(const std::string& key);
+  // Where the character panel takes the own record, the cards and the gear look from.
+  std::function<void(const json& me, const json& cards, const json& gear)> character_state;
   // The panel registered under this key, or null.
   ui::Widget* panel(const std::string& key) const;
   // Rows that replace the party's own while not empty (the screenshot mode's sample party).
