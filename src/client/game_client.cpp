@@ -209,6 +209,7 @@ bool GameClient::start(std::string* error) {
   const std::string url = args_.get("--url", WZ_DEFAULT_SERVER);
   flow_ = std::make_unique<LoginFlow>(*bridge_, layer_->timers(), *settings_, std::move(hooks),
                                       LoginFlow::Options{url, DOWNLOAD_PAGE});
+  flow_->subscribe(game_->events());
   screen_ = std::make_unique<LoginScreen>(ui, *flow_);
   preview_ = std::make_unique<LoginPreview>();
   hero_preview_ = std::make_unique<CharacterPreview>();
@@ -270,10 +271,7 @@ void GameClient::connect_signals() {
   net_->connection_failed.connect([this] { flow_->on_connection_failed(); });
   net_->disconnected.connect([this] { flow_->on_disconnected(); });
   net_->welcomed.connect([this](int64_t id, const json& data) { flow_->on_welcomed(id, data); });
-  net_->event_received.connect([this](const json& e) {
-    flow_->on_event(e);
-    game_->on_event(e);
-  });
+  net_->event_received.connect([this](const json& e) { game_->on_event(e); });
   net_->snapshot_received.connect([this](const json& s) { game_->on_snapshot(s); });
 }
 

@@ -25,6 +25,9 @@ static std::vector<InputActionDef> build_actions() {
   a.push_back({"fly_down", {"X"}, {}, {{"lefttrigger", +1}}});
   a.push_back({"questlog", {"J"}, {"start"}, {}});
   a.push_back({"chat", {"Return"}, {}, {}});
+  // The chat log's scroll-back; a pad pages back with one button that wraps to the newest.
+  a.push_back({"chat_older", {"PageUp"}, {"dpleft"}, {}});
+  a.push_back({"chat_newer", {"PageDown"}, {}, {}});
   a.push_back({"inventory", {"I", "B"}, {"back"}, {}});
   a.push_back({"character", {"C"}, {}, {}});
   return a;

@@ -77,7 +77,7 @@ BestiaryPanel::BestiaryPanel() : PanelWindow("bestiary_panel", WIDTH, 10.0f) {
 }
 
 void BestiaryPanel::subscribe(EventBus& bus) {
-  bus.on(EventType::inv, [this](const json& e) { set_cards(get_field(e, "cards")); });
+  bus.on<EventType::inv>([this](auto e) { set_cards(e.list(EventKey::cards)); });
 }
 
 void BestiaryPanel::set_cards(const json& cards) {

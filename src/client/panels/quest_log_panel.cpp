@@ -68,8 +68,8 @@ QuestLogPanel::QuestLogPanel() : PanelWindow("questlog_panel", WIDTH, 12.0f) {
 }
 
 void QuestLogPanel::subscribe(EventBus& bus) {
-  bus.on(EventType::inv,
-         [this](const json& e) { set_daily(get_field(e, "daily"), get_field(e, "weekly")); });
+  namespace k = EventKey;
+  bus.on<EventType::inv>([this](auto e) { set_daily(e.map(k::daily), e.map(k::weekly)); });
 }
 
 void QuestLogPanel::connect(Game& game) {

@@ -57,20 +57,22 @@ StablePanel::StablePanel() : PanelWindow("stable_panel", WIDTH, 12.0f) {
 }
 
 void StablePanel::subscribe(EventBus& bus) {
-  bus.on(EventType::stable, [this](const json& e) {
-    open_horse(get_bool(e, "owned"), get_int(e, "price", GameData::MOUNT_PRICE),
-               get_int(e, "gold", 0), get_bool(e, "level_ok"));
+  using E = EventType;
+  namespace k = EventKey;
+  bus.on<E::stable>([this](auto e) {
+    open_horse(e.boolean(k::owned), e.integer(k::price, GameData::MOUNT_PRICE), e.integer(k::gold),
+               e.boolean(k::level_ok));
   });
-  bus.on(EventType::house, [this](const json& e) {
-    open_house(get_int(e, "price", GameData::HOME_PRICE), get_int(e, "gold", 0),
-               get_bool(e, "level_ok"));
+  bus.on<E::house>([this](auto e) {
+    open_house(e.integer(k::price, GameData::HOME_PRICE), e.integer(k::gold),
+               e.boolean(k::level_ok));
   });
-  bus.on(EventType::trainer, [this](const json& e) {
-    open_trainer(e, game_ ? std::string_view(game_->my_cls) : "warrior",
+  bus.on<E::trainer>([this](auto e) {
+    open_trainer(e.record(), game_ ? std::string_view(game_->my_cls) : "warrior",
                  game_ ? std::string_view(game_->my_sec) : "");
   });
   // A new skill closes the dialog; the fresh offer that follows opens it with the places.
-  bus.on(EventType::learned, [this](const json&) { close(); });
+  bus.on<E::learned>([this](auto) { close(); });
 }
 
 void StablePanel::connect(Game& game) {
@@ -198,10 +200,12 @@ StablePanel::Offer StablePanel::trainer_offer(const json& e, std::string_view cl
   const GameData::HeroClass* hero_class = GameData::find_class(cls);
   const std::string class_name(hero_class ? hero_class->name : cls);
 
-  const std::string skill = get_text(e, "skill");
+  namespace k = EventKey;
+  const EventOf<EventType::trainer> t(e);
+  const std::string skill = t.text(k::skill);
   if (const GameData::Skill* s = GameData::find_skill(skill); s && !skill.empty()) {
-    const int64_t lvl = get_int(e, "lvl", 0), price = get_int(e, "price", 0);
-    const int64_t level = get_int(e, "level", 1), gold = get_int(e, "gold", 0);
+    const int64_t lvl = t.integer(k::lvl), price = t.integer(k::price);
+    const int64_t level = t.integer(k::level, 1), gold = t.integer(k::gold);
     std::string p = "\"" + std::string(s->name) + "\" (" + class_name + ")\n" +
                     GameData::skill_desc(skill) + "\n";
     if (level < lvl)
@@ -219,11 +223,11 @@ StablePanel::Offer StablePanel::trainer_offer(const json& e, std::string_view cl
   }
 
   const std::vector<std::string_view> base = GameData::skill_bar(cls, sec);
-  const json& swaps = get_field(e, "swaps");
+  const json& swaps = t.map(k::swaps);
   const std::vector<std::string_view> bar =
       GameData::skill_bar(cls, sec, swaps.is_object() ? swaps : json::object());
   const size_t slots = std::min(base.size(), bar.size());
-  const json& learned = get_field(e, "learned");
+  const json& learned = t.list(k::learned);
   if (learned.is_array()) {
     for (const json& k : learned) {
       const std::string key = k.is_string() ? k.get<std::string>() : "";

@@ -73,11 +73,13 @@ TailorPanel::TailorPanel() : PanelWindow("tailor_panel", WIDTH, 12.0f) {
 }
 
 void TailorPanel::subscribe(EventBus& bus) {
-  bus.on(EventType::tailor, [this](const json& e) {
-    open_look(int(std::clamp<int64_t>(get_int(e, "cape", 0), 0, 99)), get_bool(e, "helm", true),
-              get_int(e, "gold", 0));
+  using E = EventType;
+  namespace k = EventKey;
+  bus.on<E::tailor>([this](auto e) {
+    open_look(int(std::clamp<int64_t>(e.integer(k::cape), 0, CAPES - 1)), e.boolean(k::helm, true),
+              e.integer(k::gold));
   });
-  bus.on(EventType::inv, [this](const json& e) { set_gold(get_int(e, "gold", gold_)); });
+  bus.on<E::inv>([this](auto e) { set_gold(e.integer(k::gold, gold_)); });
 }
 
 void TailorPanel::connect(Game& game) {
