@@ -91,7 +91,7 @@ struct CraftScroll : client_test::PanelFixture<CraftPanel> {
 };
 
 TEST_F(CraftScroll, AFingerDragOverARecipeScrollsWithoutPressingAndTheStickScrollsAroundFocus) {
-  bus.dispatch({{"t", "smith"}});
+  hud.toggle_panel("craft");
   ui.layout();
   ASSERT_TRUE(panel->visible());
   auto* list = dynamic_cast<ui::Scroll*>(panel->recipe_button(0)->parent()->parent());

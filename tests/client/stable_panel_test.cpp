@@ -205,9 +205,11 @@ TEST_F(StablePanelFixture, TheTrainerDialogLearnsThenPlacesAndEveryOpeningReplac
   ASSERT_TRUE(panel->visible());
   ASSERT_EQ(panel->choice_buttons().size(), 3u);
   EXPECT_EQ(ui.focus(), panel->choice_buttons()[0]);
-  // The D-pad walks the grid of two columns: right, then down to the third place.
+  // The D-pad walks the grid of two columns: right, back left, then down to the third place.
   EXPECT_TRUE(key("Right"));
   EXPECT_EQ(ui.focus(), panel->choice_buttons()[1]);
+  EXPECT_TRUE(key("Left"));
+  EXPECT_EQ(ui.focus(), panel->choice_buttons()[0]);
   EXPECT_TRUE(key("Down"));
   EXPECT_EQ(ui.focus(), panel->choice_buttons()[2]);
   EXPECT_TRUE(key("Return"));
