@@ -740,7 +740,25 @@ void Ui::update(float dt) {
       navigate(nav_action_, repeat);
     }
   }
+  if (input_ && focus_) {
+    const float v = input_->strength("ui_scroll_down") - input_->strength("ui_scroll_up");
+    if (v != 0.0f)
+      if (ui::Scroll* s = stick_scroll()) s->scroll_to(s->scroll_y() + v * STICK_SCROLL_SPEED * dt);
+  }
   update_text_input();
+}
+
+ui::Scroll* Ui::stick_scroll() const {
+  for (Widget* a = focus_; a; a = a->parent_)
+    if (auto* s = dynamic_cast<ui::Scroll*>(a); s && s->max_scroll() > 0) return s;
+  std::function<ui::Scroll*(Widget&)> find = [&](Widget& w) -> ui::Scroll* {
+    if (!w.visible_) return nullptr;
+    if (auto* s = dynamic_cast<ui::Scroll*>(&w); s && s->max_scroll() > 0) return s;
+    for (auto& c : w.children_)
+      if (ui::Scroll* s = find(*c)) return s;
+    return nullptr;
+  };
+  return find(*scope_of(focus_));
 }
 
 }  // namespace wz

@@ -26,6 +26,9 @@ namespace wz {
 class Canvas;
 class Input;
 struct InputEvent;
+namespace ui {
+class Scroll;
+}  // namespace ui
 
 class Ui {
  public:
@@ -33,6 +36,8 @@ class Ui {
   static constexpr float DRAG_THRESHOLD = 8.0f;  // UI units before a press becomes a drag
   static constexpr float NAV_REPEAT_DELAY = 0.45f;
   static constexpr float NAV_REPEAT_EVERY = 0.12f;
+  // Points per second the right stick scrolls a list at full throw.
+  static constexpr float STICK_SCROLL_SPEED = 900.0f;
 
   // The input is used for repeating pad navigation while held (optional).
   explicit Ui(Font& font, Input* input = nullptr);
@@ -122,6 +127,9 @@ class Ui {
   bool handle_actions(const InputEvent& a);
   bool navigate(const std::string& action, const InputEvent& a);
   ui::Widget* scope_of(ui::Widget* w) const;
+  // The list the right stick scrolls: the one around the focus, else the first one that can
+  // scroll in the focused window.
+  ui::Scroll* stick_scroll() const;
   ui::Widget* tooltip_target() const;
   void layout_tree(ui::Widget& w, glm::vec2 offset, float scale, const Rect& clip, bool clipped);
   void draw_tree(ui::Widget& w, Canvas& canvas, bool as_picture = true);

@@ -663,6 +663,11 @@ void Hud::add_panel(const std::string& key, ui::Widget* panel) {
   window_top_[panel] = -1.0f;
 }
 
+ui::Widget* Hud::panel(const std::string& key) const {
+  auto it = panels_.find(key);
+  return it == panels_.end() ? nullptr : it->second;
+}
+
 bool Hud::toggle_panel(const std::string& key) {
   auto it = panels_.find(key);
   if (it == panels_.end()) return false;

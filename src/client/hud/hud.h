@@ -170,6 +170,8 @@ class Hud : public GameHud {
   bool toggle_panel(const std::string& key);
   // Where the character panel takes the own record, the cards and the gear look from.
   std::function<void(const json& me, const json& cards, const json& gear)> character_state;
+  // The panel registered under this key, or null.
+  ui::Widget* panel(const std::string& key) const;
   // Rows that replace the party's own while not empty (the screenshot mode's sample party).
   json party_preview = json::array();
 
