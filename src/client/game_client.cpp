@@ -119,6 +119,8 @@ bool GameClient::start(std::string* error) {
   if (!renderer_->init(error)) return false;
   layer_ = std::make_unique<Layer2d>();
   if (!layer_->init("", error)) return false;
+  // What stands still in the interface is shown from pictures: few triangles per frame.
+  layer_->ui().set_pictures(true);
   audio_ = std::make_unique<Audio>();
   if (!audio_->open()) log_line("[client] no sound device: playing silently");
 

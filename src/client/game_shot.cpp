@@ -162,6 +162,7 @@ bool ShotPlan::from_args(const Args& args, ShotPlan& plan, std::string* error) {
   plan.pmenu = args.has("--pmenu");
   plan.options = args.has("--options");
   plan.party = args.has("--party");
+  plan.chat = args.has("--chat");
   plan.craft = args.has("--craft");
   plan.inv = args.has("--inv");
   plan.shop = args.has("--shop");
@@ -372,6 +373,22 @@ void GameShot::plan_steps() {
   if (plan_.pmenu) {
     steps_.push_back([&g] {
       if (!g.players.empty()) g.open_player_menu(g.players.begin()->first);
+      return 0.0;
+    });
+  }
+  if (plan_.chat && hud_) {
+    steps_.push_back([this] {
+      static const char* const LINES[][2] = {
+          {"", "Brina hat Lindquell betreten."},
+          {"Brina", "Moin! Wer kommt mit zur Krypta?"},
+          {"Torvald", "Ich, sobald ich meine Tränke habe."},
+          {"", "Tagesaufgabe erfüllt: Fünf Raubfüchse."},
+          {"Brina", "Treffpunkt am Brunnen, in fünf Minuten."},
+      };
+      for (int i = 0; i < 24; ++i) {
+        const auto& l = LINES[i % 5];
+        hud_->add_chat(l[0], std::string(l[1]) + " (" + std::to_string(i + 1) + ")", i % 5 == 2);
+      }
       return 0.0;
     });
   }

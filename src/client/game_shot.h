@@ -36,6 +36,7 @@ struct ShotPlan {
   int gfx_level = 2;
   bool dungeon = false, chest = false, open = false;
   bool fly = false, mount = false, home = false, house = false, pmenu = false;
+  bool chat = false;  // sample chat lines, to look at the log and its scroll-back
   bool options = false, party = false, craft = false, inv = false, shop = false, smith = false,
        character = false, stash = false;
   bool tailor = false, trainer = false, questlog = false, bestiary = false;
