@@ -359,7 +359,7 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
 // everything, as a complete snapshot does. The rows were listed by the caller (delta_heroes_,
 // delta_mobs_); everything is copied into the one message, small as it is.
 void ServerWorld::_send_delta(Hero& p, double t) {
-  SnapHistory::State& next = p.snaps.start_next();
+  SnapHistory::State& next = p.snaps.start_next(transport_.snapshot_waiting(p.id));
   const SnapHistory::State* base = p.snaps.base();
   WireWriter& w = *snap_writer_;
   const std::string_view store = round_->bytes;

@@ -27,17 +27,25 @@ const SnapHistory::State* SnapHistory::base() const {
   return &b;
 }
 
-SnapHistory::State& SnapHistory::start_next() {
-  // A free place, else the oldest state that is not the base.
+SnapHistory::State& SnapHistory::start_next(bool replacing) {
   State* slot = nullptr;
-  for (size_t i = 0; i < states_.size(); ++i) {
-    State& s = states_[i];
-    if (int(i) == base_ && s.number != 0) continue;
-    if (s.number == 0) {
-      slot = &s;
-      break;
+  if (replacing)
+    for (size_t i = 0; i < states_.size(); ++i)
+      if (int(i) != base_ && states_[i].number != 0 && states_[i].number == next_ - 1) {
+        slot = &states_[i];
+        --next_;
+      }
+  // Else a free place, else the oldest state that is not the base.
+  if (!slot) {
+    for (size_t i = 0; i < states_.size(); ++i) {
+      State& s = states_[i];
+      if (int(i) == base_ && s.number != 0) continue;
+      if (s.number == 0) {
+        slot = &s;
+        break;
+      }
+      if (!slot || s.number < slot->number) slot = &s;
     }
-    if (!slot || s.number < slot->number) slot = &s;
   }
   slot->number = next_++;
   if (next_ == 0) next_ = 1;  // after four billion snapshots

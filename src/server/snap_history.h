@@ -37,7 +37,10 @@ class SnapHistory {
   // A state to fill for the snapshot about to be sent, with its number set; it is kept until
   // a later acknowledgement passes it. Call base() after it: how far back a base may lie
   // depends on the new number.
-  State& start_next();
+  // `replacing`: the last snapshot never left (the new one replaces it on the way), so the new
+  // one takes its place and number; numbers then count what the client can receive, and a base
+  // is not taken for too old while a slow connection skips snapshots.
+  State& start_next(bool replacing = false);
   // The state the snapshot just started is written against; nullptr for a complete one.
   const State* base() const;
   // Forgets everything but the mode (the client starts again from a complete snapshot).
