@@ -30,6 +30,7 @@ class Gfx;
 class Game;
 class GameShot;
 class Hud;
+class Comfort;
 class CraftPanel;
 class InventoryPanel;
 class ShopPanel;
@@ -69,6 +70,7 @@ class GameClient {
   Renderer& renderer() { return *renderer_; }
   // The sounds, their volumes (the options' sliders) and the master switch.
   Sfx& sfx() { return *sfx_; }
+  Comfort& comfort() { return *comfort_; }
 
  private:
   struct NetBridge;
@@ -103,6 +105,7 @@ class GameClient {
   std::unique_ptr<LoginPreview> preview_;
   std::unique_ptr<GameShot> shot_;
   std::unique_ptr<Hud> hud_;
+  std::unique_ptr<Comfort> comfort_;
   // Owned by the interface's tree; the HUD removes them.
   CraftPanel* craft_ = nullptr;
   InventoryPanel* bag_ = nullptr;

@@ -270,10 +270,11 @@ void Game::pad_hints() {
 
 void Game::camera_input(double dt) {
   if (!input_ || (hud_ && hud_->typing())) return;
-  const glm::vec2 look = input_->vector("cam_left", "cam_right", "cam_up", "cam_down");
+  const glm::vec2 look =
+      input_->vector("cam_left", "cam_right", "cam_up", "cam_down") * cam_sensitivity;
+  const float up = cam_invert ? -look.y : look.y;
   cam_yaw -= look.x * CAM_YAW_RATE * float(dt);
-  cam_pitch =
-      std::clamp(cam_pitch + look.y * CAM_PITCH_RATE * float(dt), CAM_PITCH_MIN, CAM_PITCH_MAX);
+  cam_pitch = std::clamp(cam_pitch + up * CAM_PITCH_RATE * float(dt), CAM_PITCH_MIN, CAM_PITCH_MAX);
 }
 
 bool Game::movement_blocked() const {

@@ -37,7 +37,8 @@ struct ShotPlan {
   bool dungeon = false, chest = false, open = false;
   bool fly = false, mount = false, home = false, house = false, pmenu = false;
   bool options = false, party = false, craft = false, inv = false, shop = false;
-  std::string keys;  // the input script
+  std::string keys;   // the input script
+  std::string panel;  // a HUD window to open by its key ("menu", "controls", "inventory", ...)
   double timeout = 90.0;
 
   // From the user arguments; false with the reason when --shot has no path.

@@ -16,7 +16,7 @@ struct ClientRun {
 // The client program with these arguments, a private data folder (XDG_DATA_HOME = home) and
 // no display, sound or developer switches of the caller's own; killed after the timeout.
 ClientRun run_client(const std::vector<std::string>& args, const std::string& home,
-                     double timeout_seconds = 120.0);
+                     double timeout_seconds = 120.0, const std::string& binary = WZ_BINARY);
 // Whether the program under test has the game client (asked once).
 bool client_built();
 
