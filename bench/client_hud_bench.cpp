@@ -7,6 +7,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -114,6 +115,15 @@ struct Scene2d {
                                  hud->covered_rects())
                    .size());
     state.counters["triangles"] = double(canvas.indices().size() / 3);
+    // The pixels the triangles cover, counted with overlaps: what a software renderer fills.
+    double area = 0.0;
+    const auto& v = canvas.vertices();
+    const auto& idx = canvas.indices();
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+      const CanvasVertex &a = v[idx[i]], &b = v[idx[i + 1]], &c = v[idx[i + 2]];
+      area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
+    }
+    state.counters["fill_mpx"] = area / 1e6;
   }
 };
 

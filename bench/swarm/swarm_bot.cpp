@@ -1,5 +1,6 @@
 #include "swarm/swarm_bot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -86,8 +87,35 @@ void SwarmBot::close() {
   phase_ = Phase::gone;
 }
 
+std::array<uint64_t, SwarmCounters::GAP_STEPS> gap_counts(const SwarmCounters& c) {
+  std::array<uint64_t, SwarmCounters::GAP_STEPS> out{};
+  for (size_t i = 0; i < out.size(); ++i) out[i] = c.gaps[i].load(std::memory_order_relaxed);
+  return out;
+}
+
+double gap_quantile(const std::array<uint64_t, SwarmCounters::GAP_STEPS>& before,
+                    const std::array<uint64_t, SwarmCounters::GAP_STEPS>& after, double q) {
+  uint64_t total = 0;
+  for (size_t i = 0; i < after.size(); ++i) total += after[i] - before[i];
+  if (total == 0) return 0.0;
+  const uint64_t rank = std::max<uint64_t>(1, uint64_t(std::ceil(q * double(total))));
+  uint64_t seen = 0;
+  for (size_t i = 0; i < after.size(); ++i) {
+    seen += after[i] - before[i];
+    if (seen >= rank) return double(i + 1);
+  }
+  return double(after.size());
+}
+
 void SwarmBot::on_snapshot(std::string_view bytes) {
   SnapshotView v;
+  const auto now = std::chrono::steady_clock::now();
+  if (last_snapshot_.time_since_epoch().count() != 0) {
+    const double ms = std::chrono::duration<double, std::milli>(now - last_snapshot_).count();
+    const size_t step = std::min(SwarmCounters::GAP_STEPS - 1, size_t(std::max(0.0, ms)));
+    count_.gaps[step].fetch_add(1, std::memory_order_relaxed);
+  }
+  last_snapshot_ = now;
   ++count_.snapshots;
   count_.snapshot_bytes += bytes.size();
   if (!scan_snapshot(bytes, pos_.x, pos_.z, v)) {

@@ -3,7 +3,9 @@
 // joins with its own name, walks to a home region (through the gates, like a player), wanders
 // there at walking pace with pauses, fights the nearest monster now and then, and chats rarely.
 // Snapshots are read from their bytes (snapshot_scan.h), never built as JSON.
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,7 +32,16 @@ struct SwarmCounters {
   N snapshots{0}, snapshot_bytes{0}, bad_snapshots{0};
   N moves{0}, skills{0}, chats{0}, corrections{0};
   N heroes_seen{0};  // sum of hero rows over all snapshots
+  // Time between one player's snapshots, in 1 ms steps up to a second (longer ones in the last).
+  static constexpr size_t GAP_STEPS = 1000;
+  std::array<N, GAP_STEPS> gaps{};
 };
+
+// The gaps counted so far, to take differences of.
+std::array<uint64_t, SwarmCounters::GAP_STEPS> gap_counts(const SwarmCounters& c);
+// The q-quantile in ms of the gaps counted between `before` and `after` (0 when none).
+double gap_quantile(const std::array<uint64_t, SwarmCounters::GAP_STEPS>& before,
+                    const std::array<uint64_t, SwarmCounters::GAP_STEPS>& after, double q);
 
 class SwarmBot {
  public:
@@ -69,6 +80,7 @@ class SwarmBot {
   Vec2 mob_pos_;
   double mob_dist2_ = 0.0;
   bool left_on_purpose_ = false;
+  std::chrono::steady_clock::time_point last_snapshot_{};
 };
 
 }  // namespace wz::swarm

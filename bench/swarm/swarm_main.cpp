@@ -93,6 +93,11 @@ struct Phase {
   int heroes_min = 1 << 30, heroes_max = 0;
   int heroes0 = 0;  // heroes and the items they held when the phase began
   int64_t items0 = 0, ground0 = 0;
+  // Tick start to start and the main thread's shares, per period.
+  std::vector<double> interval_medians, busy, in_ticks, reading, sending, kb_per_player;
+  double interval_p99_worst = 0.0, interval_max = 0.0;
+  int64_t skipped = 0, intervals_late = 0;
+  std::array<uint64_t, SwarmCounters::GAP_STEPS> gaps0{};
 };
 
 // One thread with its own loop and a share of the bots: a single loop cannot read the
@@ -186,6 +191,7 @@ int main(int argc, char** argv) {
   bool have_status = false;
   bool server_gone = false;
   uint64_t last_snaps = 0;
+  std::array<uint64_t, SwarmCounters::GAP_STEPS> last_gaps{};
   double last_report = 0.0;
   ProcSample last_cpu = empty;
 
@@ -224,8 +230,18 @@ int main(int argc, char** argv) {
     last_snaps = count.snapshots.load();
     last_report = t;
     last_cpu = p;
+    const auto gaps = gap_counts(count);
+    const double gap_p99 = gap_quantile(last_gaps, gaps, 0.99);
+    last_gaps = gaps;
     const double per_hero =
         s.heroes > 0 ? double(p.rss_bytes - empty.rss_bytes) / s.heroes / 1024.0 : 0.0;
+    std::printf(
+        "[swarm] %3.0f s: tick start to start ms median %.1f p99 %.1f max %.1f, %" PRId64
+        " skipped; main thread busy %.0f %% (ticks %.0f %%, reading %.0f %%, sending %.0f %%); "
+        "%.1f kB/s to each player; a player's snapshot gaps p99 %.0f ms\n",
+        t, s.interval_median, s.interval_p99, s.interval_max, s.period_skipped, s.busy, s.in_ticks,
+        s.reading, s.sending, s.heroes > 0 ? s.megabytes_per_second * 1e3 / s.heroes : 0.0,
+        gap_p99);
     std::printf(
         "[swarm] %3.0f s: heroes %d, monsters awake %d of %d; tick ms median %.2f p99 %.2f max "
         "%.2f (processor time %.2f / %.2f / %.2f); snapshots/s %.0f sent, %.0f received; "
@@ -258,6 +274,7 @@ int main(int argc, char** argv) {
         phase.heroes0 = s.heroes;
         phase.items0 = s.items;
         phase.ground0 = s.ground_items;
+        phase.gaps0 = gap_counts(count);
       } else if (phase.started) {
         phase.tick_medians.push_back(s.tick_median);
         phase.snap_medians.push_back(double(s.snap_median));
@@ -274,6 +291,16 @@ int main(int argc, char** argv) {
         phase.snap_max = std::max(phase.snap_max, s.snap_max);
         phase.heroes_min = std::min(phase.heroes_min, s.heroes);
         phase.heroes_max = std::max(phase.heroes_max, s.heroes);
+        phase.interval_medians.push_back(s.interval_median);
+        phase.interval_p99_worst = std::max(phase.interval_p99_worst, s.interval_p99);
+        phase.interval_max = std::max(phase.interval_max, s.interval_max);
+        phase.intervals_late += s.intervals_late;
+        phase.skipped += s.period_skipped;
+        phase.busy.push_back(s.busy);
+        phase.in_ticks.push_back(s.in_ticks);
+        phase.reading.push_back(s.reading);
+        phase.sending.push_back(s.sending);
+        if (s.heroes > 0) phase.kb_per_player.push_back(s.megabytes_per_second * 1e3 / s.heroes);
       }
       print_report(s, t);
     }
@@ -334,6 +361,18 @@ int main(int argc, char** argv) {
         phase.cpu_p99_worst, phase.cpu_max, last.run_tick_p99, median(phase.snaps_per_s),
         median(phase.messages_per_s), median(phase.mb_per_s), median(phase.snap_medians),
         phase.snap_max, cpu, double(at_end.rss_bytes) / 1e6, per_hero);
+    const auto gaps = gap_counts(count);
+    std::printf(
+        "[swarm] steady: tick start to start ms median %.1f, worst period p99 %.1f, max %.1f, "
+        "%" PRId64 " over 60 ms; %" PRId64
+        " ticks skipped; main thread busy median %.0f %% (ticks %.0f %%, reading %.0f %%, "
+        "sending %.0f %%); %.1f kB/s to each player (median of periods); a player's snapshot "
+        "gaps median %.0f ms, p99 %.0f ms, max %.0f ms\n",
+        median(phase.interval_medians), phase.interval_p99_worst, phase.interval_max,
+        phase.intervals_late, phase.skipped, median(phase.busy), median(phase.in_ticks),
+        median(phase.reading), median(phase.sending), median(phase.kb_per_player),
+        gap_quantile(phase.gaps0, gaps, 0.5), gap_quantile(phase.gaps0, gaps, 0.99),
+        gap_quantile(phase.gaps0, gaps, 1.0));
     // Heroes gather items as they play, and every item is a record of its own: memory per hero
     // is given with the items they held.
     auto kb_per_hero = [&](const ProcSample& p, int n) {

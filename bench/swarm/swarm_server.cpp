@@ -23,7 +23,7 @@ bool parse_status_line(const std::string& line, ServerStatusLine& o) {
   const size_t at = line.find("[server] status: ");
   if (at == std::string::npos) return false;
   long long ticks, over, period_skipped, run_ticks, run_over, skipped, snaps, snap_med, snap_max,
-      run_snaps, run_snap_max, refused, dropped, items = 0, ground = 0;
+      run_snaps, run_snap_max, refused, dropped, items = 0, ground = 0, late = 0;
   const int n = std::sscanf(
       line.c_str() + at,
       "[server] status: %d heroes, %d of %d monsters awake, %d connections; tick ms median %lf "
@@ -33,16 +33,20 @@ bool parse_status_line(const std::string& line, ServerStatusLine& o) {
       "%lld over 25 ms, %lld skipped); snapshots %lld, bytes median %lld max %lld; run: %lld "
       "snapshots, bytes mean %lf max %lld; refused %lld, dropped %lld, %lf snapshots/s, %lf "
       "messages/s, %lf MB/s out; tick cpu ms median %lf p99 %lf max %lf; items held %lld, on the "
-      "ground %lld",
+      "ground %lld; tick start to start ms median %lf p99 %lf max %lf (%lld over 60 ms); main "
+      "thread busy %lf %%: ticks %lf %%, reading %lf %%, sending %lf %%",
       &o.heroes, &o.awake, &o.monsters, &o.connections, &o.tick_median, &o.tick_p99, &o.tick_max,
       &ticks, &over, &period_skipped, &o.run_tick_p99, &o.run_tick_max, &run_ticks, &run_over,
       &skipped, &snaps, &snap_med, &snap_max, &run_snaps, &o.run_snap_mean, &run_snap_max, &refused,
       &dropped, &o.snaps_per_second, &o.messages_per_second, &o.megabytes_per_second, &o.cpu_median,
-      &o.cpu_p99, &o.cpu_max, &items, &ground);
+      &o.cpu_p99, &o.cpu_max, &items, &ground, &o.interval_median, &o.interval_p99, &o.interval_max,
+      &late, &o.busy, &o.in_ticks, &o.reading, &o.sending);
   if (n < 24) return false;
   o.period_skipped = period_skipped;
   o.items = n >= 30 ? items : 0;
   o.ground_items = n >= 31 ? ground : 0;
+  o.has_intervals = n >= 39;
+  o.intervals_late = n >= 35 ? late : 0;
   o.ticks = ticks;
   o.ticks_over = over;
   o.run_ticks = run_ticks;

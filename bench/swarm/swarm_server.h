@@ -25,6 +25,13 @@ struct ServerStatusLine {
   double cpu_median = 0, cpu_p99 = 0, cpu_max = 0;           // processor time of the ticks, ms
   int64_t items = 0;         // items in the bags, equipment and stashes of the heroes online
   int64_t ground_items = 0;  // their loot lying on the ground
+  // Tick start to start, this period, ms; intervals over 60 ms.
+  double interval_median = 0, interval_p99 = 0, interval_max = 0;
+  int64_t intervals_late = 0;
+  // Shares of the period's wall time on the server's main thread, percent: processor time, in
+  // ticks, reading connections and sending outside them.
+  double busy = 0, in_ticks = 0, reading = 0, sending = 0;
+  bool has_intervals = false;  // a server that prints the figures above
 };
 bool parse_status_line(const std::string& line, ServerStatusLine& out);
 

@@ -13,11 +13,11 @@ constexpr size_t MAX_REPORTED_NAMES = 32;
 
 }  // namespace
 
-void EventBus::on(EventType type, Handler fn) {
-  if (fn) handlers_[size_t(type)].push_back(std::move(fn));
+void EventBus::on(EventType type, Handler fn, When when) {
+  if (fn) handlers_[size_t(type)].push_back({std::move(fn), when});
 }
 
-bool EventBus::dispatch(const json& event) {
+bool EventBus::dispatch(const json& event, bool playing) {
   const std::string name = get_text(event, EVENT_TYPE_KEY);
   const std::optional<EventType> type = event.is_object() ? event_type(name) : std::nullopt;
   if (!type) {
@@ -29,14 +29,20 @@ bool EventBus::dispatch(const json& event) {
     }
     return false;
   }
-  const std::vector<Handler>& list = handlers_[size_t(*type)];
+  const std::vector<Entry>& list = handlers_[size_t(*type)];
   if (list.empty()) {
     if (unhandled_[size_t(*type)]++ == 0)
       log_line("[debug] client: no component handles the event \"%s\"", name.c_str());
     return false;
   }
-  for (const Handler& fn : list) fn(event);
-  return true;
+  const When now = playing ? When::playing : When::not_playing;
+  bool heard = false;
+  for (const Entry& h : list) {
+    if (h.when != When::always && h.when != now) continue;
+    h.fn(event);
+    heard = true;
+  }
+  return heard;
 }
 
 }  // namespace wz

@@ -28,22 +28,22 @@ void strike(Avatar& a, int64_t damage) {
 }  // namespace
 
 void FigureReactions::subscribe(EventBus& bus) {
-  bus.on(EventType::cast, [this](const json& e) { on_cast(e); });
-  bus.on(EventType::mhit, [this](const json& e) { on_mhit(e); });
+  bus.on<EventType::cast>([this](auto e) { on_cast(e); });
+  bus.on<EventType::mhit>([this](auto e) { on_mhit(e); });
 }
 
-void FigureReactions::on_cast(const json& e) {
-  if (Avatar* caster = view_.hero_figure(get_int(e, "src")))
-    caster->play_skill(get_text(e, "skill"));
+void FigureReactions::on_cast(const EventOf<EventType::cast>& e) {
+  namespace k = EventKey;
+  if (Avatar* caster = view_.hero_figure(e.integer(k::src))) caster->play_skill(e.text(k::skill));
   each_hit(
-      get_field(e, "hits"), [this](int64_t id) { return view_.monster_figure(id); }, strike);
+      e.list(k::hits), [this](int64_t id) { return view_.monster_figure(id); }, strike);
   each_hit(
-      get_field(e, "phits"), [this](int64_t id) { return view_.hero_figure(id); }, strike);
+      e.list(k::phits), [this](int64_t id) { return view_.hero_figure(id); }, strike);
 }
 
-void FigureReactions::on_mhit(const json& e) {
-  if (Avatar* mob = view_.monster_figure(get_int(e, "mob"))) mob->swing();
-  if (Avatar* hero = view_.hero_figure(get_int(e, "pid"))) hero->play_hit();
+void FigureReactions::on_mhit(const EventOf<EventType::mhit>& e) {
+  if (Avatar* mob = view_.monster_figure(e.integer(EventKey::mob))) mob->swing();
+  if (Avatar* hero = view_.hero_figure(e.integer(EventKey::pid))) hero->play_hit();
 }
 
 }  // namespace wz

@@ -12,8 +12,8 @@ class FigureReactions {
   explicit FigureReactions(const GameView& view) : view_(view) {}
   void subscribe(EventBus& bus);
 
-  void on_cast(const json& event);
-  void on_mhit(const json& event);
+  void on_cast(const EventOf<EventType::cast>& event);
+  void on_mhit(const EventOf<EventType::mhit>& event);
 
  private:
   const GameView& view_;

@@ -46,17 +46,6 @@ class GatherMarker;
 struct MarkerMeshes;
 struct InputEvent;
 
-// A name plate the game view hands to whoever draws the overlay.
-struct OverlayEntry {
-  glm::vec3 pos{0.0f};
-  std::string name;
-  Color color = colors::WHITE;
-  bool show_bar = false;
-  float frac = 1.0f;
-  Color bar_color = colors::WHITE;
-  bool selected = false;
-};
-
 // The calls the game view makes on its connection (the client's connection, a recorder in
 // tests).
 class GameLink {
@@ -113,6 +102,9 @@ class GameHud {
   virtual void focus_death_button() {}
   virtual void close_stash() {}
   virtual void open_chat() {}
+  // The chat log's scroll-back: the wheel at a point (true when it was over the log) and pages.
+  virtual bool chat_wheel(glm::vec2 point, float steps) { return (void)point, (void)steps, false; }
+  virtual void page_chat(int direction, bool wrap) { (void)direction, (void)wrap; }
   virtual void toggle_questlog() {}
   virtual void toggle_character() {}
   virtual void toggle_inventory() {}
@@ -436,9 +428,10 @@ class Game {
   void tick_dying(double dt);
   void play_sound(std::string_view name, const glm::vec3* at, float db) const;
   // Event reactions of the view's own (game_events.cpp).
-  void on_inv(const json& e);
-  void on_skills(const json& e, bool learned);
-  void on_song(const json& e);
+  void on_inv(const EventOf<EventType::inv>& e);
+  // After the trainer: the bar with these swaps; a `learned` skill is named in the notice.
+  void on_skills(const json& swaps, bool learned, const std::string& skill);
+  void on_song(const EventOf<EventType::song>& e);
   // Snapshot parts (game_snapshots.cpp).
   void apply_own(const json& own);
   void apply_heroes(const json& rows);

@@ -11,9 +11,13 @@
 #include "client/game_shot.h"
 #include "client/gfx.h"
 #include "client/hud/hud.h"
+#include "client/panels/character_panel.h"
+#include "client/panels/character_preview.h"
 #include "client/panels/craft_panel.h"
 #include "client/panels/inventory_panel.h"
 #include "client/panels/shop_panel.h"
+#include "client/panels/smith_panel.h"
+#include "client/panels/stash_panel.h"
 #include "client/login_flow.h"
 #include "client/login_preview.h"
 #include "client/login_screen.h"
@@ -142,8 +146,27 @@ bool GameClient::start(std::string* error) {
   hud_->add_panel("shop", shop_);
   shop_->connect(*game_);
   shop_->subscribe(game_->events());
+  smith_ = ui.root().add<SmithPanel>();
+  hud_->add_panel("smith", smith_);
+  smith_->connect(*game_);
+  smith_->subscribe(game_->events());
+  smith_->crafting = [this] { hud_->toggle_panel("craft"); };
+  stash_ = ui.root().add<StashPanel>();
+  hud_->add_panel("stash", stash_);
+  stash_->connect(*game_);
+  stash_->subscribe(game_->events());
+  character_ = ui.root().add<CharacterPanel>();
+  hud_->add_panel("character", character_);
+  character_->connect(*game_);
+  character_->subscribe(game_->events());
+  character_->bag = [this] { hud_->toggle_inventory(); };
+  character_->socket_target = [this](int64_t id) { bag_->set_socket_target(id); };
+  hud_->character_state = [this](const json& me, const json& cards, const json& gear) {
+    character_->set_state(me, cards);
+    character_->set_gear(gear);
+  };
   // An NPC's panel takes the place of the bag.
-  for (EventType t : {EventType::smith, EventType::shop})
+  for (EventType t : {EventType::smith, EventType::shop, EventType::stash})
     game_->events().on(t, [this](const json&) { bag_->close(); });
 
   net_ = std::make_unique<NetClient>();
@@ -158,6 +181,9 @@ bool GameClient::start(std::string* error) {
     craft_->set_class(game_->my_cls);
     bag_->set_class(game_->my_cls);
     shop_->set_class(game_->my_cls);
+    const json& look = get_field(data, "look");
+    character_->set_hero(game_->my_name, game_->my_cls, game_->my_sec,
+                         int(get_int(look, "cape", 0)), get_bool(look, "helm", true));
     hud_->show(true);
   };
   hooks.stop_game = [this] {
@@ -170,8 +196,10 @@ bool GameClient::start(std::string* error) {
   const std::string url = args_.get("--url", WZ_DEFAULT_SERVER);
   flow_ = std::make_unique<LoginFlow>(*bridge_, layer_->timers(), *settings_, std::move(hooks),
                                       LoginFlow::Options{url, DOWNLOAD_PAGE, args_.has("--url")});
+  flow_->subscribe(game_->events());
   screen_ = std::make_unique<LoginScreen>(ui, *flow_);
   preview_ = std::make_unique<LoginPreview>();
+  hero_preview_ = std::make_unique<CharacterPreview>();
   flow_->build(false);
   comfort_->attach(*hud_, *flow_);
 
@@ -232,10 +260,7 @@ void GameClient::connect_signals() {
   net_->connection_failed.connect([this] { flow_->on_connection_failed(); });
   net_->disconnected.connect([this] { flow_->on_disconnected(); });
   net_->welcomed.connect([this](int64_t id, const json& data) { flow_->on_welcomed(id, data); });
-  net_->event_received.connect([this](const json& e) {
-    flow_->on_event(e);
-    game_->on_event(e);
-  });
+  net_->event_received.connect([this](const json& e) { game_->on_event(e); });
   net_->snapshot_received.connect([this](const json& s) { game_->on_snapshot(s); });
 }
 
@@ -277,6 +302,10 @@ void GameClient::frame_update(const FrameInfo& f) {
     preview_->show(flow_->view().preview);
     preview_->update(f.dt);
   }
+  if (character_ && character_->visible()) {
+    hero_preview_->show(character_->figure());
+    hero_preview_->update(f.dt);
+  }
   if (shot_) {
     shot_->update(f.dt);
     if (shot_->failed()) {
@@ -309,6 +338,9 @@ void GameClient::frame_render(const FrameInfo& f) {
     preview_->render(*renderer_);
     screen_->set_preview_picture(preview_->texture(), LoginPreview::WIDTH, LoginPreview::HEIGHT);
   }
+  if (character_ && character_->visible() && hero_preview_->render(*renderer_))
+    character_->set_preview_texture(hero_preview_->texture(), CharacterPreview::WIDTH,
+                                    CharacterPreview::HEIGHT);
   if (backdrop_countdown_ == 0 && !game_->playing) {
     capture_backdrop(f.width, f.height);
     backdrop_countdown_ = -1;
@@ -349,6 +381,10 @@ void GameClient::shutdown() {
   craft_ = nullptr;
   bag_ = nullptr;
   shop_ = nullptr;
+  smith_ = nullptr;
+  stash_ = nullptr;
+  character_ = nullptr;
+  hero_preview_.reset();
   preview_.reset();
   game_.reset();
   world_.reset();

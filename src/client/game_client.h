@@ -31,9 +31,13 @@ class Game;
 class GameShot;
 class Hud;
 class Comfort;
+class CharacterPanel;
+class CharacterPreview;
 class CraftPanel;
 class InventoryPanel;
 class ShopPanel;
+class SmithPanel;
+class StashPanel;
 class WorldBuilder;
 struct FrameInfo;
 namespace gl {
@@ -110,6 +114,10 @@ class GameClient {
   CraftPanel* craft_ = nullptr;
   InventoryPanel* bag_ = nullptr;
   ShopPanel* shop_ = nullptr;
+  SmithPanel* smith_ = nullptr;
+  StashPanel* stash_ = nullptr;
+  CharacterPanel* character_ = nullptr;
+  std::unique_ptr<CharacterPreview> hero_preview_;
   std::unique_ptr<gl::Framebuffer> backdrop_;
   bool render_world_ = true;
   // Frames to draw before the still backdrop is taken (-1: none wanted).

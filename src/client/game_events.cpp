@@ -31,58 +31,58 @@ void Game::toast(const std::string& text, const Color& color) const {
 }
 
 void Game::on_event(const json& e) {
-  if (!playing || !e.is_object()) return;
-  events_.dispatch(e);
+  // The login screens hear the hero list and refusals before a hero plays; the game's own
+  // components only while one does.
+  if (e.is_object()) events_.dispatch(e, playing);
 }
 
 void Game::subscribe(EventBus& bus) {
-  bus.on(EventType::error, [this](const json& e) { toast(get_text(e, "text"), ERROR_COLOR); });
-  bus.on(EventType::inv, [this](const json& e) { on_inv(e); });
-  bus.on(EventType::zone, [this](const json& e) { set_zone(int(get_int(e, "zone", 0)), true); });
-  bus.on(EventType::dungeon, [this](const json& e) { set_dungeon(int(get_int(e, "slot", -1))); });
-  bus.on(EventType::chest, [this](const json& e) {
-    set_chest(int(get_int(e, "slot", -1)), get_bool(e, "open"), get_int(e, "gold", 0));
+  using E = EventType;
+  namespace k = EventKey;
+  bus.on<E::error>([this](auto e) { toast(e.text(k::text), ERROR_COLOR); });
+  bus.on<E::inv>([this](auto e) { on_inv(e); });
+  bus.on<E::zone>([this](auto e) { set_zone(int(e.integer(k::zone)), true); });
+  bus.on<E::dungeon>([this](auto e) { set_dungeon(int(e.integer(k::slot, -1))); });
+  bus.on<E::chest>([this](auto e) {
+    set_chest(int(e.integer(k::slot, -1)), e.boolean(k::open), e.integer(k::gold));
   });
-  bus.on(EventType::skills, [this](const json& e) { on_skills(e, false); });
-  bus.on(EventType::learned, [this](const json& e) { on_skills(e, true); });
-  bus.on(EventType::house, [this](const json& e) {
-    show_house(get_bool(e, "owned"), int(get_int(e, "price", GameData::HOME_PRICE)),
-               get_int(e, "gold", 0), get_bool(e, "level_ok"));
+  bus.on<E::skills>([this](auto e) { on_skills(e.map(k::swaps), false, ""); });
+  // A new skill comes without swaps: the class bar without any.
+  bus.on<E::learned>([this](auto e) { on_skills(json(), true, e.text(k::skill)); });
+  bus.on<E::house>([this](auto e) {
+    show_house(e.boolean(k::owned), int(e.integer(k::price, GameData::HOME_PRICE)),
+               e.integer(k::gold), e.boolean(k::level_ok));
   });
-  bus.on(EventType::look, [this](const json& e) {
-    if (me) me->set_look(int(get_int(e, "cape", 0)), get_bool(e, "helm", true));
+  bus.on<E::look>([this](auto e) {
+    if (me) me->set_look(int(e.integer(k::cape)), e.boolean(k::helm, true));
   });
-  bus.on(EventType::song, [this](const json& e) { on_song(e); });
+  bus.on<E::song>([this](auto e) { on_song(e); });
 }
 
-void Game::on_inv(const json& e) {
-  inventory = e;
-  mount_shown = get_bool(e, "mount");
+void Game::on_inv(const EventOf<EventType::inv>& e) {
+  inventory = e.record();
+  mount_shown = e.boolean(EventKey::mount);
   if (hud_) hud_->set_mount_button(mount_shown);
 }
 
-void Game::on_skills(const json& e, bool learned) {
-  // A new skill comes without swaps: the class bar without any.
-  const json& swaps = get_field(e, "swaps");
+void Game::on_skills(const json& swaps, bool learned, const std::string& skill) {
   my_swaps = swaps.is_object() ? swaps : json::object();
   skill_bar = GameData::skill_bar(my_cls, my_sec, my_swaps);
   if (hud_) hud_->set_skills(skill_bar);
   if (!learned) {
     toast("Fähigkeiten neu belegt.", SKILL_COLOR);
   } else {
-    const GameData::Skill* s = GameData::find_skill(get_text(e, "skill"));
-    toast("Neue Fähigkeit: " + std::string(s ? s->name : get_text(e, "skill")), SKILL_COLOR);
+    const GameData::Skill* s = GameData::find_skill(skill);
+    toast("Neue Fähigkeit: " + std::string(s ? s->name : skill), SKILL_COLOR);
   }
 }
 
-void Game::on_song(const json& e) {
-  if (get_text(e, "state") != "sleep") return;
-  const json& pids = get_field(e, "pids");
+void Game::on_song(const EventOf<EventType::song>& e) {
+  if (e.text(EventKey::state) != SongState::sleep) return;
   bool mine = false;
-  if (pids.is_array())
-    for (const json& p : pids) mine = mine || to_int(p) == my_id;
+  for (const json& p : e.list(EventKey::pids)) mine = mine || to_int(p) == my_id;
   if (mine) {
-    asleep_until = clock_ + get_real(e, "dur", 3.0);
+    asleep_until = clock_ + e.real(EventKey::dur, 3.0);
     toast("Du bist eingeschlafen …", SLEEP_COLOR);
   }
 }

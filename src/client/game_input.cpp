@@ -216,6 +216,12 @@ void Game::drag_camera(glm::vec2 delta) {
 
 void Game::handle_input(const SDL_Event& sdl, const InputEvent& e) {
   if (!playing) return;
+  // The chat log scrolls back while windows are open too (reading while typing a reply).
+  if (hud_ && sdl.type == SDL_MOUSEWHEEL && !e.emulated && hud_->chat_wheel(e.pos, e.wheel)) return;
+  if (hud_ && (e.pressed("chat_older") || e.pressed("chat_newer"))) {
+    hud_->page_chat(e.pressed("chat_older") ? 1 : -1, e.source == InputEvent::Source::PadButton);
+    return;
+  }
   const bool open = hud_ && hud_->dialog_open();
   if (e.pressed("chat") && !open) {
     if (hud_) hud_->open_chat();

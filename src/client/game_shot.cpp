@@ -82,6 +82,9 @@ bool ShotPlan::from_args(const Args& args, ShotPlan& plan, std::string* error) {
   plan.craft = args.has("--craft");
   plan.inv = args.has("--inv");
   plan.shop = args.has("--shop");
+  plan.smith = args.has("--smith");
+  plan.character = args.has("--char");
+  plan.stash = args.has("--stash");
   plan.keys = args.get("--keys");
   plan.panel = args.get("--panel");
   std::vector<ShotKey> keys;
@@ -227,6 +230,18 @@ void GameShot::plan_steps() {
       return 0.0;
     });
   }
+  if (plan_.smith && hud_) {
+    steps_.push_back([this] {
+      hud_->toggle_panel("smith");
+      return 0.0;
+    });
+  }
+  if (plan_.character && hud_) {
+    steps_.push_back([this] {
+      hud_->toggle_character();
+      return 0.0;
+    });
+  }
   if (plan_.craft && hud_) {
     steps_.push_back([this] {
       hud_->toggle_panel("craft");
@@ -272,6 +287,13 @@ void GameShot::plan_steps() {
     steps_.push_back([sc] {
       push_key(sc, false);
       return 0.0;
+    });
+  }
+  // The stash opens at the chest, which the key script walked to inside the home.
+  if (plan_.stash) {
+    steps_.push_back([&g] {
+      g.interact_pressed();
+      return STASH_WAIT;
     });
   }
   steps_.push_back([this, &g] {

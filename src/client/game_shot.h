@@ -36,7 +36,8 @@ struct ShotPlan {
   int gfx_level = 2;
   bool dungeon = false, chest = false, open = false;
   bool fly = false, mount = false, home = false, house = false, pmenu = false;
-  bool options = false, party = false, craft = false, inv = false, shop = false;
+  bool options = false, party = false, craft = false, inv = false, shop = false, smith = false,
+       character = false, stash = false;
   std::string keys;   // the input script
   std::string panel;  // a HUD window to open by its key ("menu", "controls", "inventory", ...)
   double timeout = 90.0;
@@ -62,6 +63,7 @@ class GameShot {
   static constexpr double FLY_WAIT = 4.0;
   static constexpr double MOUNT_WAIT = 1.0;
   static constexpr double HOME_WAIT = 2.0;
+  static constexpr double STASH_WAIT = 1.5;
 
   GameShot(ShotPlan plan, LoginFlow& flow, Game& game, Gfx& gfx);
   // The HUD the options, party and dialog steps show and describe.

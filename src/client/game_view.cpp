@@ -56,6 +56,14 @@ const Camera& GameView::camera() const {
   return game_.camera();
 }
 
+float GameView::camera_yaw() const {
+  return game_.cam_yaw;
+}
+
+Avatar* GameView::own_figure() const {
+  return game_.me;
+}
+
 Avatar* GameView::hero_figure(int64_t id) const {
   if (id == 0) return nullptr;
   if (id == game_.my_id) return game_.me;
@@ -66,6 +74,26 @@ Avatar* GameView::hero_figure(int64_t id) const {
 Avatar* GameView::monster_figure(int64_t id) const {
   auto it = game_.mobs.find(id);
   return it == game_.mobs.end() ? nullptr : it->second;
+}
+
+const std::map<int64_t, Avatar*>& GameView::hero_figures() const {
+  return game_.players;
+}
+
+const std::map<int64_t, Avatar*>& GameView::monster_figures() const {
+  return game_.mobs;
+}
+
+const std::map<int64_t, LootMarker*>& GameView::loot() const {
+  return game_.loot;
+}
+
+const std::vector<GatherMarker*>& GameView::gather_spots() const {
+  return game_.spots;
+}
+
+std::vector<OverlayEntry> GameView::overlay_entries() const {
+  return game_.overlay_entries();
 }
 
 }  // namespace wz

@@ -280,49 +280,48 @@ void LoginFlow::on_welcomed(int64_t id, const json& data) {
   if (hooks_.resume) hooks_.resume();
 }
 
-void LoginFlow::on_event(const json& event) {
-  const std::optional<EventType> type = event_type(get_text(event, EVENT_TYPE_KEY));
-  if (type == EventType::heroes) {
-    answered_ = true;
-    on_heroes(event);
-  } else if (type == EventType::error && !playing()) {
-    answered_ = true;
-    const std::string text = get_text(event, "text");
-    log_status("[client] server refused: %s", text.c_str());
-    if (view_.layer_visible && view_.screen == LoginScreenId::selection) {
-      show_selection_status(text, true);
-    } else {
-      show_login_error(text);
-    }
+void LoginFlow::subscribe(EventBus& bus) {
+  using When = EventBus::When;
+  bus.on<EventType::heroes>([this](auto e) { on_heroes(e); }, When::always);
+  // While a hero plays, a refusal is the game's notice.
+  bus.on<EventType::error>([this](auto e) { on_error(e.text(EventKey::text)); }, When::not_playing);
+}
+
+void LoginFlow::on_error(const std::string& text) {
+  answered_ = true;
+  log_status("[client] server refused: %s", text.c_str());
+  if (view_.layer_visible && view_.screen == LoginScreenId::selection) {
+    show_selection_status(text, true);
+  } else {
+    show_login_error(text);
   }
 }
 
 // ---- the hero list ------------------------------------------------------------------------------
 
-void LoginFlow::on_heroes(const json& event) {
-  account_ = get_text(event, "account");
-  settings_.store_token(url(), view_.name, get_text(event, "token"));
+void LoginFlow::on_heroes(const EventOf<EventType::heroes>& event) {
+  namespace k = EventKey;
+  answered_ = true;
+  account_ = event.text(k::account);
+  settings_.store_token(url(), view_.name, event.text(k::token));
   view_.password.clear();
   ++view_.password_serial;
   update_hint();
 
   std::vector<HeroRow> rows;
-  const json& list = get_field(event, "list");
-  if (list.is_array()) {
-    for (const json& entry : list) {
-      if (!entry.is_object()) continue;
-      HeroRow row;
-      row.name = get_text(entry, "name");
-      if (row.name.empty()) continue;
-      row.cls = get_text(entry, "cls");
-      row.sec = get_text(entry, "sec");
-      row.level = int(get_int(entry, "level", 1));
-      const json& look = get_field(entry, "look");
-      row.cape = int(get_int(look, "cape", 0));
-      row.helm = get_bool(look, "helm", true);
-      row.label = hero_label(row.name, row.cls, row.sec, row.level);
-      rows.push_back(std::move(row));
-    }
+  for (const json& entry : event.list(k::list)) {
+    if (!entry.is_object()) continue;
+    HeroRow row;
+    row.name = get_text(entry, "name");
+    if (row.name.empty()) continue;
+    row.cls = get_text(entry, "cls");
+    row.sec = get_text(entry, "sec");
+    row.level = int(get_int(entry, "level", 1));
+    const json& look = get_field(entry, "look");
+    row.cape = int(get_int(look, "cape", 0));
+    row.helm = get_bool(look, "helm", true);
+    row.label = hero_label(row.name, row.cls, row.sec, row.level);
+    rows.push_back(std::move(row));
   }
 
   if (!auto_hero_.empty()) {
@@ -339,7 +338,7 @@ void LoginFlow::on_heroes(const json& event) {
     }
   }
 
-  const int max = int(get_int(event, "max", DEFAULT_MAX_HEROES));
+  const int max = int(event.integer(k::max, DEFAULT_MAX_HEROES));
   const bool full = int(rows.size()) >= max;
   view_.heroes = rows;
   ++view_.heroes_serial;

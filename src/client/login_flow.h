@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/event_bus.h"
 #include "core/record.h"
 #include "net/net_types.h"
 
@@ -191,7 +192,8 @@ class LoginFlow {
   void on_connection_failed();
   void on_disconnected();
   void on_welcomed(int64_t id, const json& data);
-  void on_event(const json& event);
+  // The hero list (at any time) and the server's refusals while no hero plays.
+  void subscribe(EventBus& bus);
 
   // The password as typed, else "tok:" and the stored token of the typed name, else "".
   std::string secret() const;
@@ -224,7 +226,8 @@ class LoginFlow {
   void show_login_error(std::string text);
   void show_selection_status(std::string text, bool error);
   void update_hint();
-  void on_heroes(const json& event);
+  void on_heroes(const EventOf<EventType::heroes>& event);
+  void on_error(const std::string& text);
   void enter(const std::string& hero, const std::string& cls, const std::string& sec);
   void preview_new();
   void preview_hero(const HeroRow& row);

@@ -27,9 +27,12 @@ static std::vector<InputActionDef> build_actions() {
   a.push_back({"fly", "Fliegen", {"V"}, {"dpright"}, {}});
   a.push_back({"fly_up", "Steigen (im Flug)", {"Space"}, {}, {{"righttrigger", +1}}});
   a.push_back({"fly_down", "Sinken (im Flug)", {"X"}, {}, {{"lefttrigger", +1}}});
-  // Start opens the game menu, so the quest log moved to the free left of the D-pad.
-  a.push_back({"questlog", "Questbuch", {"J"}, {"dpleft"}, {}});
+  // Start opens the game menu, so the quest log moved to a click of the right stick.
+  a.push_back({"questlog", "Questbuch", {"J"}, {"rightstick"}, {}});
   a.push_back({"chat", "Chat", {"Return"}, {}, {}});
+  // The chat log's scroll-back; a pad pages back with one button that wraps to the newest.
+  a.push_back({"chat_older", "Chat zurückblättern", {"PageUp"}, {"dpleft"}, {}});
+  a.push_back({"chat_newer", "Chat vorblättern", {"PageDown"}, {}, {}});
   a.push_back({"inventory", "Tasche", {"I", "B"}, {"back"}, {}});
   a.push_back({"character", "Charakter", {"C"}, {}, {}});
   a.push_back({"menu", "Spielmenü", {"Escape"}, {"start"}, {}});

@@ -20,6 +20,49 @@ float Button::text_size() const {
   return u ? u->theme().font_size : 16.0f;
 }
 
+std::vector<std::string> Button::text_lines(float width, float* px) const {
+  Ui* u = ui();
+  float size = text_size();
+  if (!u || !wrap) {
+    if (px) *px = size;
+    return u ? u->lines(text_, size, font_style) : std::vector<std::string>{};
+  }
+  std::string text = text_;
+  if (fit_words) {
+    auto widest = [&](float at) {
+      float w = 0;
+      size_t i = 0;
+      while (i < text.size()) {
+        const size_t end = std::min(text.find_first_of(" \n", i), text.size());
+        if (end > i)
+          w = std::max(w,
+                       u->text_size(std::string_view(text).substr(i, end - i), at, font_style).x);
+        i = end + 1;
+      }
+      return w;
+    };
+    const float least = size * FIT_MIN;
+    while (size > least && widest(size) > width) size = std::max(least, size - 0.5f);
+    if (widest(size) > width) {
+      // Still too wide at the least size: cut the long words rather than split them.
+      std::string cut;
+      size_t i = 0;
+      while (i <= text.size()) {
+        const size_t end = std::min(text.find_first_of(" \n", i), text.size());
+        const std::string_view word = std::string_view(text).substr(i, end - i);
+        cut += u->text_size(word, size, font_style).x > width
+                   ? u->elide(word, size, width, font_style)
+                   : std::string(word);
+        if (end < text.size()) cut += text[end];
+        i = end + 1;
+      }
+      text = std::move(cut);
+    }
+  }
+  if (px) *px = size;
+  return u->lines(text, size, font_style, width);
+}
+
 const StyleBox& Button::style_for(const Theme& t) const {
   if (disabled()) return style_disabled ? *style_disabled : t.button_disabled;
   if (armed_) return style_pressed ? *style_pressed : t.button_pressed;
@@ -44,8 +87,9 @@ float Button::height_for_width(float width) const {
   Ui* u = ui();
   if (!u || !wrap) return min_size().y;
   const StyleBox& s = style_for(u->theme());
-  auto lines = u->wrap(text_, text_size(), std::max(1.0f, width - s.margin_h()), font_style);
-  float h = u->line_height(text_size(), font_style) * float(lines.size()) + s.margin_v();
+  float px = 0;
+  auto lines = text_lines(std::max(1.0f, width - s.margin_h()), &px);
+  float h = u->line_height(px, font_style) * float(lines.size()) + s.margin_v();
   return std::max({h, min_size().y});
 }
 
@@ -102,7 +146,7 @@ void Button::draw_label(Canvas& canvas, const Theme& t, const Rect& r) {
   Ui* u = ui();
   if (!u) return;
   TextStyle st;
-  st.size = text_size();
+  std::vector<std::string> lines = text_lines(wrap ? r.w : 0, &st.size);
   st.style = font_style;
   st.align = align;
   if (disabled())
@@ -112,7 +156,7 @@ void Button::draw_label(Canvas& canvas, const Theme& t, const Rect& r) {
   else
     st.color = text_color.value_or(t.text);
   st.max_width = r.w;
-  u->draw_lines(canvas, u->lines(text_, st.size, font_style, wrap ? r.w : 0), r, st);
+  u->draw_lines(canvas, lines, r, st);
 }
 
 void Button::draw(Canvas& canvas, const Theme& t) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/color.h"
 #include "engine/font.h"
@@ -29,6 +30,10 @@ class Button : public Widget {
   FontStyle font_style = FontStyle::Regular;
   TextAlign align = TextAlign::Center;
   bool wrap = false;  // wrap the text to the button's width
+  // With wrap: never break inside a word. The text shrinks (to FIT_MIN of its size at most) until
+  // its widest word fits; a word still too wide is cut with "…".
+  bool fit_words = false;
+  static constexpr float FIT_MIN = 0.75f;
   std::optional<Color> text_color, text_hover_color;
   std::optional<StyleBox> style_normal, style_hover, style_pressed, style_disabled, style_toggled;
 
@@ -38,6 +43,9 @@ class Button : public Widget {
   // Presses it as a click would (fires the callbacks unless disabled).
   void press();
   bool armed() const { return armed_; }  // held down right now
+
+  // The lines drawn into a content width and the size they are drawn at.
+  std::vector<std::string> text_lines(float width, float* px) const;
 
   glm::vec2 content_min_size() const override;
   float height_for_width(float width) const override;

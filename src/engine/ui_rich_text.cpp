@@ -149,6 +149,7 @@ const std::vector<RichText::Line>& RichText::layout_lines(float width) const {
     const Paragraph& p = paragraphs_[pi];
     Line line;
     line.align = p.align;
+    line.paragraph = pi;
     auto close_line = [&] {
       line.height = ui_ref.line_height(base) * line_spacing;
       line.ascent = ui_ref.ascent(base);
@@ -160,6 +161,7 @@ const std::vector<RichText::Line>& RichText::layout_lines(float width) const {
       lines_.push_back(std::move(line));
       line = Line{};
       line.align = p.align;
+      line.paragraph = pi;
     };
     auto put = [&](std::string_view t, const Span* s, float w) {
       line.pieces.push_back({line.width, std::string(t), s});
@@ -240,18 +242,50 @@ glm::vec2 RichText::content_min_size() const {
   return {0, u ? u->line_height(base_size()) : 0.0f};
 }
 
+size_t RichText::max_scroll_back(glm::vec2 box) const {
+  if (fit_content) return 0;
+  const auto& lines = layout_lines(box.x);
+  float above = 0;  // the height of the lines kept above the hidden ones
+  for (const Line& l : lines) above += l.height;
+  size_t n = 0;
+  while (n < lines.size() && above - lines[lines.size() - 1 - n].height >= box.y - 0.5f)
+    above -= lines[lines.size() - 1 - n++].height;
+  return n;
+}
+
+float RichText::first_line_y(glm::vec2 box) const {
+  const auto& lines = layout_lines(box.x);
+  float total = 0;
+  for (const Line& l : lines) total += l.height;
+  if (fit_content || total <= box.y) return 0;
+  const size_t back = std::min(scroll_back, max_scroll_back(box));
+  float hidden = 0;
+  for (size_t i = 0; i < back; ++i) hidden += lines[lines.size() - 1 - i].height;
+  return box.y - total + hidden;
+}
+
+std::pair<size_t, size_t> RichText::visible_range(glm::vec2 box) const {
+  const auto& lines = layout_lines(box.x);
+  float y = first_line_y(box);
+  size_t first = lines.size(), last = 0;
+  for (size_t i = 0; i < lines.size(); y += lines[i].height, ++i) {
+    if (y + lines[i].height <= 0 || y >= box.y) continue;
+    first = std::min(first, i);
+    last = i + 1;
+  }
+  return first < last ? std::pair{first, last} : std::pair{size_t(0), size_t(0)};
+}
+
 void RichText::draw(Canvas& canvas, const Theme& theme) {
   glm::vec2 sz = size();
   const auto& lines = layout_lines(sz.x);
-  float total = 0;
-  for (const Line& l : lines) total += l.height;
-  float y0 = (!fit_content && total > sz.y) ? sz.y - total : 0;
+  const float y0 = first_line_y(sz);
   canvas.push_clip(Rect({0, 0}, sz).grown(std::ceil(outline) + 2));
   float base = base_size();
   for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
     float y = y0;
     for (const Line& l : lines) {
-      if (y + l.height >= 0 && y <= sz.y) {
+      if (y + l.height > 0 && y < sz.y) {
         float x0 = l.align == TextAlign::Left     ? 0
                    : l.align == TextAlign::Center ? std::floor((sz.x - l.width) * 0.5f)
                                                   : sz.x - l.width;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/color.h"
@@ -50,6 +51,9 @@ class RichText : public Widget {
   bool fit_content = true;
   // Oldest paragraphs are dropped beyond this many (0 = keep all).
   size_t max_paragraphs = 0;
+  // Without fit_content: how many laid-out lines the view is scrolled back from the end (the
+  // newest lines then lie below the bottom edge). Drawing never scrolls past the first line.
+  size_t scroll_back = 0;
 
   const std::vector<Paragraph>& paragraphs() const { return paragraphs_; }
   // All text without styles, paragraphs joined by "\n".
@@ -69,8 +73,13 @@ class RichText : public Widget {
     std::vector<Piece> pieces;
     float width = 0, height = 0, ascent = 0;
     TextAlign align = TextAlign::Left;
+    size_t paragraph = 0;  // index of the paragraph it belongs to
   };
   const std::vector<Line>& layout_lines(float width) const;
+  // The most lines a box of this size can be scrolled back while its top stays filled.
+  size_t max_scroll_back(glm::vec2 box) const;
+  // The lines drawn in a box of this size, [first, last), with the scroll applied.
+  std::pair<size_t, size_t> visible_range(glm::vec2 box) const;
 
  private:
   struct StyleEntry {
@@ -80,6 +89,8 @@ class RichText : public Widget {
     TextAlign align = TextAlign::Left;
   };
   Span current_span() const;
+  // Where the first line's top lies in a box of this size.
+  float first_line_y(glm::vec2 box) const;
   void trim();
   float base_size() const;
 

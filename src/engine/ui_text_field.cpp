@@ -153,9 +153,10 @@ bool TextField::on_pointer(const PointerEvent& e) {
 bool TextField::on_key(const KeyEvent& e) {
   if (disabled()) return false;
   int sc = e.scancode;
-  // Leave navigation and cancel to the Ui.
+  // Leave navigation and cancel to the Ui, and the page keys (one line has no pages) to
+  // whatever scrolls beside the field.
   if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_TAB || sc == SDL_SCANCODE_UP ||
-      sc == SDL_SCANCODE_DOWN)
+      sc == SDL_SCANCODE_DOWN || sc == SDL_SCANCODE_PAGEUP || sc == SDL_SCANCODE_PAGEDOWN)
     return false;
   if (!e.down) return true;
   bool shift = e.mods & KMOD_SHIFT, ctrl = e.mods & (KMOD_CTRL | KMOD_GUI);

@@ -417,6 +417,7 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
   }
 
   void flush() {
+    LoopTime::Span timed(LoopTime::here().sending);
     flush_posted = false;
     std::swap(dirty, flushing);
     for (const SessionPtr& s : flushing) {
@@ -445,6 +446,7 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
       auto core = w.lock();
       auto s = ws_weak.lock();
       if (!core || !s || s->state == SessionState::ended) return;
+      LoopTime::Span timed(LoopTime::here().sending);
       s->queue.finish_current();
       if (!st.ok()) {
         core->end_session(s, st);

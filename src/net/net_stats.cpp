@@ -4,6 +4,11 @@
 
 namespace wz {
 
+LoopTime& LoopTime::here() {
+  static thread_local LoopTime times;
+  return times;
+}
+
 std::string NetStats::summary() const {
   std::string out;
   auto add = [&out](std::string_view name, uint64_t v) {

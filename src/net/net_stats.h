@@ -2,6 +2,7 @@
 // What the network layer dropped and why, plus traffic totals: the server logs these, tests
 // read them.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,31 @@ struct NetStats {
   }
   // One line for the log: only the counters that are not zero.
   std::string summary() const;
+};
+
+// Wall time the calling thread spent outside its own timers on the network: reading
+// connections (the frames and the calls they carry, handled to the end) and writing what was
+// queued. On the server the tick does neither, so the status compares these with the tick's
+// own time to show where the main thread goes.
+struct LoopTime {
+  double reading = 0.0;
+  double sending = 0.0;
+  static LoopTime& here();  // this thread's
+
+  // Adds the time from its making to its end to one of the two.
+  class Span {
+   public:
+    explicit Span(double& into) : into_(into), t0_(std::chrono::steady_clock::now()) {}
+    ~Span() {
+      into_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+    }
+    Span(const Span&) = delete;
+    Span& operator=(const Span&) = delete;
+
+   private:
+    double& into_;
+    std::chrono::steady_clock::time_point t0_;
+  };
 };
 
 }  // namespace wz

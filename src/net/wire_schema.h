@@ -6,6 +6,7 @@
 // column moved on one side is moved on both.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -181,6 +182,77 @@ inline constexpr size_t EVENT_TYPE_COUNT = size_t(EventType::mount) + 1;
 // How a field's value travels; a real may arrive as a whole number.
 enum class FieldKind : uint8_t { integer, real, boolean, text, array, map };
 
+// The key of every event field. Server builders write these and client handlers read them, so
+// a key exists once; a handler reading through `EventOf` (src/client/event_bus.h) is checked
+// against the table below when it is compiled.
+namespace EventKey {
+inline constexpr std::string_view account = "account";
+inline constexpr std::string_view token = "token";
+inline constexpr std::string_view list = "list";
+inline constexpr std::string_view max = "max";
+inline constexpr std::string_view text = "text";
+inline constexpr std::string_view from = "from";
+inline constexpr std::string_view party = "party";
+inline constexpr std::string_view title = "title";
+inline constexpr std::string_view src = "src";
+inline constexpr std::string_view skill = "skill";
+inline constexpr std::string_view target = "target";
+inline constexpr std::string_view hits = "hits";
+inline constexpr std::string_view phits = "phits";
+inline constexpr std::string_view x = "x";
+inline constexpr std::string_view z = "z";
+inline constexpr std::string_view mob = "mob";
+inline constexpr std::string_view pid = "pid";
+inline constexpr std::string_view amt = "amt";
+inline constexpr std::string_view level = "level";
+inline constexpr std::string_view gold = "gold";
+inline constexpr std::string_view item = "item";
+inline constexpr std::string_view is_new = "new";
+inline constexpr std::string_view set = "set";
+inline constexpr std::string_view r = "r";
+inline constexpr std::string_view dur = "dur";
+inline constexpr std::string_view on = "on";
+inline constexpr std::string_view state = "state";
+inline constexpr std::string_view pids = "pids";
+inline constexpr std::string_view bag = "bag";
+inline constexpr std::string_view equip = "equip";
+inline constexpr std::string_view cards = "cards";
+inline constexpr std::string_view mats = "mats";
+inline constexpr std::string_view potions = "potions";
+inline constexpr std::string_view gskill = "gskill";
+inline constexpr std::string_view daily = "daily";
+inline constexpr std::string_view weekly = "weekly";
+inline constexpr std::string_view mount = "mount";
+inline constexpr std::string_view home = "home";
+inline constexpr std::string_view learned = "learned";
+inline constexpr std::string_view color = "color";
+inline constexpr std::string_view upgrade = "upgrade";
+inline constexpr std::string_view name = "name";
+inline constexpr std::string_view owned = "owned";
+inline constexpr std::string_view price = "price";
+inline constexpr std::string_view level_ok = "level_ok";
+inline constexpr std::string_view cape = "cape";
+inline constexpr std::string_view helm = "helm";
+inline constexpr std::string_view items = "items";
+inline constexpr std::string_view size = "size";
+inline constexpr std::string_view lvl = "lvl";
+inline constexpr std::string_view swaps = "swaps";
+inline constexpr std::string_view spot = "spot";
+inline constexpr std::string_view kind = "kind";
+inline constexpr std::string_view lit = "lit";
+inline constexpr std::string_view done = "done";
+inline constexpr std::string_view zone = "zone";
+inline constexpr std::string_view slot = "slot";
+inline constexpr std::string_view open = "open";
+}  // namespace EventKey
+
+// The values of the `song` event's `state`.
+namespace SongState {
+inline constexpr std::string_view start = "start";
+inline constexpr std::string_view broken = "broken";
+inline constexpr std::string_view sleep = "sleep";
+}  // namespace SongState
+
 struct EventField {
   std::string_view key;
   FieldKind kind;
@@ -192,6 +264,137 @@ struct EventDef {
   std::string_view name;
   std::span<const EventField> fields;
 };
+
+// The table itself stands here, not in the source file, so that handlers can be checked
+// against it while they are compiled.
+namespace wire_events {
+
+using K = FieldKind;
+namespace k = EventKey;
+inline constexpr bool OPT = true;
+
+inline constexpr EventField HEROES[] = {
+    {k::account, K::text}, {k::token, K::text}, {k::list, K::array}, {k::max, K::integer}};
+inline constexpr EventField TEXT_ONLY[] = {{k::text, K::text}};
+inline constexpr EventField CHAT[] = {
+    {k::from, K::text}, {k::text, K::text}, {k::party, K::boolean, OPT}};
+inline constexpr EventField INVITE[] = {{k::from, K::text}};
+inline constexpr EventField DIALOG[] = {{k::title, K::text}, {k::text, K::text}};
+inline constexpr EventField CAST[] = {
+    {k::src, K::integer},      {k::skill, K::text},  {k::target, K::integer}, {k::hits, K::array},
+    {k::phits, K::array, OPT}, {k::x, K::real, OPT}, {k::z, K::real, OPT}};
+inline constexpr EventField MHIT[] = {
+    {k::mob, K::integer}, {k::pid, K::integer}, {k::amt, K::integer}};
+inline constexpr EventField DOT[] = {{k::mob, K::integer}, {k::amt, K::integer}};
+inline constexpr EventField AMOUNT[] = {{k::amt, K::integer}};
+inline constexpr EventField LEVELUP[] = {{k::pid, K::integer}, {k::level, K::integer}};
+inline constexpr EventField LOOT[] = {{k::gold, K::integer}};
+inline constexpr EventField PICKUP[] = {{k::item, K::map}};
+inline constexpr EventField CARD[] = {
+    {k::mob, K::text}, {k::is_new, K::boolean}, {k::set, K::text, OPT}};
+inline constexpr EventField WARN[] = {
+    {k::mob, K::integer}, {k::x, K::real}, {k::z, K::real}, {k::r, K::real}, {k::dur, K::real}};
+inline constexpr EventField MOB_ONLY[] = {{k::mob, K::integer}};
+inline constexpr EventField SHIELD[] = {{k::mob, K::integer}, {k::on, K::boolean}};
+inline constexpr EventField VEILMARK[] = {{k::pid, K::integer}, {k::r, K::real}, {k::dur, K::real}};
+inline constexpr EventField VEILBURST[] = {{k::x, K::real}, {k::z, K::real}, {k::r, K::real}};
+inline constexpr EventField SONG[] = {
+    {k::mob, K::integer}, {k::state, K::text}, {k::dur, K::real, OPT}, {k::pids, K::array, OPT}};
+inline constexpr EventField BURN[] = {
+    {k::x, K::real}, {k::z, K::real}, {k::r, K::real}, {k::dur, K::real}};
+inline constexpr EventField INV[] = {
+    {k::bag, K::array},  {k::equip, K::map},       {k::gold, K::integer},   {k::cards, K::array},
+    {k::mats, K::map},   {k::potions, K::integer}, {k::gskill, K::integer}, {k::daily, K::map},
+    {k::weekly, K::map}, {k::mount, K::boolean},   {k::home, K::boolean},   {k::learned, K::array}};
+inline constexpr EventField RUNE[] = {
+    {k::text, K::text}, {k::color, K::array}, {k::upgrade, K::text, OPT}};
+inline constexpr EventField SMITH[] = {{k::name, K::text}};
+inline constexpr EventField OFFER[] = {{k::owned, K::boolean},
+                                       {k::price, K::integer},
+                                       {k::gold, K::integer},
+                                       {k::level_ok, K::boolean}};
+inline constexpr EventField TAILOR[] = {
+    {k::cape, K::integer}, {k::helm, K::boolean}, {k::gold, K::integer}};
+inline constexpr EventField LOOK[] = {{k::cape, K::integer}, {k::helm, K::boolean}};
+inline constexpr EventField STASH[] = {{k::items, K::array}, {k::size, K::integer}};
+inline constexpr EventField TRAINER[] = {
+    {k::skill, K::text},   {k::lvl, K::integer},   {k::price, K::integer}, {k::level, K::integer},
+    {k::gold, K::integer}, {k::learned, K::array}, {k::swaps, K::map}};
+inline constexpr EventField SKILLS[] = {{k::swaps, K::map}};
+inline constexpr EventField LEARNED[] = {{k::skill, K::text}, {k::learned, K::array}};
+inline constexpr EventField POTION[] = {{k::pid, K::integer}, {k::amt, K::integer}};
+inline constexpr EventField GATHER[] = {
+    {k::spot, K::integer}, {k::kind, K::text}, {k::amt, K::integer}};
+inline constexpr EventField SHRINE[] = {{k::lit, K::array}, {k::done, K::boolean}};
+inline constexpr EventField ZONE[] = {{k::zone, K::integer}};
+inline constexpr EventField DUNGEON[] = {{k::slot, K::integer}};
+inline constexpr EventField CHEST[] = {
+    {k::slot, K::integer}, {k::open, K::boolean}, {k::gold, K::integer, OPT}};
+inline constexpr EventField MOUNT[] = {
+    {k::pid, K::integer}, {k::on, K::boolean}, {k::kind, K::text, OPT}};
+
+using E = EventType;
+inline constexpr EventDef EVENTS[] = {
+    {E::heroes, "heroes", HEROES},
+    {E::error, "error", TEXT_ONLY},
+    {E::chat, "chat", CHAT},
+    {E::invite, "invite", INVITE},
+    {E::dialog, "dialog", DIALOG},
+    {E::daily, "daily", TEXT_ONLY},
+    {E::cast, "cast", CAST},
+    {E::mhit, "mhit", MHIT},
+    {E::dot, "dot", DOT},
+    {E::xp, "xp", AMOUNT},
+    {E::levelup, "levelup", LEVELUP},
+    {E::loot, "loot", LOOT},
+    {E::pickup, "pickup", PICKUP},
+    {E::card, "card", CARD},
+    {E::warn, "warn", WARN},
+    {E::stomp, "stomp", MOB_ONLY},
+    {E::phase, "phase", MOB_ONLY},
+    {E::shield, "shield", SHIELD},
+    {E::veilmark, "veilmark", VEILMARK},
+    {E::veilburst, "veilburst", VEILBURST},
+    {E::song, "song", SONG},
+    {E::burn, "burn", BURN},
+    {E::inv, "inv", INV},
+    {E::rune, "rune", RUNE},
+    {E::smith, "smith", SMITH},
+    {E::shop, "shop", {}},
+    {E::stable, "stable", OFFER},
+    {E::house, "house", OFFER},
+    {E::tailor, "tailor", TAILOR},
+    {E::look, "look", LOOK},
+    {E::stash, "stash", STASH},
+    {E::trainer, "trainer", TRAINER},
+    {E::skills, "skills", SKILLS},
+    {E::learned, "learned", LEARNED},
+    {E::potion, "potion", POTION},
+    {E::gather, "gather", GATHER},
+    {E::shrine, "shrine", SHRINE},
+    {E::zone, "zone", ZONE},
+    {E::dungeon, "dungeon", DUNGEON},
+    {E::chest, "chest", CHEST},
+    {E::mount, "mount", MOUNT},
+};
+static_assert(std::size(EVENTS) == EVENT_TYPE_COUNT);
+
+}  // namespace wire_events
+
+// The field of `type` named `key`, none when that event carries no such field.
+constexpr const EventField* event_field(EventType type, std::string_view key) {
+  for (const EventField& f : wire_events::EVENTS[size_t(type)].fields)
+    if (f.key == key) return &f;
+  return nullptr;
+}
+
+// Whether `type` carries `key` and a value of that kind can be read as `as` (a real field
+// may be read as a real only; an integer one as integer or real).
+constexpr bool event_carries(EventType type, std::string_view key, FieldKind as) {
+  const EventField* f = event_field(type, key);
+  if (!f) return false;
+  return f->kind == as || (as == FieldKind::real && f->kind == FieldKind::integer);
+}
 
 std::span<const EventDef> event_table();
 const EventDef& event_def(EventType type);

@@ -11,6 +11,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include "net/net_stats.h"
 #include "net/ws_frames.h"
 #include "net/ws_gather.h"
 
@@ -228,6 +229,7 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
   // it must be emptied before waiting again), handing out every complete message.
   void drain() {
     if (ended_ || read_ended_) return;
+    LoopTime::Span timed(LoopTime::here().reading);
     if (!deliver()) return;
     static thread_local char scratch[64 * 1024];
     size_t taken = 0;

@@ -145,6 +145,12 @@ void ServerWorld::login(PeerId id, const std::string& account_name, const std::s
 
   json acc = _load_account(name);
   const bool created = acc.empty();
+  if (const std::string refusal = created ? "" : _access_refusal(acc); !refusal.empty()) {
+    log_line("[server] login of account %s refused: %s%s", name.c_str(), refusal.c_str(),
+             address.empty() ? "" : (" (from " + address + ")").c_str());
+    _tell(id, refusal);
+    return;
+  }
   if (created) {
     if (exists_with_backup(_account_path(name))) {
       // The file is there but neither it nor its backup can be read: never hand it to the
@@ -270,6 +276,11 @@ void ServerWorld::_finish_login(PeerId id, json acc, bool created, bool waited,
     _tell(id, NAME_TAKEN);  // made by another connection while this one was being checked
     return;
   }
+  // A ban given while the password was being checked.
+  if (const std::string barred = _access_refusal(acc); !barred.empty()) {
+    _tell(id, barred);
+    return;
+  }
   json& now_auth = acc["auth"];
   now_auth["pw_hash"] = checked["pw_hash"];
   if (checked.contains("salt"))
@@ -287,7 +298,8 @@ void ServerWorld::_finish_login(PeerId id, json acc, bool created, bool waited,
       if (!_release(id, hold) || players.count(id)) return;
       if (!ok) return _tell(id, NOT_SAVED);
       ++logins_ok;
-      sessions[id] = Session{std::move(acc), std::move(token)};
+      const bool admin = get_bool(acc, "admin");
+      sessions[id] = Session{std::move(acc), std::move(token), admin, {}};
       _send_heroes(id);
       if (then) then();
     });
@@ -295,7 +307,8 @@ void ServerWorld::_finish_login(PeerId id, json acc, bool created, bool waited,
   }
   _save_account(acc);
   ++logins_ok;
-  sessions[id] = Session{std::move(acc), std::move(token)};
+  const bool admin = get_bool(acc, "admin");
+  sessions[id] = Session{std::move(acc), std::move(token), admin, {}};
   _send_heroes(id);
   if (then) then();
 }

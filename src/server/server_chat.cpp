@@ -5,6 +5,7 @@
 #include <charconv>
 #include <vector>
 
+#include "core/log.h"
 #include "rules/game_data_services.h"
 #include "server/events.h"
 #include "server/server_world.h"
@@ -78,6 +79,13 @@ std::vector<std::string> words_of(const std::string& line) {
   return out;
 }
 
+// The console's commands, given with a slash in the chat by heroes of admin accounts.
+bool is_admin_word(std::string_view slash_word) {
+  static constexpr std::string_view WORDS[] = {"/who",      "/kick", "/ban", "/unban", "/announce",
+                                               "/shutdown", "/save", "/op",  "/deop",  "/help"};
+  return std::find(std::begin(WORDS), std::end(WORDS), slash_word) != std::end(WORDS);
+}
+
 std::string word(const std::vector<std::string>& words, size_t i) {
   return i < words.size() ? words[i] : std::string();
 }
@@ -110,6 +118,16 @@ void ServerWorld::on_chat(PeerId id, const std::string& raw) {
   }
 
   const std::vector<std::string> w = words_of(text);
+  if (auto s = sessions.find(id); s != sessions.end() && s->second.admin && is_admin_word(w[0])) {
+    log_line("[server] admin %s (account %s): %s", p.name.c_str(), p.account.c_str(), text.c_str());
+    return admin_command(
+        text.substr(1), p.name,
+        [this, id](const std::string& line) {
+          // Answers that come later (a stored ban) find the admin only while he is still here.
+          if (players.count(id)) _send(id, Events::chat("", line));
+        },
+        false);
+  }
   auto starts = [&](std::string_view prefix) { return text.starts_with(prefix); };
   if (starts("/einladen ") || starts("/inv ")) return _party_invite(p, word(w, 1));
   if (text == "/verlassen") return on_party(id, "leave", "");

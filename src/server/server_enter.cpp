@@ -19,6 +19,15 @@
 
 namespace wz {
 
+namespace {
+
+// " from ADDRESS" for the join and leave lines; nothing when the address is unknown.
+std::string from_text(const std::string& address) {
+  return address.empty() ? std::string() : " from " + address;
+}
+
+}  // namespace
+
 void ServerWorld::on_join(PeerId id, const std::string& name, const std::string& cls,
                           const std::string& secondary, const std::string& secret) {
   login(id, name, secret,
@@ -112,8 +121,10 @@ void ServerWorld::_place_hero(Hero p) {
   const PeerId id = p.id;
   Session& session = sessions[id];
   Hero& placed = players[id] = std::move(p);
-  log_line("[server] join %s (%s/%s) as peer %lld, %d online", placed.name.c_str(),
-           placed.cls.c_str(), placed.sec.c_str(), (long long)id, int(players.size()));
+  session.address = transport_.address(id);
+  log_line("[server] join %s (%s/%s) as peer %lld%s, %d online", placed.name.c_str(),
+           placed.cls.c_str(), placed.sec.c_str(), (long long)id,
+           from_text(session.address).c_str(), int(players.size()));
 
   _welcome(placed, session.token);
   // In the world the login needs nothing more of the account record: the hero list is read and
@@ -224,13 +235,16 @@ void ServerWorld::on_leave(PeerId id) {
   _save(p);
   if (p.party != 0) _party_leave(p, false);
   const std::string name = p.name;
+  std::string address;
+  if (auto s = sessions.find(id); s != sessions.end()) address = s->second.address;
   players.erase(it);
   sessions.erase(id);
   for (auto& [mid, m] : mobs) {
     m.drop_threat(id);
     if (m.target == id) m.target = 0;
   }
-  log_line("[server] leave %s, %d online", name.c_str(), int(players.size()));
+  log_line("[server] leave %s%s, %d online", name.c_str(), from_text(address).c_str(),
+           int(players.size()));
 }
 
 void ServerWorld::_load_pk_table() {

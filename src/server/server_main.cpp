@@ -15,6 +15,7 @@
 #include "net/net_server.h"
 #include "rules/game_data_world.h"
 #include "net/http_endpoint.h"
+#include "net/line_reader.h"
 #include "server/server_metrics.h"
 #include "server/server_options.h"
 #include "server/server_status.h"
@@ -110,6 +111,10 @@ int run_server(const Args& args) {
   options.save_thread = true;
   options.save_every = opts.save_every;
   options.auth_threads = 2;
+  bool stopping = false;
+  std::function<void()> stop;
+  // The countdown ends inside a tick: the stop runs from the loop right after it.
+  options.stop = [&] { loop.post([&] { stop(); }); };
   ServerWorld world(transport, options);
   server.set_world(&world);
   // `--status SECONDS` prints tick timing and snapshot figures every so often (off by default).
@@ -146,7 +151,6 @@ int run_server(const Args& args) {
     log_line("[server] metrics on http://%s:%d/metrics and /healthz", opts.metrics_bind.c_str(),
              metrics.port());
   }
-  bool stopping = false;
   double last_tick = 0.0;
   std::function<void()> on_timer;
   auto arm = [&] {
@@ -160,7 +164,7 @@ int run_server(const Args& args) {
       if (schedule.skipped() > skipped_before)
         status.ticks_skipped(schedule.skipped() - skipped_before, at - last_tick);
       last_tick = at;
-      status.tick_begin();
+      status.tick_begin(at);
       const Clock::time_point t0 = Clock::now();
       world.tick(schedule.period());
       status.tick_took(std::chrono::duration<double>(Clock::now() - t0).count());
@@ -171,16 +175,35 @@ int run_server(const Args& args) {
   };
   arm();
 
-  loop.on_stop_signal([&](int) {
+  std::unique_ptr<LineReader> console;
+  stop = [&] {
     if (stopping) return;
     stopping = true;
     log_line("[server] stopping, saving %d heroes", int(world.players.size()));
     // Ending the connections takes every hero out of the world, each saved as it leaves.
+    if (console) console->stop();
     metrics.stop();
     server.stop();
     world.save_all();
     loop.stop();
-  });
+  };
+  loop.on_stop_signal([&](int) { stop(); });
+
+  // The operator's console: the administration commands, one a line, between two ticks.
+  if (opts.console == ConsoleMode::on || (opts.console == ConsoleMode::automatic && ::isatty(0))) {
+    console = std::make_unique<LineReader>(
+        loop, 0,
+        [&](std::string line) {
+          world.admin_command(
+              line, "console",
+              [](const std::string& answer) { log_line("[console] %s", answer.c_str()); }, true);
+        },
+        [] { log_line("[server] the console's input ended; commands are no longer read"); });
+    if (console->ok())
+      log_line("[server] console ready: type help for the commands");
+    else
+      log_warning("[server] warning: standard input cannot be read as a console");
+  }
   loop.run();
   world.flush_saves();
   log_line("[server] stopped");

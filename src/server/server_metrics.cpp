@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "net/net_server.h"
+#include "net/net_stats.h"
 #include "server/save_writer.h"
 #include "server/server_status.h"
 #include "server/server_world.h"
@@ -90,6 +91,28 @@ std::string metrics_text(const MetricsSource& src) {
   w.line("wz_tick_duration_seconds_bucket", "{le=\"+Inf\"}", double(ticks.count));
   w.line("wz_tick_duration_seconds_sum", "", ticks.sum);
   w.line("wz_tick_duration_seconds_count", "", double(ticks.count));
+  // Start to start: the tick and whatever the loop did before the next could begin.
+  const ServerStatus::Histogram& iv = src.status->intervals_total();
+  w.head("wz_tick_interval_seconds", "histogram", "Time from one tick's start to the next's.");
+  static constexpr double IV_EDGES[] = {0.045, 0.05, 0.055, 0.06, 0.075, 0.1, 0.15, 0.25};
+  for (double edge : IV_EDGES) {
+    char labels[32];
+    std::snprintf(labels, sizeof labels, "{le=\"%g\"}", edge);
+    w.line("wz_tick_interval_seconds_bucket", labels, double(iv.count_at_most(edge)));
+  }
+  w.line("wz_tick_interval_seconds_bucket", "{le=\"+Inf\"}", double(iv.count));
+  w.line("wz_tick_interval_seconds_sum", "", iv.sum);
+  w.line("wz_tick_interval_seconds_count", "", double(iv.count));
+  // The main thread's time: its processor time, and its wall time in ticks, reading and sending.
+  const LoopTime& loop = LoopTime::here();
+  w.metric("wz_main_thread_cpu_seconds_total", "counter",
+           "Processor time of the thread that runs the world and the connections.",
+           ServerStatus::thread_cpu_seconds());
+  w.head("wz_main_thread_seconds_total", "counter",
+         "Wall time of the main thread in ticks, and reading and sending between them.");
+  w.line("wz_main_thread_seconds_total", "{part=\"tick\"}", src.status->tick_seconds_total());
+  w.line("wz_main_thread_seconds_total", "{part=\"reading\"}", loop.reading);
+  w.line("wz_main_thread_seconds_total", "{part=\"sending\"}", loop.sending);
   w.metric("wz_ticks_skipped_total", "counter",
            "Ticks dropped because the world fell more than a tick behind.",
            double(src.ticks_skipped));

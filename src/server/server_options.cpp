@@ -23,7 +23,9 @@ struct OptionDef {
 };
 
 // `--bot` is accepted beside `--server` (the server runs alone then).
-constexpr std::array<OptionDef, 11> SERVER_OPTIONS = {{{"--server", false},
+constexpr std::array<OptionDef, 13> SERVER_OPTIONS = {{{"--server", false},
+                                                       {"--console", false},
+                                                       {"--no-console", false},
                                                        {"--config", true},
                                                        {"--metrics-port", true},
                                                        {"--metrics-bind", true},
@@ -87,6 +89,8 @@ constexpr Setting SETTINGS[] = {
     {"server.data", "WZ_DATA", "", "data folder (default $XDG_DATA_HOME/wolkenzinn/players)"},
     {"server.status", "WZ_STATUS", "--status", "seconds between status lines (default 0: none)"},
     {"server.log", "WZ_LOG", "--log-json", "log format: stamped (default) or json"},
+    {"server.console", "WZ_CONSOLE", "--console",
+     "commands on standard input: auto (when it is a terminal), on, off"},
     {"server.save_interval", "WZ_SAVE_INTERVAL", "", "seconds between saves of a hero (30)"},
     {"metrics.port", "WZ_METRICS_PORT", "--metrics-port", "port for /metrics and /healthz"},
     {"metrics.bind", "WZ_METRICS_BIND", "--metrics-bind", "their address (default 127.0.0.1)"},
@@ -226,8 +230,11 @@ bool read_server_options(const Args& args, ServerOptions& out, std::string& erro
   }
   for (const auto& s : SETTINGS) {
     if (s.option.empty() || !args.has(s.option)) continue;
-    values[std::string(s.key)] = {s.option == "--log-json" ? "json" : args.get(s.option), ""};
+    const bool flag = s.option == "--log-json" || s.option == "--console";
+    values[std::string(s.key)] = {
+        flag ? std::string(s.option == "--log-json" ? "json" : "on") : args.get(s.option), ""};
   }
+  if (args.has("--no-console")) values["server.console"] = {"off", ""};
   auto has = [&](const char* key) { return values.count(key) > 0; };
   auto at = [&](const char* key) -> const Value& { return values.at(key); };
 
@@ -252,6 +259,17 @@ bool read_server_options(const Args& args, ServerOptions& out, std::string& erro
       return false;
     }
     out.log_json = v == "json";
+  }
+  if (has("server.console")) {
+    const std::string& v = at("server.console").text;
+    if (v != "auto" && v != "on" && v != "off") {
+      error =
+          "invalid console setting '" + v + "': auto, on or off" + from_text(at("server.console"));
+      return false;
+    }
+    out.console = v == "on"    ? ConsoleMode::on
+                  : v == "off" ? ConsoleMode::off
+                               : ConsoleMode::automatic;
   }
   if (has("server.save_interval") &&
       !real_number(at("server.save_interval"), 1.0, 3600.0, out.save_every)) {
@@ -328,6 +346,8 @@ std::string server_usage() {
       "  --log-json         write the log as one JSON object a line (time, level, msg)\n"
       "  --metrics-port N   serve GET /metrics (Prometheus) and /healthz on this port\n"
       "  --metrics-bind ADDR address for them (default 127.0.0.1, this machine only)\n"
+      "  --console          read admin commands from standard input even when it is no\n"
+      "                     terminal (a pipe); --no-console never reads them\n"
       "  --help             this text\n"
       "  --version          the program's version\n"
       "settings (config key, environment variable; the command line wins over the\n"

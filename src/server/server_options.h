@@ -11,6 +11,9 @@
 
 namespace wz {
 
+// Whether the server reads administration commands from standard input.
+enum class ConsoleMode { automatic, on, off };  // automatic: when it is a terminal
+
 struct ServerOptions {
   int port = 0;
   std::string bind;  // a numeric address: names are resolved while reading
@@ -21,6 +24,7 @@ struct ServerOptions {
   std::string data_dir;      // empty: WZ_DATA's default
   double save_every = 30.0;  // seconds between saves of each hero
   NetLimits limits = NetLimits::server();
+  ConsoleMode console = ConsoleMode::automatic;
 };
 
 // Fills `out` from the config file (--config), the environment over it and the arguments over

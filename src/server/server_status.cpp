@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "net/net_server.h"
+#include "net/net_stats.h"
 #include "server/server_world.h"
 
 namespace wz {
@@ -51,7 +52,9 @@ void ServerStatus::Histogram::clear() {
 
 ServerStatus::ServerStatus(double period_seconds)
     : period_(std::isfinite(period_seconds) && period_seconds > 0 ? period_seconds : 0.0),
-      next_report_(period_) {}
+      next_report_(period_) {
+  mark_.cpu = thread_cpu_seconds();
+}
 
 namespace {
 
@@ -64,13 +67,38 @@ double process_cpu_seconds() {
 
 }  // namespace
 
-void ServerStatus::tick_begin() {
+double ServerStatus::thread_cpu_seconds() {
+  return process_cpu_seconds();
+}
+
+void ServerStatus::tick_begin(double at) {
   cpu_at_begin_ = process_cpu_seconds();
+  if (last_start_ >= 0.0) {
+    interval_period_.add(at - last_start_);
+    interval_total_.add(at - last_start_);
+  }
+  last_start_ = at;
+}
+
+ServerStatus::Shares ServerStatus::take_shares(double now) {
+  const LoopTime& loop = LoopTime::here();
+  const Mark next{now, process_cpu_seconds(), tick_seconds_total_, loop.reading, loop.sending};
+  const double span = now - mark_.wall;
+  Shares out;
+  if (span > 0.0) {
+    out.busy = (next.cpu - mark_.cpu) / span;
+    out.tick = (next.tick - mark_.tick) / span;
+    out.reading = (next.reading - mark_.reading) / span;
+    out.sending = (next.sending - mark_.sending) / span;
+  }
+  mark_ = next;
+  return out;
 }
 
 void ServerStatus::tick_took(double seconds) {
   tick_period_.add(seconds);
   tick_total_.add(seconds);
+  tick_seconds_total_ += seconds;
   if (cpu_at_begin_ > 0.0) cpu_period_.add(process_cpu_seconds() - cpu_at_begin_);
   cpu_at_begin_ = 0.0;
 }
@@ -112,11 +140,19 @@ void ServerStatus::maybe_report(double now, const ServerWorld& world, const NetS
         size_t(item_count(p.bag) + p.stash.size()) + (p.equip.is_object() ? p.equip.size() : 0);
   size_t on_ground = 0;
   for (const auto& [owner, list] : world.ground_loot) on_ground += list.size();
+  const double iv_median = interval_period_.quantile(0.5) * 1e3,
+               iv_p99 = interval_period_.quantile(0.99) * 1e3, iv_max = interval_period_.max * 1e3;
+  const uint64_t iv_late = interval_period_.above_mark;
+  interval_period_.clear();
+  const Shares shares = take_shares(now);
   log_line(
       "%s, %.1f snapshots/s, %.0f messages/s, %.2f MB/s out; tick cpu ms median %.3f p99 %.3f "
-      "max %.3f; items held %zu, on the ground %zu",
+      "max %.3f; items held %zu, on the ground %zu; tick start to start ms median %.1f p99 %.1f "
+      "max %.1f (%" PRIu64
+      " over 60 ms); main thread busy %.1f %%: ticks %.1f %%, reading %.1f %%, sending %.1f %%",
       report(world, net, ticks_skipped).c_str(), double(snaps) / span, messages, megabytes,
-      cpu_median, cpu_p99, cpu_max, items, on_ground);
+      cpu_median, cpu_p99, cpu_max, items, on_ground, iv_median, iv_p99, iv_max, iv_late,
+      shares.busy * 100.0, shares.tick * 100.0, shares.reading * 100.0, shares.sending * 100.0);
 }
 
 std::string ServerStatus::report(const ServerWorld& world, const NetServer& net,

@@ -19,10 +19,12 @@ class ServerStatus {
   // period 0 (the default) prints nothing; measuring costs two clock reads per tick either way.
   explicit ServerStatus(double period_seconds = 0.0);
 
-  // Around one tick of the world: tick_took gets its wall time; the processor time of the
-  // tick thread between the two calls is kept beside it, so a measurement on a shared
-  // machine can tell the server's own work from time it waited for the core.
-  void tick_begin();
+  // Around one tick of the world, which starts at `at` (seconds on the server's clock):
+  // tick_took gets its wall time; the processor time of the tick thread between the two calls
+  // is kept beside it, so a measurement on a shared machine can tell the server's own work from
+  // time it waited for the core. The time from one start to the next is the interval the world
+  // and its players see: the tick, and whatever the loop did before the next one could begin.
+  void tick_begin(double at);
   void tick_took(double seconds);
   // The schedule skipped `missed` ticks: the world stood still for `gap` seconds. Each counts as
   // a tick of that length, so a stall shows in the tick figures instead of hiding between them.
@@ -55,6 +57,9 @@ class ServerStatus {
   };
   // Tick times in 10-microsecond steps up to 200 ms, ticks over 25 ms counted.
   static Histogram tick_histogram() { return Histogram(1e-5, 20000, 0.025); }
+  // Start-to-start intervals in 0.1 ms steps up to 2 s; intervals over 60 ms (the next tick
+  // more than a fifth of a period late) counted.
+  static Histogram interval_histogram() { return Histogram(1e-4, 20000, 0.06); }
   // Snapshot sizes in 16-byte steps up to 256 kB.
   static Histogram size_histogram() { return Histogram(16.0, 16384); }
 
@@ -64,6 +69,19 @@ class ServerStatus {
   double snapshot_max() const { return snap_sizes_.max; }
   // Whole-run figures for the metrics.
   const Histogram& ticks_total() const { return tick_total_; }
+  const Histogram& intervals_total() const { return interval_total_; }
+  // Wall seconds inside ticks (skipped ones not counted).
+  double tick_seconds_total() const { return tick_seconds_total_; }
+  // Processor seconds of the calling thread so far.
+  static double thread_cpu_seconds();
+
+  // Where the main thread's time went over a stretch of wall time: its processor time, the
+  // ticks' wall time, and reading and sending outside them (LoopTime), each as a share of the
+  // stretch. take() returns the shares since the last take() and starts a new stretch.
+  struct Shares {
+    double busy = 0.0, tick = 0.0, reading = 0.0, sending = 0.0;
+  };
+  Shares take_shares(double now);
   uint64_t snapshots_total() const { return snaps_total_; }
   uint64_t snapshot_bytes_total() const { return snap_bytes_total_; }
 
@@ -74,6 +92,13 @@ class ServerStatus {
   Histogram tick_period_ = tick_histogram(), tick_total_ = tick_histogram(),
             cpu_period_ = tick_histogram();
   double cpu_at_begin_ = 0.0;
+  Histogram interval_period_ = interval_histogram(), interval_total_ = interval_histogram();
+  double last_start_ = -1.0;
+  double tick_seconds_total_ = 0.0;
+  // At the start of the current stretch of take_shares.
+  struct Mark {
+    double wall = 0.0, cpu = 0.0, tick = 0.0, reading = 0.0, sending = 0.0;
+  } mark_;
   int64_t skipped_period_ = 0;
   Histogram snap_sizes_ = size_histogram();  // this period
   uint64_t snaps_total_ = 0;

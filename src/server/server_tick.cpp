@@ -43,6 +43,7 @@ void ServerWorld::tick(double dt) {
     _tick_instances(t);
     _check_saves();
   }
+  _admin_tick();
   if (_tick % GameData::SNAPSHOT_EVERY == 0) {
     _tick_ground_loot(t);
     _rebuild_grid();

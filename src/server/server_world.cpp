@@ -42,6 +42,7 @@ ServerWorld::ServerWorld(WorldTransport& transport, WorldOptions options)
       workers_(std::make_unique<WorkerPool>(options.auth_threads)) {
   data_dir = options.data_dir;
   if (options.save_every >= 1.0) _save_every = options.save_every;
+  stop_ = std::move(options.stop);
   if (data_dir.empty()) data_dir = env("WZ_DATA");
   if (data_dir.empty()) data_dir = user_data_dir() + "/players";
   while (data_dir.size() > 1 && data_dir.back() == '/') data_dir.pop_back();

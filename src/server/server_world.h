@@ -77,6 +77,9 @@ struct WorldOptions {
   LoginLimits login_limits;
   // Seconds between two saves of each hero in the world.
   double save_every = SAVE_EVERY;
+  // The program's orderly stop (saving everyone), called when an operator's shutdown countdown
+  // ends; unset, the countdown only announces.
+  std::function<void()> stop;
 };
 
 // The developer switches read once when the world is created (the others are read on entry or
@@ -96,7 +99,20 @@ struct WorldSwitches {
 struct Session {
   json account;
   std::string token;
+  // The account file's `"admin": true`: its heroes may give the console's commands in the chat.
+  bool admin = false;
+  // Where the hero in the world connects from (the join and leave lines name it).
+  std::string address;
 };
+
+// A kicked account may come back after this long (the client reconnects by itself after a lost
+// connection, so a kick without it would be undone within seconds).
+inline constexpr double KICK_REJOIN_DELAY = 60.0;
+// `shutdown` without a number counts down this many seconds.
+inline constexpr int64_t SHUTDOWN_DEFAULT_DELAY = 60;
+// An administration command's duration ("90s", "30m", "12h", "7d", "2w"; a bare number counts
+// minutes): seconds, or nothing for a word that is no duration.
+std::optional<int64_t> admin_duration(std::string_view word);
 
 class ServerWorld : public NetWorld {
  public:
@@ -141,6 +157,14 @@ class ServerWorld : public NetWorld {
   // Password checks handed to the workers whose answer has not been taken up yet.
   size_t logins_pending() const { return checking_.size(); }
   const LoginLimits& login_limits() const { return guard_.limits(); }
+
+  // ---- administration: the console and heroes of admin accounts in the chat ----
+  // Runs one command line given by `by` (named in the log). Answers go to `reply`, some later:
+  // a ban is answered once the account file is on disk. `console` allows granting admin rights.
+  void admin_command(const std::string& line, const std::string& by,
+                     const std::function<void(const std::string&)>& reply, bool console);
+  // Seconds until a running shutdown countdown ends; negative when none runs.
+  double shutdown_in() const { return _shutdown.at < 0.0 ? -1.0 : _shutdown.at - now(); }
 
   // ---- the tick ----
   // One fixed step of dt seconds (normally 1 / TICK_RATE).
@@ -231,6 +255,29 @@ class ServerWorld : public NetWorld {
   std::vector<int64_t> _near(Vec2 pos, int kind) const;
   bool _idle(const Monster& m) const;
   void _rebuild_grid();
+
+  // ---- administration (server_admin.cpp) ----
+  struct Kicked {
+    double until = 0.0;
+    std::string reason;
+  };
+  struct Shutdown {
+    double at = -1.0;  // server time of the stop; negative: no countdown
+    std::string text;
+    size_t step = 0;  // the next countdown step to announce
+  };
+  std::map<std::string, Kicked> _kicked;  // by account key
+  Shutdown _shutdown;
+  std::function<void()> stop_;
+  // Peers of an account: its heroes in the world and its connections at the hero selection.
+  std::vector<PeerId> _peers_of_account(const std::string& key) const;
+  // The account a hero or account name belongs to ("" for none).
+  std::string _account_of(const std::string& name) const;
+  // Why the account may not play now (banned, kicked a moment ago); "" when it may.
+  std::string _access_refusal(const json& account);
+  void _disconnect_account(const std::string& key, const std::string& text);
+  void _announce(const std::string& text);
+  void _admin_tick();
 
   // ---- audiences ----
   // The hero (or a peer at the login screen, for `heroes` and `error`).

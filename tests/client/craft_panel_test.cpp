@@ -105,9 +105,12 @@ struct CraftPanelFixture : client_test::PanelFixture<CraftPanel> {
   CraftPanelFixture() : PanelFixture("craft") { panel->set_class("warrior"); }
 };
 
-TEST_F(CraftPanelFixture, TheSmithOpensItAndACraftLeavesAsTheRemoteCall) {
+TEST_F(CraftPanelFixture, ACraftLeavesAsTheRemoteCall) {
   bus.dispatch(inventory(2, 0, 0, 50, 0, 0));
   bus.dispatch({{"t", "smith"}, {"name", "Hilde"}});
+  ui.layout();
+  EXPECT_FALSE(panel->visible()) << "the smith's own panel leads to crafting";
+  hud.toggle_panel("craft");
   ui.layout();
   ASSERT_TRUE(panel->visible());
   EXPECT_TRUE(hud.dialog_open());

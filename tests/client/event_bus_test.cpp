@@ -56,5 +56,37 @@ TEST_F(EventBusTest, UnhandledAndUnknownAreCountedAndLoggedOnce) {
   EXPECT_EQ(typo_lines, 1);
 }
 
+TEST_F(EventBusTest, EachHandlerHearsOnlyInItsStateAndTypedOnesReadTheSchemasKeys) {
+  using When = EventBus::When;
+  std::vector<std::string> seen;
+  bus.on<EventType::error>([&](auto e) { seen.push_back("game " + e.text(EventKey::text)); });
+  bus.on<EventType::error>([&](auto e) { seen.push_back("login " + e.text(EventKey::text)); },
+                           When::not_playing);
+  bus.on<EventType::heroes>(
+      [&](auto e) { seen.push_back("list " + std::to_string(e.integer(EventKey::max))); },
+      When::always);
+  const json error{{"t", "error"}, {"text", "x"}};
+  const json heroes{{"t", "heroes"}, {"max", 4}, {"list", json::array()}};
+  EXPECT_TRUE(bus.dispatch(error, false));
+  EXPECT_TRUE(bus.dispatch(heroes, false));
+  EXPECT_TRUE(bus.dispatch(error, true));
+  EXPECT_TRUE(bus.dispatch(heroes, true));
+  EXPECT_EQ(seen, (std::vector<std::string>{"login x", "list 4", "game x", "list 4"}));
+  // Nobody listens to the game's events before a hero plays: dropped, not "unhandled".
+  bus.on<EventType::xp>([&](auto) { seen.push_back("xp"); });
+  EXPECT_FALSE(bus.dispatch(json{{"t", "xp"}, {"amt", 3}}, false));
+  EXPECT_EQ(bus.unhandled(EventType::xp), 0u);
+  EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST(EventOfTest, FieldsOfTheWrongShapeReadAsTheirFallback) {
+  const json e{{"t", "song"}, {"mob", "7"}, {"state", 3}, {"pids", json::object()}, {"dur", 2}};
+  const EventOf<EventType::song> song(e);
+  EXPECT_EQ(song.text(EventKey::state, "none"), "none");
+  EXPECT_TRUE(song.list(EventKey::pids).is_null()) << "a map where a list belongs";
+  EXPECT_DOUBLE_EQ(song.real(EventKey::dur), 2.0) << "a whole number is a real too";
+  EXPECT_EQ(song.integer(EventKey::mob, -1), -1);
+}
+
 }  // namespace
 }  // namespace wz

@@ -183,6 +183,119 @@ TEST_F(HudFixture, ChatLinesTakeTheirColoursAndTheInputItsLimits) {
   EXPECT_EQ(sent.size(), 2u);
 }
 
+// An input event as the client routes it: the interface first, then the game view.
+void route(Ui& ui, Input& input, Game& game, SDL_Event e) {
+  const InputEvent ev = input.handle(e);
+  if (!ui.handle(e, ev)) game.handle_input(e, ev);
+  ui.layout();
+}
+
+SDL_Event key_event(const char* name, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = SDL_GetScancodeFromName(name);
+  e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+  return e;
+}
+
+TEST_F(HudFixture, TheChatLogScrollsBackByWheelPageKeysAndPad) {
+  game.set_hud(&hud);
+  game.playing = true;
+  for (int i = 1; i <= 30; ++i) hud.add_chat("Brina", "Zeile " + std::to_string(i));
+  ui.layout();
+  const ui::RichText& log = *hud.chat_log();
+  // The first and the last line drawn.
+  auto shown = [&] {
+    const auto [first, last] = log.visible_range(log.size());
+    auto text = [&](size_t i) {
+      std::string out;
+      for (const auto& piece : log.layout_lines(log.size().x)[i].pieces) out += piece.text;
+      return out;
+    };
+    return first < last ? text(first) + " .. " + text(last - 1) : std::string();
+  };
+  auto press = [&](const char* name) {
+    route(ui, input, game, key_event(name, true));
+    route(ui, input, game, key_event(name, false));
+  };
+  auto wheel_at = [&](glm::vec2 p, int steps) {
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.x = int(p.x), m.motion.y = int(p.y);
+    route(ui, input, game, m);
+    SDL_Event w{};
+    w.type = SDL_MOUSEWHEEL;
+    w.wheel.y = steps;
+    route(ui, input, game, w);
+  };
+  const std::string newest = shown();
+  EXPECT_NE(newest.find(".. [Brina] Zeile 30"), std::string::npos) << newest;
+  const ui::Widget* marker = ui.root().find("chat_newer");
+  ASSERT_NE(marker, nullptr);
+  EXPECT_FALSE(marker->visible());
+
+  // The wheel over the log reads back three lines; elsewhere it still zooms the camera.
+  const Rect r = log.global_rect();
+  wheel_at(r.center(), 1);
+  EXPECT_EQ(hud.chat_scroll(), size_t(Hud::CHAT_WHEEL_LINES));
+  EXPECT_NE(shown().find(".. [Brina] Zeile 27"), std::string::npos) << shown();
+  EXPECT_TRUE(marker->visible()) << "newer lines below are announced";
+  const float dist = game.cam_dist;
+  wheel_at({640.0f, 400.0f}, 1);
+  EXPECT_EQ(hud.chat_scroll(), size_t(Hud::CHAT_WHEEL_LINES));
+  EXPECT_LT(game.cam_dist, dist);
+
+  // A new line while reading back leaves the view where it is.
+  hud.add_chat("", "Cato hat Lindquell betreten.");
+  EXPECT_NE(shown().find(".. [Brina] Zeile 27"), std::string::npos) << shown();
+
+  // Page keys: back to the very first line and no further, then down to the newest.
+  for (int i = 0; i < 10; ++i) press("PageUp");
+  EXPECT_EQ(shown().rfind("[Brina] Zeile 1 ..", 0), 0u) << shown();
+  const size_t oldest = hud.chat_scroll();
+  press("PageDown");
+  EXPECT_LT(hud.chat_scroll(), oldest);
+  EXPECT_GT(hud.chat_scroll(), 0u);
+  for (int i = 0; i < 10; ++i) press("PageDown");
+  EXPECT_EQ(hud.chat_scroll(), 0u);
+  EXPECT_NE(shown().find(".. Cato hat Lindquell betreten."), std::string::npos) << shown();
+  EXPECT_FALSE(marker->visible());
+
+  // The pad's button pages back, and past the oldest line turns to the newest again.
+  auto pad_left = [&] {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+    route(ui, input, game, e);
+    e.type = SDL_CONTROLLERBUTTONUP;
+    route(ui, input, game, e);
+  };
+  size_t last = 0;
+  int presses = 0;
+  for (; presses < 20; ++presses) {
+    pad_left();
+    if (hud.chat_scroll() <= last) break;
+    last = hud.chat_scroll();
+  }
+  EXPECT_EQ(last, oldest);
+  EXPECT_EQ(hud.chat_scroll(), 0u) << "after the oldest page comes the newest";
+  EXPECT_GT(presses, 2);
+
+  // Reading back while typing a reply; sending it shows the newest lines again.
+  std::vector<std::string> sent;
+  hud.chat_sent = [&](const std::string& t) { sent.push_back(t); };
+  hud.open_chat();
+  ui.layout();
+  press("PageUp");
+  EXPECT_GT(hud.chat_scroll(), 0u);
+  EXPECT_TRUE(hud.chat_input()->visible());
+  hud.chat_input()->insert("Moin");
+  press("Return");
+  EXPECT_EQ(sent, (std::vector<std::string>{"Moin"}));
+  EXPECT_EQ(hud.chat_scroll(), 0u);
+}
+
 TEST_F(HudFixture, ANoticeReplacesTheLastAndGoesAfterTwoSeconds) {
   hud.toast("Kein Ziel in der Nähe.", Game::ERROR_COLOR);
   hud.tick(1.5f);

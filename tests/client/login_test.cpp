@@ -79,9 +79,13 @@ class LoginTest : public ::testing::Test {
     hooks.sound = [this](bool on) { sound = on; };
     flow = std::make_unique<LoginFlow>(net, timers, *settings, hooks,
                                        LoginFlow::Options{"ws://test/ws", "https://dl.test"});
+    bus = EventBus{};
+    flow->subscribe(bus);
     if (build) flow->build();
     return *flow;
   }
+  // An event as the client hands it on: through the bus, heard by the flow in this state.
+  void event(const json& e) { bus.dispatch(e, playing); }
   // Login pressed and the connection up.
   void connect_as(const std::string& name, const std::string& password = "pw") {
     flow->set_name_text(name);
@@ -109,6 +113,7 @@ class LoginTest : public ::testing::Test {
   Timers timers;
   std::unique_ptr<LoginSettings> settings;
   std::unique_ptr<LoginFlow> flow;
+  EventBus bus;
   bool playing = false;
   std::vector<std::pair<int64_t, json>> started;
   int stops = 0, calms = 0, resumes = 0;
@@ -139,7 +144,7 @@ TEST_F(LoginTest, TokensAreFiledUnderTheTypedNameAndMakeTheSecret) {
   ASSERT_EQ(net.logins.size(), 1u);
   EXPECT_EQ(net.logins[0], (std::pair<std::string, std::string>{"  Ei ke ", "geheim1"}));
   // The server cleaned the name to "Eike"; the token still goes under what was typed.
-  f.on_event(heroes("Eike", "abc123", json::array()));
+  event(heroes("Eike", "abc123", json::array()));
   EXPECT_EQ(settings->token_for("ws://test/ws", "ei ke"), "abc123");
   EXPECT_EQ(LoginSettings::token_key("ws://TEST/ws", "  Ei ke "), "ws://test:80/ws ei ke");
   EXPECT_EQ(f.view().password, "");
@@ -158,7 +163,7 @@ TEST_F(LoginTest, TokensAreFiledUnderTheTypedNameAndMakeTheSecret) {
   // syntax cannot forge another key.
   f.press_logout();
   connect_as("x] = [tokens]", "pw");
-  f.on_event(heroes("X", "t0k", json::array()));
+  event(heroes("X", "t0k", json::array()));
   LoginSettings fresh(path);
   EXPECT_EQ(fresh.token_for("ws://test:80/ws", "Ei ke"), "abc123");
   EXPECT_EQ(fresh.token_for("ws://test/ws", "x] = [tokens]"), "t0k");
@@ -255,7 +260,7 @@ TEST_F(LoginTest, NoAnswerWithinTenSecondsNamesTheDownloadPage) {
   // An answer in time, or a failed first attempt whose timer would otherwise cut the retry
   // short, shows nothing of the kind.
   connect_as("Aldric");
-  f.on_event(heroes("Aldric", "t", json::array()));
+  event(heroes("Aldric", "t", json::array()));
   advance(11);
   EXPECT_FALSE(f.view().sel_status.error);
   EXPECT_EQ(f.view().screen, LoginScreenId::selection);
@@ -274,7 +279,7 @@ TEST_F(LoginTest, NoAnswerWithinTenSecondsNamesTheDownloadPage) {
 TEST_F(LoginTest, HeroListEmptyFullAndCreating) {
   LoginFlow& f = make();
   connect_as("Mira");
-  f.on_event(heroes("Mira", "t", json::array()));
+  event(heroes("Mira", "t", json::array()));
   EXPECT_EQ(f.view().screen, LoginScreenId::selection);
   EXPECT_EQ(f.view().new_name, "Mira");
   EXPECT_TRUE(f.view().preview.is_new);
@@ -306,7 +311,7 @@ TEST_F(LoginTest, HeroListEmptyFullAndCreating) {
   json four = json::array();
   for (const char* n : {"Ana", "Bo", "Cid", "Dora"}) four.push_back(row(n, "ranger", "mage", 7));
   four[0]["look"] = {{"cape", 5}, {"helm", false}};
-  f.on_event(heroes("Mira", "t", four));
+  event(heroes("Mira", "t", four));
   EXPECT_EQ(f.view().heroes.size(), 4u);
   EXPECT_EQ(f.view().heroes[0].label, "Ana\nWaldläufer / Runenmagier · Stufe 7");
   EXPECT_FALSE(f.view().create_enabled);
@@ -321,7 +326,7 @@ TEST_F(LoginTest, HeroListEmptyFullAndCreating) {
   EXPECT_EQ(net.plays.size(), 1u);
 
   // A refusal arrives on the selection status; the connection stays.
-  f.on_event(json{{"t", "error"}, {"text", "Dieser Name ist bereits vergeben."}});
+  event(json{{"t", "error"}, {"text", "Dieser Name ist bereits vergeben."}});
   EXPECT_EQ(f.view().sel_status, (StatusLine{"Dieser Name ist bereits vergeben.", true}));
   EXPECT_TRUE(net.online);
 }
@@ -329,7 +334,7 @@ TEST_F(LoginTest, HeroListEmptyFullAndCreating) {
 TEST_F(LoginTest, DeleteNeedsASecondPressWithinFourSeconds) {
   LoginFlow& f = make();
   connect_as("Mira");
-  f.on_event(heroes("Mira", "t", json::array({row("Ana"), row("Bo")})));
+  event(heroes("Mira", "t", json::array({row("Ana"), row("Bo")})));
   f.press_delete();
   EXPECT_TRUE(f.delete_armed());
   EXPECT_EQ(f.view().delete_text, "Wirklich löschen?");
@@ -364,7 +369,7 @@ TEST_F(LoginTest, DeleteNeedsASecondPressWithinFourSeconds) {
 TEST_F(LoginTest, ALostConnectionComesBackAndEntersTheSameHero) {
   LoginFlow& f = make();
   connect_as("Mira", "pw");
-  f.on_event(heroes("Mira", "tok1", json::array({row("Ana", "mage", "warrior", 3)})));
+  event(heroes("Mira", "tok1", json::array({row("Ana", "mage", "warrior", 3)})));
   f.enter_hero("Ana");
   f.on_welcomed(42, json{{"name", "Ana"}});
   EXPECT_TRUE(playing);
@@ -392,7 +397,7 @@ TEST_F(LoginTest, ALostConnectionComesBackAndEntersTheSameHero) {
   f.on_connected();
   ASSERT_EQ(net.logins.size(), 2u);
   EXPECT_EQ(net.logins[1].second, "tok:tok1");
-  f.on_event(heroes("Mira", "tok2", json::array({row("Ana", "mage", "warrior", 3)})));
+  event(heroes("Mira", "tok2", json::array({row("Ana", "mage", "warrior", 3)})));
   ASSERT_EQ(net.plays.size(), 2u);
   EXPECT_EQ(net.plays[1]["hero"], "Ana");
   EXPECT_EQ(net.plays[1]["cls"], "mage");
@@ -413,7 +418,7 @@ TEST_F(LoginTest, ALostConnectionComesBackAndEntersTheSameHero) {
 TEST_F(LoginTest, ClosesTheClientMakesItselfNeverReconnect) {
   LoginFlow& f = make();
   connect_as("Mira", "falsch");
-  f.on_event(json{{"t", "error"}, {"text", "Falsches Passwort für diesen Helden."}});
+  event(json{{"t", "error"}, {"text", "Falsches Passwort für diesen Helden."}});
   EXPECT_EQ(f.view().status, (StatusLine{"Falsches Passwort für diesen Helden.", true}));
   EXPECT_TRUE(f.view().login_enabled);
   EXPECT_FALSE(net.online);
@@ -426,7 +431,7 @@ TEST_F(LoginTest, ClosesTheClientMakesItselfNeverReconnect) {
   EXPECT_EQ(net.connects, 2);
   net.online = true;
   f.on_connected();
-  f.on_event(heroes("Mira", "t", json::array()));
+  event(heroes("Mira", "t", json::array()));
   f.press_logout();
   EXPECT_EQ(f.view().screen, LoginScreenId::login);
   EXPECT_EQ(f.view().status.text, "");
@@ -460,7 +465,7 @@ TEST_F(LoginTest, TheServerFieldIsCompletedRememberedAndKeepsTokensApart) {
   EXPECT_EQ(f.url(), "wss://play.example.net:9000/ws");
   connect_as("Aldric");
   EXPECT_EQ(net.url, "wss://play.example.net:9000/ws");
-  f.on_event(heroes("Aldric", "tok-a", json::array()));
+  event(heroes("Aldric", "tok-a", json::array()));
   EXPECT_EQ(settings->token_for("wss://play.example.net:9000/ws", "Aldric"), "tok-a");
   EXPECT_EQ(settings->token_for("ws://test/ws", "Aldric"), "");
 
@@ -492,7 +497,7 @@ TEST_F(LoginTest, AnAddressThatDoesNotResolveIsAClearErrorNotARetry) {
 TEST_F(LoginTest, LeavingTheWorldFromTheMenuShowsTheLoginScreenAndLogsInAgainByToken) {
   LoginFlow& f = make();
   connect_as("Aldric");
-  f.on_event(heroes("Aldric", "tok", json::array({row("Aldric")})));
+  event(heroes("Aldric", "tok", json::array({row("Aldric")})));
   f.on_welcomed(7, json::object());
   ASSERT_TRUE(playing);
   const int closes = net.closes;
@@ -545,7 +550,7 @@ TEST_F(LoginTest, TheScreensWidgetsDriveTheFlowAndShowItsState) {
   f.on_connected();
   EXPECT_EQ(net.logins.at(0).first, "Mira");
 
-  f.on_event(heroes("Mira", "tok", json::array({row("Ana", "mage", "", 4), row("Bo")})));
+  event(heroes("Mira", "tok", json::array({row("Ana", "mage", "", 4), row("Bo")})));
   screen.sync();
   EXPECT_FALSE(screen.login_button()->visible_in_tree());
   EXPECT_TRUE(screen.selection_panel()->visible_in_tree());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_gamecontroller.h>
 
 #include "client/event_bus.h"
 #include "client/game.h"
@@ -12,6 +13,7 @@
 #include "engine/font.h"
 #include "engine/input.h"
 #include "engine/ui.h"
+#include "engine/ui_widget.h"
 
 namespace wz::client_test {
 
@@ -29,6 +31,33 @@ inline bool press_key(Ui& ui, Input& input, const char* name) {
   ui.handle(e, input.handle(e));
   ui.layout();
   return used;
+}
+
+// Presses a pad button ("dpdown", "a", "b", ...) down and up.
+inline bool press_pad(Ui& ui, Input& input, const char* name) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERBUTTONDOWN;
+  e.cbutton.button = uint8_t(SDL_GameControllerGetButtonFromString(name));
+  const bool used = ui.handle(e, input.handle(e));
+  e.type = SDL_CONTROLLERBUTTONUP;
+  ui.handle(e, input.handle(e));
+  ui.layout();
+  return used;
+}
+
+// A finger put down and lifted at the middle of a widget on a 1280 x 720 screen.
+inline void tap(Ui& ui, Input& input, const ui::Widget& w) {
+  const Rect r = w.global_rect();
+  const glm::vec2 at = r.pos() + r.size() * 0.5f;
+  SDL_Event e{};
+  e.tfinger.fingerId = 5;
+  e.tfinger.x = at.x / 1280.0f;
+  e.tfinger.y = at.y / 720.0f;
+  for (Uint32 type : {Uint32(SDL_FINGERDOWN), Uint32(SDL_FINGERUP)}) {
+    e.type = type;
+    ui.handle(e, input.handle(e));
+  }
+  ui.layout();
 }
 
 inline Font& panel_font() {
@@ -51,6 +80,8 @@ struct PanelFixture : ::testing::Test {
     ui.layout();
   }
   bool key(const char* name) { return press_key(ui, input, name); }
+  bool pad(const char* name) { return press_pad(ui, input, name); }
+  void tap(const ui::Widget& w) { client_test::tap(ui, input, w); }
   Input input;
   Ui ui;
   Game game;

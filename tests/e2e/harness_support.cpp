@@ -106,19 +106,26 @@ ServerProcess::ServerProcess(ServerArgs args, std::map<std::string, std::string>
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+  // Standard input is a pipe of its own: the console's commands (never the test runner's
+  // terminal).
+  int out[2], in[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     dup2(out[1], STDOUT_FILENO);
     dup2(out[1], STDERR_FILENO);
+    dup2(in[0], STDIN_FILENO);
     close(out[0]);
     close(out[1]);
+    close(in[0]);
+    close(in[1]);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(out[1]);
+  close(in[0]);
+  console_ = in[1];
   reader_ = std::thread([this, fd = out[0]] { read_output(fd); });
 
   const std::string mark = "[server] listening on ";
@@ -138,6 +145,7 @@ ServerProcess::ServerProcess(ServerArgs args, std::map<std::string, std::string>
 
 ServerProcess::~ServerProcess() {
   stop();
+  if (console_ >= 0) ::close(console_);
   if (reader_.joinable()) reader_.join();
   std::error_code ec;
   if (own_dir_) std::filesystem::remove_all(dir_, ec);
@@ -158,6 +166,18 @@ void ServerProcess::read_output(int fd) {
     }
   }
   ::close(fd);
+}
+
+bool ServerProcess::console(const std::string& line) {
+  ::signal(SIGPIPE, SIG_IGN);  // a server that has gone answers with an error, not a signal
+  const std::string text = line + "\n";
+  size_t done = 0;
+  while (console_ >= 0 && done < text.size()) {
+    const ssize_t n = ::write(console_, text.data() + done, text.size() - done);
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return done == text.size();
 }
 
 std::vector<std::string> ServerProcess::lines() const {

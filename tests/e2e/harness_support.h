@@ -58,6 +58,8 @@ class ServerProcess {
   std::string url() const { return "ws://127.0.0.1:" + std::to_string(port_) + "/ws"; }
   const std::string& data_dir() const { return dir_; }
 
+  // Writes one line to the server's standard input (its console with --console).
+  bool console(const std::string& line);
   // The lines the server printed so far.
   std::vector<std::string> lines() const;
   bool has_line(const std::string& part) const;
@@ -80,6 +82,7 @@ class ServerProcess {
   bool own_dir_ = true;
   int pid_ = -1;
   int port_ = 0;
+  int console_ = -1;
   std::thread reader_;
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;

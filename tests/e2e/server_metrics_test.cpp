@@ -93,6 +93,10 @@ TEST(ServerMetrics, PrometheusTextAndHealthOverHttp) {
   EXPECT_EQ(values["wz_connections"], 1);
   EXPECT_EQ(values["wz_logins_total"], 1);
   EXPECT_GT(values["wz_tick_duration_seconds_count"], 0);
+  EXPECT_GT(values["wz_tick_interval_seconds_count"], 0);
+  EXPECT_GT(values["wz_tick_interval_seconds_sum"],
+            0.04 * values["wz_tick_interval_seconds_count"]);
+  EXPECT_GT(values["wz_main_thread_cpu_seconds_total"], 0);
   EXPECT_GT(values["wz_snapshots_total"], 0);
   EXPECT_GT(values["process_resident_memory_bytes"], 1e6);
 

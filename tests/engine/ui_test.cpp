@@ -154,6 +154,38 @@ TEST(UiLayout, WrappedTextGrowsTallerWhenNarrowAndGridsShareWidth) {
   EXPECT_EQ(cells[6]->rect().x, 0);  // the seventh starts the third row
 }
 
+TEST(UiLayout, AFittingButtonShrinksOrCutsALongWordButNeverSplitsIt) {
+  Harness h;
+  auto* b = h.ui.root().add<Button>("Schützenhandschuhe des Bären");
+  b->wrap = true;
+  b->fit_words = true;
+  b->font_size = 16;
+  const float word = h.ui.text_size("Schützenhandschuhe", 16).x;
+  struct Case {
+    float width;
+    bool shrunk, cut;
+  };
+  const Case cases[] = {
+      {word + 4, false, false},  // fits as it is
+      {word * 0.85f, true, false},
+      {word * 0.5f, true, true},  // too long even at the least size
+  };
+  for (const Case& c : cases) {
+    float px = 0;
+    const std::vector<std::string> lines = b->text_lines(c.width, &px);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(px < 16, c.shrunk) << c.width;
+    EXPECT_GE(px, 16 * Button::FIT_MIN) << c.width;
+    EXPECT_EQ(lines.front().ends_with("\u2026"), c.cut) << lines.front();
+    if (!c.cut) EXPECT_EQ(lines.front(), "Schützenhandschuhe") << "the word stays whole";
+    for (const std::string& l : lines) EXPECT_LE(h.ui.text_size(l, px).x, c.width + 0.5f) << l;
+  }
+  b->fit_words = false;
+  float px = 0;
+  EXPECT_NE(b->text_lines(word * 0.85f, &px).front(), "Schützenhandschuhe")
+      << "without fitting the word breaks inside";
+}
+
 TEST(UiPointer, ButtonsFireOnReleaseOverThemAndPanelsSwallowClicks) {
   Harness h;
   auto* panel = h.ui.root().add<Panel>();

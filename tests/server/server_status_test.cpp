@@ -41,5 +41,26 @@ TEST(ServerStatusTest, SnapshotSizesKeepMedianAndMaximumInFixedMemory) {
   EXPECT_EQ(status.snapshot_max(), 300000.0);
 }
 
+TEST(ServerStatusTest, IntervalsRunFromStartToStartAndSharesSplitTheWallTime) {
+  ServerStatus status;
+  // Ticks of 10 ms starting 50, 50 and 130 ms apart: the stall between them shows in the
+  // intervals even though no tick took long.
+  for (double at : {0.0, 0.05, 0.10, 0.23}) {
+    status.tick_begin(at);
+    status.tick_took(0.01);
+  }
+  const ServerStatus::Histogram& iv = status.intervals_total();
+  EXPECT_EQ(iv.count, 3u);
+  EXPECT_NEAR(iv.quantile(0.5), 0.05, 2e-4);
+  EXPECT_NEAR(iv.max, 0.13, 1e-9);
+  EXPECT_EQ(iv.above_mark, 1u);
+  EXPECT_NEAR(status.tick_seconds_total(), 0.04, 1e-12);
+  const ServerStatus::Shares first = status.take_shares(0.4);
+  EXPECT_NEAR(first.tick, 0.1, 1e-9);  // 40 ms of ticks in 400 ms
+  EXPECT_GE(first.busy, 0.0);
+  // A new stretch starts empty.
+  EXPECT_NEAR(status.take_shares(0.8).tick, 0.0, 1e-12);
+}
+
 }  // namespace
 }  // namespace wz

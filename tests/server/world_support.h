@@ -90,6 +90,8 @@ class WorldFixture {
   // Taken up by restart(): password checks on worker threads instead of in the call.
   int auth_threads = 0;
   bool save_thread = false;
+  // How often the world asked the program to stop (an operator's shutdown countdown).
+  int stops = 0;
   RecordingTransport transport;
   std::unique_ptr<TestWorld> world;
   LogCapture log;

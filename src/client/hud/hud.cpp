@@ -20,6 +20,7 @@
 #include "engine/ui_progress_bar.h"
 #include "engine/ui_rich_text.h"
 #include "engine/ui_text_field.h"
+#include "net/wire_schema.h"
 #include "rules/game_data.h"
 #include "rules/game_data_items.h"
 #include "rules/world_layout.h"
@@ -104,20 +105,20 @@ std::pair<float, float> Hud::fit(float height, float wanted_top, float screen_h)
 
 std::vector<Hud::Line> Hud::tracker_lines(const json& me, const json& daily) {
   std::vector<Line> out;
-  const json& quest = get_field(me, "quest");
-  const std::string giver = get_text(me, "qgiver");
+  const json& quest = get_field(me, OwnKey::quest);
+  const std::string giver = get_text(me, OwnKey::quest_giver);
   if (quest.is_object() && !quest.empty()) {
-    out.push_back({get_text(quest, "title"), GOLD, true, {}});
-    const GameData::MobType* m = GameData::find_mob(get_text(quest, "type"));
-    const int64_t count = get_int(quest, "count"), need = get_int(quest, "need", 1);
+    out.push_back({get_text(quest, QuestKey::title), GOLD, true, {}});
+    const GameData::MobType* m = GameData::find_mob(get_text(quest, QuestKey::type));
+    const int64_t count = get_int(quest, QuestKey::count), need = get_int(quest, QuestKey::need, 1);
     char progress[48];
     std::snprintf(progress, sizeof progress, "%lld/%lld", (long long)count, (long long)need);
-    out.push_back({std::string(m ? m->name : get_text(quest, "type")) + "  " + progress,
+    out.push_back({std::string(m ? m->name : get_text(quest, QuestKey::type)) + "  " + progress,
                    colors::WHITE,
                    false,
                    {}});
     if (count >= need) out.push_back({"Zurück zu " + giver, LIGHT_GREEN, false, {}});
-  } else if (get_bool(me, "qready")) {
+  } else if (get_bool(me, OwnKey::quest_ready)) {
     out.push_back({giver, GOLD, false, {{" hat eine Aufgabe für dich.", colors::WHITE}}});
   }
   const json& tasks = get_field(daily, "tasks");
@@ -134,8 +135,8 @@ std::vector<Hud::Line> Hud::tracker_lines(const json& me, const json& daily) {
 
 // ---------------------------------------------------------------------------------------------
 
-Hud::Hud(ui::Widget& root, const Game& game, Services services)
-    : game_(game), services_(std::move(services)), ui_root_(root) {
+Hud::Hud(ui::Widget& root, const GameView& view, Services services)
+    : view_(view), services_(std::move(services)), ui_root_(root) {
   root_ = root.add<ui::Widget>("hud");
   root_->place(ui::Preset::FullRect);
   root_->mouse_filter = ui::MouseFilter::Ignore;
@@ -168,7 +169,7 @@ void Hud::build_frames() {
   target_frame_->place(Preset::CenterTop, {0.0f, EDGE});
   target_frame_->hide();
 
-  minimap_ = root_->add<Minimap>(game_);
+  minimap_ = root_->add<Minimap>(view_);
   minimap_->place(Preset::TopRight, {-EDGE, EDGE});
 
   tracker_ = root_->add<ui::Panel>("quest_tracker");
@@ -211,6 +212,15 @@ void Hud::build_frames() {
   chat_log_->mouse_filter = ui::MouseFilter::Ignore;
   chat_log_->clip_children = true;
   chat_log_->set_rect(Rect(EDGE, EDGE + UnitFrame::HEIGHT + 4.0f, CHAT_W, CHAT_H));
+  // Shown while the log is scrolled back, so the newest lines are never missed.
+  chat_more_ = root_->add<ui::Label>(CHAT_NEWER, "chat_newer");
+  chat_more_->font_size = 12.0f;
+  chat_more_->outline = 3.0f;
+  chat_more_->color = GOLD;
+  chat_more_->align = TextAlign::Right;
+  chat_more_->mouse_filter = ui::MouseFilter::Ignore;
+  chat_more_->set_rect(Rect(EDGE, EDGE + UnitFrame::HEIGHT + 4.0f + CHAT_H - 16.0f, CHAT_W, 16.0f));
+  chat_more_->hide();
 
   chat_input_ = root_->add<ui::TextField>("chat_input");
   chat_input_->placeholder = "Nachricht ...";
@@ -407,12 +417,56 @@ void Hud::add_chat(const std::string& from, const std::string& text, bool party)
     chat_log_->push_color(CHAT_SYSTEM);
     chat_log_->add_text(text);
     chat_log_->pop();
-    return;
+  } else {
+    chat_log_->push_color(chat_color(from, party));
+    chat_log_->add_text("[" + from + "] ");
+    chat_log_->pop();
+    chat_log_->add_text(text);
   }
-  chat_log_->push_color(chat_color(from, party));
-  chat_log_->add_text("[" + from + "] ");
-  chat_log_->pop();
-  chat_log_->add_text(text);
+  // Scrolled back, the view stays on the lines being read while new ones arrive below.
+  if (chat_log_->scroll_back > 0) {
+    const auto& lines = chat_log_->layout_lines(chat_log_->size().x);
+    int added = 0;
+    for (auto it = lines.rbegin(); it != lines.rend() && it->paragraph == lines.back().paragraph;
+         ++it)
+      ++added;
+    scroll_chat(added);
+  }
+}
+
+int Hud::chat_page() const {
+  // One line of the old page stays in view as the thread to follow.
+  const auto [first, last] = chat_log_->visible_range(chat_log_->size());
+  return std::max(1, int(last - first) - 2);
+}
+
+bool Hud::scroll_chat(int lines) {
+  const size_t most = chat_log_->max_scroll_back(chat_log_->size());
+  const size_t was = std::min(chat_log_->scroll_back, most);
+  const int64_t want = std::clamp<int64_t>(int64_t(was) + lines, 0, int64_t(most));
+  chat_log_->scroll_back = size_t(want);
+  chat_more_->set_visible(want > 0);
+  return size_t(want) != was;
+}
+
+bool Hud::chat_wheel(glm::vec2 window_point, float steps) {
+  const Ui* ui = chat_log_->ui();
+  if (steps == 0.0f || !ui || !root_->visible() ||
+      !chat_log_->global_rect().contains(ui->to_ui(window_point)))
+    return false;
+  if (chat_log_->max_scroll_back(chat_log_->size()) == 0) return false;
+  scroll_chat(int(std::lround(steps * float(CHAT_WHEEL_LINES))));
+  return true;
+}
+
+void Hud::page_chat(int direction, bool wrap) {
+  // The pad's one button pages back and, at the oldest line, returns to the newest.
+  if (!scroll_chat(direction * chat_page()) && wrap && direction > 0)
+    scroll_chat(-int(chat_log_->scroll_back));
+}
+
+size_t Hud::chat_scroll() const {
+  return std::min(chat_log_->scroll_back, chat_log_->max_scroll_back(chat_log_->size()));
 }
 
 void Hud::open_chat() {
@@ -430,13 +484,15 @@ void Hud::close_chat() {
 void Hud::submit_chat(const std::string& text) {
   const std::string line = trimmed(text);
   close_chat();
+  // A line of one's own answers what is newest.
+  if (!line.empty()) scroll_chat(-int(chat_log_->scroll_back));
   if (!line.empty() && chat_sent) chat_sent(line);
 }
 
 // ---- own state ----
 
 void Hud::update_self(const json& me, const std::string& name, const std::vector<int>& mp) {
-  std::string cls(game_.my_cls);
+  std::string cls(view_.my_class());
   const GameData::HeroClass* c = GameData::find_class(cls);
   if (!c) {
     cls = "warrior";
@@ -445,15 +501,15 @@ void Hud::update_self(const json& me, const std::string& name, const std::vector
   player_->ring_tint = HudWidgets::class_color(cls);
   player_->emblem = c ? std::string(c->name.substr(0, 1)) : "K";
   player_->icon_key = cls;
-  player_->set_values(name, int(get_int(me, "level", 1)), int(get_int(me, "hp")),
-                      int(get_int(me, "maxhp", 1)), int(get_int(me, "mp")),
-                      int(get_int(me, "maxmp", 1)));
+  player_->set_values(name, int(get_int(me, OwnKey::level, 1)), int(get_int(me, OwnKey::hp)),
+                      int(get_int(me, OwnKey::maxhp, 1)), int(get_int(me, OwnKey::mp)),
+                      int(get_int(me, OwnKey::maxmp, 1)));
 
-  xp_bar_->max_value = float(std::max<int64_t>(1, get_int(me, "xpn", 1)));
-  xp_bar_->value = float(get_int(me, "xp"));
+  xp_bar_->max_value = float(std::max<int64_t>(1, get_int(me, OwnKey::xp_needed, 1)));
+  xp_bar_->value = float(get_int(me, OwnKey::xp));
 
-  const json& cds = get_field(me, "cds");
-  const int64_t mana = get_int(me, "mp");
+  const json& cds = get_field(me, OwnKey::cooldowns);
+  const int64_t mana = get_int(me, OwnKey::mp);
   for (size_t i = 0; i < skills_.size() && i < bar_size_; ++i) {
     TouchControls::SkillButton* b = skills_[i];
     if (cds.is_array() && i < cds.size()) {
@@ -463,26 +519,26 @@ void Hud::update_self(const json& me, const std::string& name, const std::vector
     }
     b->usable = i >= mp.size() || mana >= mp[i];
   }
-  const int64_t pots = get_int(me, "pot");
+  const int64_t pots = get_int(me, OwnKey::potions);
   potion_->label = "Trank " + std::to_string(pots);
   potion_->usable = pots > 0;
-  const float potcd = float(get_real(me, "potcd"));
+  const float potcd = float(get_real(me, OwnKey::potion_cooldown));
   if (std::abs(potion_->cooldown - potcd) > COOLDOWN_SLACK) potion_->cooldown = potcd;
 
   refresh_tracker(me);
 
-  const bool dead = get_bool(me, "dead");
+  const bool dead = get_bool(me, OwnKey::dead);
   if (dead) {
-    const Vec2 at{get_real(me, "x"), get_real(me, "z")};
+    const Vec2 at{get_real(me, OwnKey::x), get_real(me, OwnKey::z)};
     respawn_->set_text(respawn_text(WorldLayout::zone_of(at)));
   }
   if (dead != death_->visible()) death_->set_visible(dead);
 
-  party_->set_rows(!party_preview.empty() ? party_preview : get_field(me, "party"));
+  party_->set_rows(!party_preview.empty() ? party_preview : get_field(me, OwnKey::party));
 }
 
 void Hud::refresh_tracker(const json& me) {
-  const std::vector<Line> lines = tracker_lines(me, get_field(game_.inventory, "daily"));
+  const std::vector<Line> lines = tracker_lines(me, get_field(view_.inventory(), EventKey::daily));
   // The rich text is laid out again only when its words change.
   std::string key;
   for (const Line& l : lines) {
@@ -623,6 +679,15 @@ bool Hud::inventory_open() const {
   return it != panels_.end() && it->second->visible();
 }
 
+void Hud::close_stash() {
+  auto it = panels_.find("stash");
+  if (it != panels_.end()) it->second->hide();
+}
+
+void Hud::update_character(const json& me, const json& cards, const json& gear) {
+  if (character_state) character_state(me, cards, gear);
+}
+
 std::string Hud::describe() const {
   auto quoted = [](const std::string& t) {
     std::string out = "\"";
@@ -647,14 +712,11 @@ std::string Hud::describe() const {
 // ---- figures ----
 
 const Avatar* Hud::hero_figure(int64_t pid) const {
-  if (pid == game_.my_id && game_.me) return game_.me;
-  auto it = game_.players.find(pid);
-  return it == game_.players.end() ? nullptr : it->second;
+  return view_.hero_figure(pid);
 }
 
 const Avatar* Hud::mob_figure(int64_t id) const {
-  auto it = game_.mobs.find(id);
-  return it == game_.mobs.end() ? nullptr : it->second;
+  return view_.monster_figure(id);
 }
 
 }  // namespace wz

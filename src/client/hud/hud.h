@@ -61,6 +61,9 @@ class Hud : public GameHud {
   static constexpr float LABEL_RANGE = 45.0f;
   static constexpr size_t CHAT_MAX = 120;
   static constexpr size_t CHAT_LINES = 60;
+  // Lines one wheel notch scrolls the chat log.
+  static constexpr int CHAT_WHEEL_LINES = 3;
+  static constexpr const char* CHAT_NEWER = "\u25bc neuere Zeilen";
   static constexpr float COOLDOWN_SLACK = 0.3f;
   static constexpr int SKILL_BUTTONS = 5;
   static constexpr float SMALL_BUTTON = 76.0f;
@@ -91,9 +94,12 @@ class Hud : public GameHud {
     std::function<void(ui::Widget& box)> more_options;
   };
 
-  // Builds every element under the interface's root (hidden until shown) for this view.
-  Hud(ui::Widget& root, const Game& game, Services services);
-  Hud(ui::Widget& root, const Game& game) : Hud(root, game, Services()) {}
+  // Builds every element under the interface's root (hidden until shown); what it shows of the
+  // game it reads through the view only.
+  Hud(ui::Widget& root, const GameView& view, Services services);
+  Hud(ui::Widget& root, const Game& game, Services services)
+      : Hud(root, game.view(), std::move(services)) {}
+  Hud(ui::Widget& root, const Game& game) : Hud(root, game.view(), Services()) {}
   ~Hud() override;
   Hud(const Hud&) = delete;
   Hud& operator=(const Hud&) = delete;
@@ -134,6 +140,8 @@ class Hud : public GameHud {
   void toggle_inventory() override;
   bool character_open() const override;
   bool inventory_open() const override;
+  void close_stash() override;
+  void update_character(const json& me, const json& cards, const json& gear) override;
   glm::vec2 joystick() const override;
   float alt_lever() const override;
 
@@ -141,6 +149,16 @@ class Hud : public GameHud {
   void toast(const std::string& text) { toast(text, NOTICE); }
   void float_text(const glm::vec3& pos, const std::string& text, const Color& color);
   void add_chat(const std::string& from, const std::string& text, bool party = false);
+  // ---- the chat log's scroll-back ----
+  // Lines back from the newest (positive: older); false when the view did not move.
+  bool scroll_chat(int lines);
+  // The wheel over the chat log (a window point) scrolls it (true); elsewhere it is the
+  // camera's (false).
+  bool chat_wheel(glm::vec2 window_point, float steps) override;
+  // A page older (+1) or newer (-1); `wrap` turns back to the newest past the oldest line.
+  void page_chat(int direction, bool wrap) override;
+  // How many lines the log is scrolled back now (0: the newest line is in view).
+  size_t chat_scroll() const;
   void show_dialog(const std::string& title, const std::string& text);
   void show_invite(const std::string& from);
   void show_options(bool on);
@@ -149,27 +167,29 @@ class Hud : public GameHud {
   // screen. The HUD does not own them.
   void add_panel(const std::string& key, ui::Widget* panel);
   bool toggle_panel(const std::string& key);
+  // Where the character panel takes the own record, the cards and the gear look from.
+  std::function<void(const json& me, const json& cards, const json& gear)> character_state;
   // Rows that replace the party's own while not empty (the screenshot mode's sample party).
   json party_preview = json::array();
 
   // The events the HUD shows something of.
   void subscribe(EventBus& bus);
-  void on_chat(const json& e);
-  void on_invite(const json& e);
-  void on_dialog(const json& e);
-  void on_xp(const json& e);
-  void on_levelup(const json& e);
-  void on_rune(const json& e);
-  void on_card(const json& e);
-  void on_daily(const json& e);
-  void on_pickup(const json& e);
-  void on_song(const json& e);
-  void on_loot(const json& e);
-  void on_potion(const json& e);
-  void on_gather(const json& e);
-  void on_mhit(const json& e);
-  void on_dot(const json& e);
-  void on_cast(const json& e);
+  void on_chat(const EventOf<EventType::chat>& e);
+  void on_invite(const EventOf<EventType::invite>& e);
+  void on_dialog(const EventOf<EventType::dialog>& e);
+  void on_xp(const EventOf<EventType::xp>& e);
+  void on_levelup(const EventOf<EventType::levelup>& e);
+  void on_rune(const EventOf<EventType::rune>& e);
+  void on_card(const EventOf<EventType::card>& e);
+  void on_daily(const EventOf<EventType::daily>& e);
+  void on_pickup(const EventOf<EventType::pickup>& e);
+  void on_song(const EventOf<EventType::song>& e);
+  void on_loot(const EventOf<EventType::loot>& e);
+  void on_potion(const EventOf<EventType::potion>& e);
+  void on_gather(const EventOf<EventType::gather>& e);
+  void on_mhit(const EventOf<EventType::mhit>& e);
+  void on_dot(const EventOf<EventType::dot>& e);
+  void on_cast(const EventOf<EventType::cast>& e);
 
   // Once per frame: fitting windows, toast time, frame rate, floating texts.
   void tick(float dt);
@@ -284,6 +304,7 @@ class Hud : public GameHud {
   void refresh_options();
   void fit_windows();
   void submit_chat(const std::string& text);
+  int chat_page() const;
   void close_chat();
   // The figure of a hero (own or other) by peer id, or of a monster by id; null when out of
   // view.
@@ -293,7 +314,7 @@ class Hud : public GameHud {
     if (fn) fn();
   }
 
-  const Game& game_;
+  const GameView& view_;
   Services services_;
   ui::Widget& ui_root_;
   ui::Widget* root_ = nullptr;
@@ -305,6 +326,7 @@ class Hud : public GameHud {
   ui::RichText* tracker_text_ = nullptr;
   ui::Label* toast_label_ = nullptr;
   ui::RichText* chat_log_ = nullptr;
+  ui::Label* chat_more_ = nullptr;
   ui::TextField* chat_input_ = nullptr;
   TouchControls::Joystick* stick_ = nullptr;
   TouchControls::AltLever* lever_ = nullptr;

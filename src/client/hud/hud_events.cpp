@@ -39,6 +39,8 @@ std::string mob_name(const std::string& key) {
   return m ? std::string(m->name) : key;
 }
 
+namespace k = EventKey;
+
 std::string number(int64_t n) {
   return std::to_string(n);
 }
@@ -46,52 +48,57 @@ std::string number(int64_t n) {
 }  // namespace
 
 void Hud::subscribe(EventBus& bus) {
-  using Reaction = void (Hud::*)(const json&);
-  static constexpr std::pair<EventType, Reaction> REACTIONS[] = {
-      {EventType::chat, &Hud::on_chat},       {EventType::invite, &Hud::on_invite},
-      {EventType::dialog, &Hud::on_dialog},   {EventType::xp, &Hud::on_xp},
-      {EventType::levelup, &Hud::on_levelup}, {EventType::rune, &Hud::on_rune},
-      {EventType::card, &Hud::on_card},       {EventType::daily, &Hud::on_daily},
-      {EventType::pickup, &Hud::on_pickup},   {EventType::song, &Hud::on_song},
-      {EventType::loot, &Hud::on_loot},       {EventType::potion, &Hud::on_potion},
-      {EventType::gather, &Hud::on_gather},   {EventType::mhit, &Hud::on_mhit},
-      {EventType::dot, &Hud::on_dot},         {EventType::cast, &Hud::on_cast}};
-  for (const auto& [type, fn] : REACTIONS)
-    bus.on(type, [this, fn](const json& e) { (this->*fn)(e); });
+  using E = EventType;
+  bus.on<E::chat>([this](auto e) { on_chat(e); });
+  bus.on<E::invite>([this](auto e) { on_invite(e); });
+  bus.on<E::dialog>([this](auto e) { on_dialog(e); });
+  bus.on<E::xp>([this](auto e) { on_xp(e); });
+  bus.on<E::levelup>([this](auto e) { on_levelup(e); });
+  bus.on<E::rune>([this](auto e) { on_rune(e); });
+  bus.on<E::card>([this](auto e) { on_card(e); });
+  bus.on<E::daily>([this](auto e) { on_daily(e); });
+  bus.on<E::pickup>([this](auto e) { on_pickup(e); });
+  bus.on<E::song>([this](auto e) { on_song(e); });
+  bus.on<E::loot>([this](auto e) { on_loot(e); });
+  bus.on<E::potion>([this](auto e) { on_potion(e); });
+  bus.on<E::gather>([this](auto e) { on_gather(e); });
+  bus.on<E::mhit>([this](auto e) { on_mhit(e); });
+  bus.on<E::dot>([this](auto e) { on_dot(e); });
+  bus.on<E::cast>([this](auto e) { on_cast(e); });
 }
 
-void Hud::on_chat(const json& e) {
-  add_chat(get_text(e, "from"), get_text(e, "text"), get_bool(e, "party"));
+void Hud::on_chat(const EventOf<EventType::chat>& e) {
+  add_chat(e.text(k::from), e.text(k::text), e.boolean(k::party));
 }
 
-void Hud::on_invite(const json& e) {
-  show_invite(get_text(e, "from"));
+void Hud::on_invite(const EventOf<EventType::invite>& e) {
+  show_invite(e.text(k::from));
 }
 
-void Hud::on_dialog(const json& e) {
-  show_dialog(get_text(e, "title"), get_text(e, "text"));
+void Hud::on_dialog(const EventOf<EventType::dialog>& e) {
+  show_dialog(e.text(k::title), e.text(k::text));
 }
 
-void Hud::on_xp(const json& e) {
+void Hud::on_xp(const EventOf<EventType::xp>& e) {
   // A kill above the level cap grants nothing; "+0 EP" would only be noise.
-  const int64_t amt = get_int(e, "amt");
-  if (amt <= 0 || !game_.me) return;
-  float_text(game_.me->position() + glm::vec3(0.0f, 2.6f, 0.0f), "+" + number(amt) + " EP",
-             XP_FLOAT);
+  const int64_t amt = e.integer(k::amt);
+  const Avatar* me = view_.own_figure();
+  if (amt <= 0 || !me) return;
+  float_text(me->position() + glm::vec3(0.0f, 2.6f, 0.0f), "+" + number(amt) + " EP", XP_FLOAT);
 }
 
-void Hud::on_levelup(const json& e) {
-  if (get_int(e, "pid") != game_.my_id) return;
-  toast("Stufe " + number(get_int(e, "level")) + " erreicht!", LEVEL_TOAST);
+void Hud::on_levelup(const EventOf<EventType::levelup>& e) {
+  if (e.integer(k::pid) != view_.my_id()) return;
+  toast("Stufe " + number(e.integer(k::level)) + " erreicht!", LEVEL_TOAST);
 }
 
-void Hud::on_rune(const json& e) {
-  toast(get_text(e, "text"), color_of(get_field(e, "color")));
+void Hud::on_rune(const EventOf<EventType::rune>& e) {
+  toast(e.text(k::text), color_of(e.list(k::color)));
 }
 
-void Hud::on_card(const json& e) {
-  const std::string name = mob_name(get_text(e, "mob"));
-  if (!get_bool(e, "new")) {
+void Hud::on_card(const EventOf<EventType::card>& e) {
+  const std::string name = mob_name(e.text(k::mob));
+  if (!e.boolean(k::is_new)) {
     char text[160];
     std::snprintf(text, sizeof text, "Doppelte Karte %s: +%d Gold", name.c_str(),
                   GameData::CARD_DUP_GOLD);
@@ -99,18 +106,18 @@ void Hud::on_card(const json& e) {
     return;
   }
   toast("Bestiarium: Karte " + name + "!", CARD_TOAST);
-  const std::string set = get_text(e, "set");
+  const std::string set = e.text(k::set);
   if (!set.empty()) toast("Sammlung " + set + " vollendet!", GOLD);
 }
 
-void Hud::on_daily(const json& e) {
-  const std::string text = get_text(e, "text");
+void Hud::on_daily(const EventOf<EventType::daily>& e) {
+  const std::string text = e.text(k::text);
   toast(text, DAILY_TOAST);
   add_chat("", text);
 }
 
-void Hud::on_pickup(const json& e) {
-  const json& item = get_field(e, "item");
+void Hud::on_pickup(const EventOf<EventType::pickup>& e) {
+  const json& item = e.map(k::item);
   const std::string name = Loot::item_name(item);
   const Color c = rules_color(Loot::color(item));
   if (Loot::is_rune(item)) {
@@ -121,14 +128,14 @@ void Hud::on_pickup(const json& e) {
   add_chat("", "Beute: " + name + " (" + Loot::stats_text(item) + ")");
 }
 
-void Hud::on_song(const json& e) {
-  const std::string state = get_text(e, "state");
-  if (state == "start") {
+void Hud::on_song(const EventOf<EventType::song>& e) {
+  const std::string state = e.text(k::state);
+  if (state == SongState::start) {
     toast("Morwen singt ein Schlummerlied! Raus aus dem Kreis oder unterbrich sie!", SONG_VIOLET);
-  } else if (state == "broken") {
+  } else if (state == SongState::broken) {
     toast("Das Schlummerlied bricht ab!", SONG_BROKEN);
-  } else if (state == "sleep") {
-    const json& pids = get_field(e, "pids");
+  } else if (state == SongState::sleep) {
+    const json& pids = e.list(k::pids);
     if (!pids.is_array()) return;
     for (const json& p : pids)
       if (const Avatar* a = hero_figure(to_int(p)))
@@ -136,56 +143,56 @@ void Hud::on_song(const json& e) {
   }
 }
 
-void Hud::on_loot(const json& e) {
-  const int64_t gold = get_int(e, "gold");
-  if (gold <= 0 || !game_.me) return;
-  float_text(game_.me->position() + glm::vec3(0.0f, 3.0f, 0.0f), "+" + number(gold) + " Gold",
+void Hud::on_loot(const EventOf<EventType::loot>& e) {
+  const int64_t gold = e.integer(k::gold);
+  const Avatar* me = view_.own_figure();
+  if (gold <= 0 || !me) return;
+  float_text(me->position() + glm::vec3(0.0f, 3.0f, 0.0f), "+" + number(gold) + " Gold",
              GOLD_FLOAT);
 }
 
-void Hud::on_potion(const json& e) {
-  if (const Avatar* a = hero_figure(get_int(e, "pid")))
-    float_text(a->position() + glm::vec3(0.0f, 2.6f, 0.0f), "+" + number(get_int(e, "amt")),
+void Hud::on_potion(const EventOf<EventType::potion>& e) {
+  if (const Avatar* a = hero_figure(e.integer(k::pid)))
+    float_text(a->position() + glm::vec3(0.0f, 2.6f, 0.0f), "+" + number(e.integer(k::amt)),
                HEAL_FLOAT);
 }
 
-void Hud::on_gather(const json& e) {
-  if (!game_.me) return;
-  const GameData::Material* m = GameData::material(get_text(e, "kind"));
-  const std::string name = m ? std::string(m->name) : get_text(e, "kind");
-  float_text(game_.me->position() + glm::vec3(0.0f, 2.8f, 0.0f),
-             "+" + number(get_int(e, "amt")) + " " + name, m ? rules_color(m->color) : NOTICE);
+void Hud::on_gather(const EventOf<EventType::gather>& e) {
+  const Avatar* me = view_.own_figure();
+  if (!me) return;
+  const GameData::Material* m = GameData::material(e.text(k::kind));
+  const std::string name = m ? std::string(m->name) : e.text(k::kind);
+  float_text(me->position() + glm::vec3(0.0f, 2.8f, 0.0f),
+             "+" + number(e.integer(k::amt)) + " " + name, m ? rules_color(m->color) : NOTICE);
 }
 
-void Hud::on_mhit(const json& e) {
-  const int64_t pid = get_int(e, "pid");
+void Hud::on_mhit(const EventOf<EventType::mhit>& e) {
+  const int64_t pid = e.integer(k::pid);
   const Avatar* a = hero_figure(pid);
   if (!a) return;
-  const bool own = pid == game_.my_id;
-  float_text(a->position() + glm::vec3(0.0f, 2.4f, 0.0f), number(get_int(e, "amt")),
+  const bool own = pid == view_.my_id();
+  float_text(a->position() + glm::vec3(0.0f, 2.4f, 0.0f), number(e.integer(k::amt)),
              own ? Color(1.0f, 0.3f, 0.25f) : Color(1.0f, 0.6f, 0.5f));
 }
 
-void Hud::on_dot(const json& e) {
-  if (const Avatar* a = mob_figure(get_int(e, "mob")))
-    float_text(a->position() + glm::vec3(0.0f, 2.0f, 0.0f), number(get_int(e, "amt")), DOT_FLOAT);
+void Hud::on_dot(const EventOf<EventType::dot>& e) {
+  if (const Avatar* a = mob_figure(e.integer(k::mob)))
+    float_text(a->position() + glm::vec3(0.0f, 2.0f, 0.0f), number(e.integer(k::amt)), DOT_FLOAT);
 }
 
-void Hud::on_cast(const json& e) {
-  const bool mine = get_int(e, "src") == game_.my_id;
+void Hud::on_cast(const EventOf<EventType::cast>& e) {
+  const bool mine = e.integer(k::src) == view_.my_id();
   // Each pair is [id, damage]; a shielded or already dead target took 0 and shows nothing.
-  auto each_hit = [&](const char* key, auto&& show) {
-    const json& list = get_field(e, key);
-    if (!list.is_array()) return;
+  auto each_hit = [&](const json& list, auto&& show) {
     for (const json& h : list)
       if (h.is_array() && h.size() >= 2 && to_int(h[1]) > 0) show(to_int(h[0]), to_int(h[1]));
   };
-  each_hit("phits", [&](int64_t pid, int64_t dmg) {
+  each_hit(e.list(k::phits), [&](int64_t pid, int64_t dmg) {
     if (const Avatar* a = hero_figure(pid))
       float_text(a->position() + glm::vec3(0.0f, 2.2f, 0.0f), number(dmg),
-                 pid == game_.my_id ? Color(1.0f, 0.45f, 0.35f) : Color(1.0f, 0.9f, 0.3f));
+                 pid == view_.my_id() ? Color(1.0f, 0.45f, 0.35f) : Color(1.0f, 0.9f, 0.3f));
   });
-  each_hit("hits", [&](int64_t id, int64_t dmg) {
+  each_hit(e.list(k::hits), [&](int64_t id, int64_t dmg) {
     if (const Avatar* a = mob_figure(id))
       float_text(a->position() + glm::vec3(0.0f, 2.2f, 0.0f), number(dmg),
                  mine ? Color(1.0f, 0.9f, 0.3f) : Color(0.9f, 0.9f, 0.9f));

@@ -112,14 +112,14 @@ void Hud::float_text(const glm::vec3& pos, const std::string& text, const Color&
 }
 
 void Hud::draw_overlay(Canvas& canvas, glm::vec2 size) {
-  if (!game_.playing) return;
-  const Camera& cam = game_.camera();
+  if (!view_.playing()) return;
+  const Camera& cam = view_.camera();
   TextStyle style;
   style.size = PLATE_SIZE;
   style.outline = 4.0f;
   style.outline_color = Color(0.0f, 0.0f, 0.0f, 0.85f);
   style.align = TextAlign::Center;
-  const std::vector<OverlayEntry> entries = game_.overlay_entries();
+  const std::vector<OverlayEntry> entries = view_.overlay_entries();
   const auto width = [&](const std::string& s) { return canvas.measure_text(s, style).x; };
   for (const Plate& p : place_plates(entries, cam, size, width, covered_rects())) {
     const OverlayEntry& e = entries[p.entry];

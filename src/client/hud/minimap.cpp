@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "client/avatar.h"
-#include "client/game.h"
+#include "client/game_view.h"
 #include "client/hud/hud_widgets.h"
 #include "client/loot_marker.h"
 #include "client/loot_marker_gather.h"
 #include "client/rules_color.h"
 #include "engine/canvas.h"
+#include "net/wire_schema.h"
 #include "rules/game_data.h"
 #include "rules/game_data_combat.h"
 #include "rules/game_data_items.h"
@@ -86,7 +87,7 @@ struct MapPen {
 
 }  // namespace
 
-Minimap::Minimap(const Game& game) : ui::Widget("minimap"), game_(game) {
+Minimap::Minimap(const GameView& view) : ui::Widget("minimap"), view_(view) {
   mouse_filter = ui::MouseFilter::Ignore;
   set_min_size({WIDTH, HEIGHT});
 }
@@ -127,10 +128,10 @@ std::string Minimap::zone_name(Vec2 p) {
 }
 
 std::optional<Vec2> Minimap::quest_point(const json& me, Vec2 pos, int dungeon_slot) {
-  const json& quest = get_field(me, "quest");
+  const json& quest = get_field(me, OwnKey::quest);
   if (!quest.is_object() || quest.empty()) return std::nullopt;
-  if (get_int(quest, "count") >= get_int(quest, "need", 1)) return std::nullopt;
-  const std::string type = get_text(quest, "type");
+  if (get_int(quest, QuestKey::count) >= get_int(quest, QuestKey::need, 1)) return std::nullopt;
+  const std::string type = get_text(quest, QuestKey::type);
   if (dungeon_slot >= 0) {
     const GameData::Dungeon& d = GameData::dungeon_def(dungeon_slot);
     if (d.boss != type) return std::nullopt;
@@ -149,12 +150,12 @@ std::optional<Vec2> Minimap::quest_point(const json& me, Vec2 pos, int dungeon_s
 }
 
 void Minimap::draw(Canvas& ci, const ui::Theme&) {
-  if (!game_.me) return;
+  if (!view_.own_figure()) return;
   using namespace GameData;
   const glm::vec2 c(R + 8.0f, R + 8.0f);
-  const Vec2 me = game_.me_pos;
-  const MapPen pen{ci, c, me, game_.cam_yaw};
-  const int slot = game_.dungeon_slot;
+  const Vec2 me = view_.my_pos();
+  const MapPen pen{ci, c, me, view_.camera_yaw()};
+  const int slot = view_.dungeon_slot();
   const bool inside = slot >= 0;
 
   // 1. Ground.
@@ -186,14 +187,15 @@ void Minimap::draw(Canvas& ci, const ui::Theme&) {
 
   // 3.-4. Figures.
   auto ground_of = [](const Avatar* a) { return Vec2{a->position().x, a->position().z}; };
-  for (const auto& [id, a] : game_.mobs) {
+  for (const auto& [id, a] : view_.monster_figures()) {
     if (a->dead || !a->visible()) continue;
-    if (id == game_.target_id)
+    if (id == view_.target_id())
       pen.dot(ground_of(a), 4.0f, Color(1.0f, 0.85f, 0.3f));
     else
       pen.dot(ground_of(a), 2.6f, Color(0.95f, 0.25f, 0.2f));
   }
-  for (const auto& [id, a] : game_.players) pen.dot(ground_of(a), 3.0f, Color(0.45f, 0.8f, 1.0f));
+  for (const auto& [id, a] : view_.hero_figures())
+    pen.dot(ground_of(a), 3.0f, Color(0.45f, 0.8f, 1.0f));
 
   // 5. NPCs.
   for (Vec2 p : {NPC_CAPTAIN, NPC_SCOUT, NPC_WARDEN}) pen.dot(p, 4.0f, Color(1.0f, 0.85f, 0.2f));
@@ -207,12 +209,12 @@ void Minimap::draw(Canvas& ci, const ui::Theme&) {
 
   // 6.-7. Gather spots and shining loot.
   if (!inside)
-    for (const GatherMarker* g : game_.spots) {
+    for (const GatherMarker* g : view_.gather_spots()) {
       if (!g->available) continue;
       const GameData::Material* m = GameData::material(g->kind);
       if (m) pen.dot(Vec2{g->position().x, g->position().z}, 2.2f, rules_color(m->color));
     }
-  for (const auto& [gid, drop] : game_.loot) {
+  for (const auto& [gid, drop] : view_.loot()) {
     if (!drop->visible() || !LootMarker::beams(drop->item)) continue;
     const Vec2 p{drop->position().x, drop->position().z};
     const Color col = rules_color(Loot::color(drop->item));
@@ -222,8 +224,8 @@ void Minimap::draw(Canvas& ci, const ui::Theme&) {
   }
 
   // 8. Quest marker, on the rim when far.
-  if (std::optional<Vec2> qp = quest_point(game_.last_me, me, slot)) {
-    glm::vec2 q = to_map(*qp, me, game_.cam_yaw);
+  if (std::optional<Vec2> qp = quest_point(view_.own_record(), me, slot)) {
+    glm::vec2 q = to_map(*qp, me, view_.camera_yaw());
     if (glm::length(q) > R - 9.0f) q = glm::normalize(q) * (R - 9.0f);
     q += c;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -243,7 +245,7 @@ void Minimap::draw(Canvas& ci, const ui::Theme&) {
   // 10. Rim and north badge.
   ci.stroke_circle(c, R + 3.0f, 7.0f, HudWidgets::DARK);
   HudWidgets::gold_ring(ci, c, R + 5.0f);
-  const glm::vec2 north = to_map(me + Vec2{0.0, -1.0}, me, game_.cam_yaw);
+  const glm::vec2 north = to_map(me + Vec2{0.0, -1.0}, me, view_.camera_yaw());
   const glm::vec2 nb = c + glm::normalize(north) * (R + 5.0f);
   ci.fill_circle(nb, 10.0f, HudWidgets::DARK);
   ci.stroke_circle(nb, 9.5f, 1.5f, HudWidgets::GOLD);

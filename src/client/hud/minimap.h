@@ -15,7 +15,7 @@
 
 namespace wz {
 
-class Game;
+class GameView;
 
 class Minimap : public ui::Widget {
  public:
@@ -23,7 +23,7 @@ class Minimap : public ui::Widget {
   static constexpr float METRES = 60.0f;  // world metres from the centre to the rim
   static constexpr float WIDTH = 2.0f * R + 16.0f, HEIGHT = 2.0f * R + 40.0f;
 
-  explicit Minimap(const Game& game);
+  explicit Minimap(const GameView& view);
 
   // The place name under the map for a ground position.
   static std::string zone_name(Vec2 p);
@@ -37,7 +37,7 @@ class Minimap : public ui::Widget {
   void draw(Canvas& canvas, const ui::Theme& theme) override;
 
  private:
-  const Game& game_;
+  const GameView& view_;
 };
 
 }  // namespace wz

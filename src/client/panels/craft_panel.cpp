@@ -78,7 +78,6 @@ CraftPanel::CraftPanel() : PanelWindow("craft_panel", WIDTH, 10.0f) {
 
 void CraftPanel::subscribe(EventBus& bus) {
   bus.on(EventType::inv, [this](const json& e) { set_inventory(e); });
-  bus.on(EventType::smith, [this](const json&) { open(); });
 }
 
 void CraftPanel::connect(Game& game) {

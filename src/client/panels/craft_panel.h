@@ -45,7 +45,7 @@ class CraftPanel : public PanelWindow {
   // Craft the recipe of this index (the game view sends `x_craft`).
   std::function<void(int64_t index)> craft;
 
-  // Wires the inventory and smith events and the craft signal to the game view.
+  // Wires the inventory event and the craft signal to the game view.
   void subscribe(EventBus& bus);
   void connect(Game& game);
 

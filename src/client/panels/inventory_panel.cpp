@@ -67,6 +67,7 @@ InventoryPanel::InventoryPanel() : PanelWindow("inventory_panel", WIDTH, 8.0f) {
     auto* b = grid->add<ui::Button>("");
     b->expand_h = true;
     b->wrap = true;
+    b->fit_words = true;  // long names ("Schützenhandschuhe") shrink instead of breaking
     b->font_size = 12.0f;
     // A fixed place width keeps the wrapped names from growing the grid.
     b->set_min_size({PLACE_WIDTH, 44.0f});

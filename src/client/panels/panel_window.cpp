@@ -26,11 +26,12 @@ PanelWindow::PanelWindow(std::string name, float width, float spacing)
   };
 }
 
-ui::Label* PanelWindow::title_row(const std::string& title) {
+ui::Label* PanelWindow::title_row(const std::string& title, ui::Label** title_label) {
   auto* head = content_->add<ui::HBox>(12.0f);
   auto* t = PanelKit::text_label(*head, title, 22.0f, Hud::GOLD);
   t->wrap = false;
   t->expand_h = true;
+  if (title_label) *title_label = t;
   auto* gold = PanelKit::text_label(*head, "0 Gold", 18.0f, Hud::GOLD);
   gold->wrap = false;
   return gold;
@@ -46,6 +47,8 @@ std::vector<ui::Button*> PanelWindow::choice_grid(const char* name, int columns,
     auto* b = grid->add<ui::Button>("");
     b->expand_h = true;
     b->font_size = 14.0f;
+    b->wrap = true;
+    b->fit_words = true;
     b->set_min_size({0.0f, 52.0f});
     const int index = int(i);
     b->on_pressed = [chosen, index] { chosen(index); };

@@ -23,8 +23,9 @@ class PanelWindow : public ui::Panel {
 
  protected:
   ui::VBox* content() const { return content_; }
-  // The title on the left and a gold figure on the right; returns the figure's label.
-  ui::Label* title_row(const std::string& title);
+  // The title on the left and a gold figure on the right; returns the figure's label (and the
+  // title's, when asked).
+  ui::Label* title_row(const std::string& title, ui::Label** title_label = nullptr);
   // A scrolling grid of `count` choice buttons of this least height; pressing or focusing one
   // calls `chosen` with its index.
   std::vector<ui::Button*> choice_grid(const char* name, int columns, size_t count, float height,
