@@ -16,6 +16,8 @@
 #include "client_bench_support.h"
 #include "engine/frame_loop.h"
 #include "engine/mesh_node.h"
+#include "engine/renderer.h"
+#include "render_bench_support.h"
 #include "net/wire_schema.h"
 #include "rules/game_data.h"
 #include "rules/game_data_world.h"
@@ -62,14 +64,22 @@ void enter(wz::GameClient& c, int slot, const wz::json& monsters) {
 }
 
 void frames(benchmark::State& state, wz::GameClient& c) {
-  for (int i = 0; i < 5; ++i) c.loop().step();  // settle: figures placed, caches warm
-  for (auto _ : state) {
+  auto step = [&] {
     c.loop().set_fps_cap(0);
     c.loop().step();
     glFinish();
-  }
+  };
+  for (int i = 0; i < 5; ++i) step();  // settle: figures placed, caches warm
+  const wz::bench::CpuMeter cpu;
+  for (auto _ : state) step();
+  cpu.report(state);
   state.counters["fps"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  const wz::bench::PassProfile prof = wz::bench::profile_passes(c.renderer(), [&] {
+    step();
+    return 0.0;
+  });
+  wz::bench::report_passes(state, prof, false);
   long tris = 0, meshes = 0;
   if (wz::Node* d = c.game().dungeon)
     d->for_each([&](wz::Node& n) {

@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "client/game.h"
 #include "client/game_client.h"
@@ -21,6 +24,7 @@
 #include "engine/frame_loop.h"
 #include "engine/layer2d.h"
 #include "engine/renderer.h"
+#include "engine/screenshot.h"
 #include "render_bench_support.h"
 #include "rules/game_data.h"
 
@@ -150,12 +154,11 @@ void BM_VillageCrowd(benchmark::State& state) {
     glFinish();
   };
   for (int i = 0; i < 3; ++i) step();
-  const double cpu_start = wz::bench::process_cpu_seconds();
-  for (auto _ : state) step();
   // The software renderer draws on many threads: their summed time is the work per frame,
   // steadier than the wall time on a shared machine.
-  state.counters["cpu_ms_all_threads"] = (wz::bench::process_cpu_seconds() - cpu_start) * 1000.0 /
-                                         double(std::max<int64_t>(state.iterations(), 1));
+  const wz::bench::CpuMeter cpu;
+  for (auto _ : state) step();
+  cpu.report(state);
   state.counters["figures"] = double(c->game().players.size() + c->game().mobs.size());
   state.counters["fps"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -181,9 +184,39 @@ void BM_VillageCrowd(benchmark::State& state) {
 // Argument: graphics level.
 BENCHMARK(BM_VillageCrowd)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// WZ_BENCH_SHOTS=DIR: before the benchmarks, the village crowd at each level is saved to DIR
+// (crowd_<level>.png), posed the same way every time (fixed steps, no clock); with
+// WZ_BENCH_SHOTS_BEFORE=DIR2 each is compared with the picture of the same name there.
+void save_shots(const std::string& dir, const char* before) {
+  wz::GameClient* c = client();
+  if (!c) return;
+  std::filesystem::create_directories(dir);
+  const wz::Vec2 home = wz::GameData::SPAWN_POINT;
+  for (int level = 0; level < 3; ++level) {
+    c->login().on_welcomed(
+        7,
+        wz::json{
+            {"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", home.x}, {"z", home.z}});
+    c->gfx().apply(level);
+    c->game().on_snapshot(crowd(0.0, HEROES, MONSTERS, home.x, home.z));
+    // The last frames drawn in a row, as a running game draws them (kept shadows in use).
+    const int w = 1280, h = 720;
+    for (int i = 0; i < 40; ++i) {
+      c->game().update(1.0 / 60.0);
+      if (i >= 36) c->renderer().render(c->game().scene(), c->game().camera(), w, h);
+    }
+    glFinish();
+    wz::bench::save_compared(dir, before, "crowd_" + std::to_string(level) + ".png",
+                             wz::read_framebuffer(0, w, h));
+    c->game().stop();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* dir = std::getenv("WZ_BENCH_SHOTS"))
+    save_shots(dir, std::getenv("WZ_BENCH_SHOTS_BEFORE"));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

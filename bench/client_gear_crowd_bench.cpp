@@ -15,6 +15,8 @@
 #include "client/login_flow.h"
 #include "client_bench_support.h"
 #include "engine/frame_loop.h"
+#include "engine/renderer.h"
+#include "render_bench_support.h"
 #include "net/wire_schema.h"
 
 namespace {
@@ -94,10 +96,17 @@ void BM_GearCrowdFrame(benchmark::State& state) {
     glFinish();
   };
   for (int i = 0; i < 3; ++i) step();
+  const wz::bench::CpuMeter cpu;
   for (auto _ : state) step();
+  cpu.report(state);
   state.counters["figures"] = double(c->game().players.size());
   state.counters["fps"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  const wz::bench::PassProfile prof = wz::bench::profile_passes(c->renderer(), [&] {
+    step();
+    return 0.0;
+  });
+  wz::bench::report_passes(state, prof, false);
 }
 // Arguments: graphics level ("Niedrig", "Mittel", "Hoch"), heroes in view, in full gear (1) or
 // without any (0).

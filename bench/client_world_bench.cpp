@@ -213,29 +213,9 @@ void save_shots(const std::string& dir, const char* before) {
         w->renderer.render(w->scene, w->camera, width, height);
       }
       glFinish();
-      wz::Image img = wz::read_framebuffer(0, width, height);
-      const std::string name = std::string(shot.name) + "_" + std::to_string(level) + ".png";
-      wz::save_png(dir + "/" + name, img);
-      wz::Image old;
-      if (!before || !wz::load_image(std::string(before) + "/" + name, old) ||
-          old.width != img.width || old.height != img.height)
-        continue;
-      double sum = 0.0;
-      long differing = 0;
-      int largest = 0;
-      for (size_t p = 0; p + 3 < img.pixels.size(); p += 4) {
-        int most = 0;
-        for (int c = 0; c < 3; ++c) {
-          const int d = std::abs(int(img.pixels[p + c]) - int(old.pixels[p + c]));
-          sum += d;
-          most = std::max(most, d);
-        }
-        differing += most > 8 ? 1 : 0;
-        largest = std::max(largest, most);
-      }
-      const double pixels = double(img.width) * img.height;
-      std::printf("%-20s mean %.2f/255, %.2f %% of pixels over 8/255, largest %d\n", name.c_str(),
-                  sum / (pixels * 3.0), 100.0 * double(differing) / pixels, largest);
+      const wz::Image img = wz::read_framebuffer(0, width, height);
+      wz::bench::save_compared(dir, before,
+                               std::string(shot.name) + "_" + std::to_string(level) + ".png", img);
     }
   }
   w->builder.set_zone_mood(0);

@@ -5,11 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/image.h"
 #include "engine/renderer.h"
 
 namespace wz::bench {
@@ -21,6 +25,29 @@ inline double process_cpu_seconds() {
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
+
+// Processor time of the calling thread so far: on the software renderer the thread that draws
+// also transforms every vertex and sets up every triangle, so its share is the frame's floor.
+inline double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Summed processor time of all threads and the calling thread's own over a run of frames.
+class CpuMeter {
+ public:
+  CpuMeter() : all_(process_cpu_seconds()), own_(thread_cpu_seconds()) {}
+  // Counters "cpu_ms_all_threads" and "main_ms" per frame.
+  void report(benchmark::State& state) const {
+    const double frames = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["cpu_ms_all_threads"] = (process_cpu_seconds() - all_) * 1000.0 / frames;
+    state.counters["main_ms"] = (thread_cpu_seconds() - own_) * 1000.0 / frames;
+  }
+
+ private:
+  double all_, own_;
+};
 
 struct PassProfile {
   double ms[RENDER_PASSES] = {};  // medians over the profiled frames
@@ -62,6 +89,34 @@ inline void report_passes(benchmark::State& state, const PassProfile& prof, bool
     if (RenderPass(p) == RenderPass::k2d && !with_2d) continue;
     state.counters[std::string(render_pass_name(RenderPass(p))) + "_ms"] = prof.ms[p];
   }
+}
+
+// Saves a picture as DIR/name and, when `before` names a folder with a picture of that name and
+// size, prints how far they differ: mean difference per channel in 1/255, share of pixels that
+// differ by more than 8/255 in a channel, largest difference.
+inline void save_compared(const std::string& dir, const char* before, const std::string& name,
+                          const Image& img) {
+  save_png(dir + "/" + name, img);
+  Image old;
+  if (!before || !load_image(std::string(before) + "/" + name, old) || old.width != img.width ||
+      old.height != img.height)
+    return;
+  double sum = 0.0;
+  long differing = 0;
+  int largest = 0;
+  for (size_t p = 0; p + 3 < img.pixels.size(); p += 4) {
+    int most = 0;
+    for (int c = 0; c < 3; ++c) {
+      const int d = std::abs(int(img.pixels[p + c]) - int(old.pixels[p + c]));
+      sum += d;
+      most = std::max(most, d);
+    }
+    differing += most > 8 ? 1 : 0;
+    largest = std::max(largest, most);
+  }
+  const double pixels = double(img.width) * img.height;
+  std::printf("%-20s mean %.2f/255, %.2f %% of pixels over 8/255, largest %d\n", name.c_str(),
+              sum / (pixels * 3.0), 100.0 * double(differing) / pixels, largest);
 }
 
 }  // namespace wz::bench

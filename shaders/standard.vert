@@ -30,7 +30,12 @@ out vec3 v_local;
 void main() {
   vec4 pos = vec4(a_position, 1.0);
   vec3 nrm = a_normal;
-#ifdef WZ_SKINNED
+#if defined(WZ_RIGID_SKIN)
+  // Rigid parts: the vertex's one bone, no blend of four (a quarter of the skinning work).
+  mat4 skin = u_bones[int(a_joints.x)];
+  pos = skin * pos;
+  nrm = mat3(skin) * nrm;
+#elif defined(WZ_SKINNED)
   mat4 skin = a_weights.x * u_bones[int(a_joints.x)] + a_weights.y * u_bones[int(a_joints.y)] +
               a_weights.z * u_bones[int(a_joints.z)] + a_weights.w * u_bones[int(a_joints.w)];
   pos = skin * pos;

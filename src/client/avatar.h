@@ -63,6 +63,10 @@ class Avatar : public Node {
   static constexpr float LIFT_SHARE = 0.04f;  // of the remaining lift, per frame
   static constexpr float SHADOW_RADIUS = 0.6f;
   static constexpr Color TRAIL_PLAIN{1.0f, 0.93f, 0.78f};
+  // Beyond this camera distance a model's meshes that have a low-detail copy ("<name>_LOD1")
+  // are drawn as that copy: about half the triangles, where a figure is a few dozen pixels tall.
+  static constexpr float LOD_DISTANCE = 15.0f;
+  static constexpr std::string_view LOD_SUFFIX = "_LOD1";
 
   // Folder the models are read from; assets/ of the resource folder unless set (tests).
   static void set_asset_dir(const std::string& dir);
@@ -71,6 +75,11 @@ class Avatar : public Node {
   static std::string find_asset(std::string_view relative);
   // Drops shared meshes, materials and cached models (before the GL context goes away).
   static void release_shared();
+  // Pairs each mesh of a model with its low-detail copy: the full one ends at LOD_DISTANCE, the
+  // copy starts there; a copy without its full mesh stays hidden.
+  static void use_low_detail(ModelNode& model);
+  // A mesh name without the low-detail suffix (what the gear and shadow rules look at).
+  static std::string_view full_detail_name(std::string_view mesh_name);
 
   Avatar();
   ~Avatar() override;

@@ -253,13 +253,13 @@ bool Avatar::load_model(const ModelEntry& entry) {
     }
   }
   if (entry.tinted) apply_tint(entry);
+  use_low_detail(*model_);
   for (MeshNode* m : model_->mesh_nodes()) {
     own_materials_[m] = {};
     for (const Surface& s : m->surfaces) own_materials_[m].push_back(s.material);
-    if (ends_with(m->name(), "_LOD1")) m->set_visible(false);
     // Only the body throws a shadow: heads, hats, weapons and capes would double the vertex work
     // of a crowd on a software renderer for shadows nobody tells apart.
-    if (!ends_with(m->name(), "_Body")) m->cast_shadows = false;
+    if (!ends_with(full_detail_name(m->name()), "_Body")) m->cast_shadows = false;
   }
 
   anim_ = AvatarAnimator(entry.animal ? ANIMAL_ANIMS : HUMANOID_ANIMS);
@@ -301,6 +301,25 @@ void Avatar::apply_tint(const ModelEntry& entry) {
   }
 }
 
+std::string_view Avatar::full_detail_name(std::string_view mesh_name) {
+  return ends_with(mesh_name, LOD_SUFFIX)
+             ? mesh_name.substr(0, mesh_name.size() - LOD_SUFFIX.size())
+             : mesh_name;
+}
+
+void Avatar::use_low_detail(ModelNode& model) {
+  for (MeshNode* m : model.mesh_nodes()) {
+    if (!ends_with(m->name(), LOD_SUFFIX)) continue;
+    MeshNode* full = model.find_mesh(std::string(full_detail_name(m->name())));
+    if (!full) {
+      m->set_visible(false);
+      continue;
+    }
+    full->set_view_distance(LOD_DISTANCE);
+    m->view_start = LOD_DISTANCE;
+  }
+}
+
 Node* Avatar::add_mount_figure(Node& parent, std::string_view kind, ModelNode** model_out,
                                FigureRig* rig_out) {
   const MountEntry* entry = find_mount(kind);
@@ -312,6 +331,7 @@ Node* Avatar::add_mount_figure(Node& parent, std::string_view kind, ModelNode** 
   std::unique_ptr<ModelNode> inst = model ? model->instantiate() : nullptr;
   if (inst) {
     inst->set_scale(entry->scale);
+    use_low_detail(*inst);
     AnimationPlayer& player = inst->animation();
     for (const char* clip : {"idle", "walk", "run"}) player.set_loop(clip, true);
     player.play("idle");

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
@@ -167,6 +168,10 @@ bool Mesh::upload(const MeshData& input, std::string* error) {
   buffer_bytes_ = total + indices.size() * sizeof(uint32_t);
   live_bytes += buffer_bytes_;
   skinned_ = present_[4] && present_[5];
+  rigid_skin_ =
+      skinned_ && std::all_of(data->weights.begin(), data->weights.end(), [](const glm::vec4& w) {
+        return w.x > 0.9999f && w.y + w.z + w.w < 1e-4f;
+      });
   has_colors_ = present_[3];
   bind_attributes();
   glBindVertexArray(0);

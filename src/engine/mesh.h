@@ -50,6 +50,9 @@ class Mesh {
   const Aabb& bounds() const { return bounds_; }
   size_t triangle_count() const { return index_count_ / 3; }
   bool skinned() const { return skinned_; }
+  // Every vertex follows one bone with its whole weight (figures built of rigid parts): the
+  // vertex stage then reads one bone instead of blending four.
+  bool rigid_skin() const { return rigid_skin_; }
   bool has_colors() const { return has_colors_; }
 
   // Binds this mesh's buffers into the currently bound vertex array (used by instanced draws
@@ -80,6 +83,7 @@ class Mesh {
   size_t offsets_[6] = {};
   bool present_[6] = {};
   bool skinned_ = false;
+  bool rigid_skin_ = false;
   bool has_colors_ = false;
   Aabb bounds_;
 };

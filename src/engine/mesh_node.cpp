@@ -1,5 +1,7 @@
 #include "engine/mesh_node.h"
 
+#include <glm/geometric.hpp>
+
 #include "engine/render_queue.h"
 
 namespace wz {
@@ -44,6 +46,8 @@ Aabb MeshNode::local_bounds() const {
 void MeshNode::collect(RenderQueue& queue) {
   bool skinned = this->skinned();
   const glm::mat4& model = skinned ? skeleton_root_->world_matrix() : world_matrix();
+  if (view_start > 0.0f && glm::length(world_position() - queue.camera_position) < view_start)
+    return;
   for (const Surface& s : surfaces) {
     if (!s.mesh) continue;
     const Material* mat = material_override ? material_override.get() : s.material.get();

@@ -25,6 +25,9 @@ class MeshNode : public Node {
   MaterialPtr material_override;
   // Drawn a second time over the surfaces (rim lights, glow overlays).
   MaterialPtr overlay;
+  // Not drawn while the camera is nearer than this (0 = always): the low-detail copy of a mesh
+  // whose full copy ends its view distance there.
+  float view_start = 0.0f;
 
   // Skinned meshes follow a bone palette (model space of `skeleton_root`, which supplies the
   // model transform; the mesh node's own transform is ignored, as glTF asks).

@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <tuple>
+#include <unordered_set>
 
 #include "core/paths.h"
 #include "engine/camera.h"
@@ -101,8 +102,20 @@ struct Renderer::Impl {
   // renderer: 1024 keeps the two cascades at about 4 cm and 12 cm a texel.
   int shadow_size = 1024;
   int shadow_cascades_built = 0;
+  // The depth of the casters that stand still, per cascade, drawn again only when the cascade's
+  // matrix or the set of still casters changes; each frame copies it into the map and adds the
+  // moving casters (figures, anything that moved since the last frame) on top.
+  struct CascadeCache {
+    glm::mat4 light_vp{0.0f};
+    uint64_t still = 0;  // sum of the still casters' keys
+    bool valid = false;
+  };
+  gl::Framebuffer shadow_still;
+  CascadeCache cascade_cache[2];
+  std::unordered_set<uint64_t> caster_keys, last_caster_keys;
+  bool can_copy_depth = false;
   GLuint frame_ubo = 0;
-  GLuint shadow_ubo = 0;
+  GLuint shadow_ubo[2] = {};  // one per cascade
   // Instance transforms of the batched draws: main pass, then one per shadow cascade.
   GLuint batch_buffers[3] = {};
   uint64_t frame_counter = 0;
@@ -141,7 +154,7 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
   if (impl_ && impl_->frame_ubo) glDeleteBuffers(1, &impl_->frame_ubo);
-  if (impl_ && impl_->shadow_ubo) glDeleteBuffers(1, &impl_->shadow_ubo);
+  if (impl_ && impl_->shadow_ubo[0]) glDeleteBuffers(2, impl_->shadow_ubo);
   if (impl_ && impl_->batch_buffers[0]) glDeleteBuffers(3, impl_->batch_buffers);
 }
 
@@ -163,10 +176,13 @@ bool Renderer::init(std::string* error, const std::string& shader_dir) {
   glGenBuffers(1, &impl_->frame_ubo);
   glBindBuffer(GL_UNIFORM_BUFFER, impl_->frame_ubo);
   glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
-  glGenBuffers(1, &impl_->shadow_ubo);
-  glBindBuffer(GL_UNIFORM_BUFFER, impl_->shadow_ubo);
-  glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
+  glGenBuffers(2, impl_->shadow_ubo);
+  for (GLuint ubo : impl_->shadow_ubo) {
+    glBindBuffer(GL_UNIFORM_BUFFER, ubo);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
+  }
   glBindBuffer(GL_UNIFORM_BUFFER, 0);
+  impl_->can_copy_depth = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
   impl_->default_sky.shader = "sky";
   ready_ = true;
   return true;
@@ -301,6 +317,24 @@ bool shadow_reaches_view(const RenderQueue& view, const Aabb& box, const glm::ve
   swept.expand(box.min + sun_dir * reach);
   swept.expand(box.max + sun_dir * reach);
   return view.visible(swept);
+}
+
+// What tells a caster's shadow apart from the last frame's: mesh, depth state, instances,
+// transform and box. Equal keys on consecutive frames mean the caster stood still.
+uint64_t caster_key(const DrawItem& it) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](const void* data, size_t n) {
+    const unsigned char* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(&it.mesh, sizeof it.mesh);
+  mix(&it.material, sizeof it.material);
+  mix(&it.instance_vao, sizeof it.instance_vao);
+  mix(&it.instance_count, sizeof it.instance_count);
+  mix(&it.model[0][0], sizeof(float) * 16);
+  mix(&it.world_bounds.min[0], sizeof(float) * 3);
+  mix(&it.world_bounds.max[0], sizeof(float) * 3);
+  return h;
 }
 
 // The point lights (bits of the frame's list) whose sphere reaches a box; all for a box of no
@@ -556,15 +590,29 @@ void Renderer::shadow_pass(Frame& f) {
     im.shadow.depth().set_compare(true);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    im.shadow_still.destroy();
     im.shadow_cascades_built = cascades;
   }
-  im.shadow.bind();
-  f.state = DrawState();
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_BLEND);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 2.0f);
+  // Only the window's picture keeps still casters from frame to frame: off-screen views look
+  // from elsewhere and would throw the kept cascades away each time.
+  const bool reuse = im.can_copy_depth && keep_still_shadows_ && f.out_fbo == 0;
+  if (!keep_still_shadows_) im.shadow_still.destroy();
+  if (reuse && !im.shadow_still.valid()) {
+    im.shadow_still.create(im.shadow_size * cascades, im.shadow_size, {}, true, nullptr,
+                           gl::TextureFormat::kDepth24);
+    for (Impl::CascadeCache& cc : im.cascade_cache) cc.valid = false;
+  }
+  // A caster is still when it stood exactly so in the last frame; skinned ones always move.
+  std::vector<bool> still(f.casters.size(), false);
+  if (reuse) {
+    im.caster_keys.clear();
+    for (size_t i = 0; i < f.casters.size(); ++i) {
+      const uint64_t key = caster_key(*f.casters[i]);
+      im.caster_keys.insert(key);
+      still[i] = !f.casters[i]->bones && im.last_caster_keys.count(key) > 0;
+    }
+    std::swap(im.caster_keys, im.last_caster_keys);
+  }
   glm::vec3 fwd = camera.forward();
   // Ground distance a shadow runs per metre of caster height.
   float shadow_length =
@@ -572,6 +620,8 @@ void Renderer::shadow_pass(Frame& f) {
   float tan_y = std::tan(glm::radians(camera.fov_y_degrees) * 0.5f);
   float tan_x = tan_y * f.aspect;
   const float distance = f.scene.sun.shadow_distance;
+  std::vector<const DrawItem*> moving[2], kept[2];
+  bool redraw[2] = {false, false};
   for (int c = 0; c < cascades; ++c) {
     float near_d = (cascades == 2 && c == 1) ? 0.0f : camera.near_plane;
     float far_d = (cascades == 2 && c == 0) ? f.split : distance;
@@ -595,18 +645,18 @@ void Renderer::shadow_pass(Frame& f) {
     glm::mat4 light_vp = light_proj * snap * light_view;
     f.block.shadow[c] = light_vp;
 
+    // Each cascade its own block, so writing the second does not wait for draws of the first.
     FrameBlock sb = f.block;
     sb.view = snap * light_view;
     sb.proj = light_proj;
     sb.view_proj = light_vp;
-    glBindBuffer(GL_UNIFORM_BUFFER, im.shadow_ubo);
+    glBindBuffer(GL_UNIFORM_BUFFER, im.shadow_ubo[c]);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &sb);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.shadow_ubo);
-    glViewport(c * im.shadow_size, 0, im.shadow_size, im.shadow_size);
     RenderQueue light_queue;
     extract_frustum(light_vp, light_queue.frustum);
-    std::vector<const DrawItem*> in_cascade;
-    for (const DrawItem* it : f.casters) {
+    uint64_t still_sum = 0;
+    for (size_t i = 0; i < f.casters.size(); ++i) {
+      const DrawItem* it = f.casters[i];
       if (!light_queue.visible(it->world_bounds)) continue;
       if (cascades == 2 && c == 1 && !it->world_bounds.empty()) {
         // The far cascade only shades ground beyond the split: a caster whose shadow cannot
@@ -616,20 +666,72 @@ void Renderer::shadow_pass(Frame& f) {
                       glm::length(size) * 0.5f + size.y * shadow_length;
         if (reach < f.split) continue;
       }
-      in_cascade.push_back(it);
+      if (still[i]) {
+        kept[c].push_back(it);
+        still_sum += caster_key(*it);
+      } else {
+        moving[c].push_back(it);
+      }
     }
-    std::vector<float> data;
-    std::vector<DrawRun> runs = make_runs(
-        in_cascade,
-        [](const DrawItem& a, const DrawItem& b) {
-          return same_shadow_state(*a.material, *b.material);
-        },
-        data);
-    upload_instances(im.batch_buffers[1 + c], data);
-    for (const DrawRun& run : runs) draw_caster(f, run, im.batch_buffers[1 + c]);
+    Impl::CascadeCache& cc = im.cascade_cache[c];
+    if (reuse && (!cc.valid || cc.light_vp != light_vp || cc.still != still_sum)) {
+      redraw[c] = true;
+      cc = {light_vp, still_sum, true};
+    }
+  }
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
+  f.state = DrawState();
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  if (reuse) {
+    // The still casters of a cascade whose picture changed, into the kept map; then the kept
+    // map is the start of this frame's.
+    for (int c = 0; c < cascades; ++c) {
+      if (!redraw[c]) {
+        stats_.kept_shadow_casters += int(kept[c].size());
+        continue;
+      }
+      im.shadow_still.bind();
+      const int x0 = c * im.shadow_size;
+      glViewport(x0, 0, im.shadow_size, im.shadow_size);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(x0, 0, im.shadow_size, im.shadow_size);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+      glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.shadow_ubo[c]);
+      draw_casters(f, kept[c], im.batch_buffers[1 + c]);
+    }
+    glCopyImageSubData(im.shadow_still.depth().id(), GL_TEXTURE_2D, 0, 0, 0, 0,
+                       im.shadow.depth().id(), GL_TEXTURE_2D, 0, 0, 0, 0, im.shadow_size * cascades,
+                       im.shadow_size, 1);
+    im.shadow.bind();
+  } else {
+    im.shadow.bind();
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  for (int c = 0; c < cascades; ++c) {
+    glViewport(c * im.shadow_size, 0, im.shadow_size, im.shadow_size);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.shadow_ubo[c]);
+    draw_casters(f, moving[c], im.batch_buffers[1 + c]);
   }
   f.state = DrawState();
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+// Casters of one cascade into the bound depth target, equal neighbours batched.
+void Renderer::draw_casters(Frame& f, const std::vector<const DrawItem*>& items,
+                            unsigned& batch_buffer) {
+  std::vector<float> data;
+  std::vector<DrawRun> runs = make_runs(
+      items,
+      [](const DrawItem& a, const DrawItem& b) {
+        return same_shadow_state(*a.material, *b.material);
+      },
+      data);
+  upload_instances(batch_buffer, data);
+  for (const DrawRun& run : runs) draw_caster(f, run, batch_buffer);
 }
 
 void Renderer::draw_caster(Frame& f, const DrawRun& run, unsigned batch_buffer) {
@@ -638,7 +740,8 @@ void Renderer::draw_caster(Frame& f, const DrawRun& run, unsigned batch_buffer) 
   bool cut = m.alpha_cutout >= 0.0f && m.albedo_texture;
   unsigned variant = kVariantShadow | (cut ? kVariantCutout | kVariantTexture : 0u);
   if (m.billboard) variant |= kVariantBillboard;
-  if (it.bones && it.mesh->skinned()) variant |= kVariantSkinned;
+  if (it.bones && it.mesh->skinned())
+    variant |= kVariantSkinned | (it.mesh->rigid_skin() ? kVariantRigidSkin : 0u);
   if (it.instance_vao || run.count > 1) variant |= kVariantInstanced;
   const gl::Program* p = shaders_->surface(m.shader, variant);
   if (!p) p = shaders_->surface("standard", variant);
@@ -737,7 +840,8 @@ void Renderer::draw_surface(Frame& f, const DrawRun& run, unsigned batch_buffer)
   if (!m.fog) variant &= ~unsigned(kVariantFog);
   if (m.blend == BlendMode::kAdditive) variant |= kVariantAdditive;
   if (m.billboard) variant |= kVariantBillboard;
-  if (it.bones && it.mesh->skinned()) variant |= kVariantSkinned;
+  if (it.bones && it.mesh->skinned())
+    variant |= kVariantSkinned | (it.mesh->rigid_skin() ? kVariantRigidSkin : 0u);
   if (it.instance_vao || run.count > 1) variant |= kVariantInstanced;
   // Only the lights that reach the draw are added up in its pixels; none, no light loop.
   if (!run.light_mask) variant &= ~unsigned(kVariantPointLights);

@@ -31,7 +31,8 @@ struct RenderStats {
   int draw_calls = 0;  // opaque and transparent passes, the sky included
   int transparent_draw_calls = 0;
   int shadow_draw_calls = 0;
-  long triangles = 0;  // main passes, instances included
+  int kept_shadow_casters = 0;  // still casters whose depth came from the kept shadow map
+  long triangles = 0;           // main passes, instances included
   long shadow_triangles = 0;
   int lights = 0;
   int culled = 0;
@@ -78,6 +79,9 @@ class Renderer {
   void render_to(Scene& scene, const Camera& camera, gl::Framebuffer& target);
 
   const RenderStats& stats() const { return stats_; }
+  // Still shadow casters are drawn into a kept map only when it changes (on by default; off for
+  // comparisons).
+  void set_keep_still_shadows(bool on) { keep_still_shadows_ = on; }
   // Times each pass (waits for the driver at the end of every pass, so frames get slower).
   void set_profiling(bool on) { profiling_ = on; }
   ShaderLibrary& shaders() { return *shaders_; }
@@ -94,6 +98,7 @@ class Renderer {
   void transparent_pass(Frame& f);
   void bloom_pass(Frame& f);
   void tonemap_pass(Frame& f);
+  void draw_casters(Frame& f, const std::vector<const DrawItem*>& items, unsigned& batch_buffer);
   void draw_caster(Frame& f, const DrawRun& run, unsigned batch_buffer);
   void draw_surface(Frame& f, const DrawRun& run, unsigned batch_buffer);
   int draw_mesh(const DrawRun& run, unsigned batch_buffer);
@@ -101,6 +106,7 @@ class Renderer {
   std::unique_ptr<ShaderLibrary> shaders_;
   bool ready_ = false;
   bool profiling_ = false;
+  bool keep_still_shadows_ = true;
   float render_scale_ = 1.0f;
   RenderStats stats_;
 };

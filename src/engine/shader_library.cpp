@@ -95,6 +95,8 @@ const gl::Program* ShaderLibrary::surface(const std::string& name, unsigned vari
   if (it != programs_.end()) return it->second.get();
   std::string defines = "#define WZ_MAX_BONES " + std::to_string(MAX_BONES) + "\n";
   if (variant & kVariantSkinned) defines += "#define WZ_SKINNED 1\n";
+  if ((variant & kVariantSkinned) && (variant & kVariantRigidSkin))
+    defines += "#define WZ_RIGID_SKIN 1\n";
   if (variant & kVariantInstanced) defines += "#define WZ_INSTANCED 1\n";
   static const std::pair<unsigned, const char*> FEATURES[] = {
       {kVariantCutout, "WZ_CUTOUT"},

@@ -31,6 +31,7 @@ enum ShaderVariant : unsigned {
   kVariantPointLights = 1u << 10,
   kVariantAdditive = 1u << 11,
   kVariantBillboard = 1u << 12,
+  kVariantRigidSkin = 1u << 13,  // with kVariantSkinned: one bone per vertex, weight 1
 };
 
 class ShaderLibrary {

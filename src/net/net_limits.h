@@ -2,7 +2,9 @@
 // The limits of a public server and of the client's connection. Each has a named default; tests
 // and tools may narrow them per server or client through NetLimits.
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace wz {
 
@@ -72,6 +74,16 @@ struct NetLimits {
   size_t max_refusals = MAX_REFUSALS;
   size_t max_held_bytes = MAX_HELD_BYTES;
   size_t max_upgrade_header = MAX_UPGRADE_HEADER;
+  // Fronts (TLS proxies) whose X-Forwarded-For header names the player: their connections are
+  // counted, limited and logged by the player's address instead of theirs. "loopback" stands for
+  // this machine. Empty: the header is ignored, since any client can write one.
+  std::vector<std::string> trusted_proxies;
+
+  bool trusts(std::string_view address) const {
+    for (const std::string& p : trusted_proxies)
+      if (p == address || (p == "loopback" && is_loopback(address))) return true;
+    return false;
+  }
 
   static NetLimits server() { return {}; }
   static NetLimits client() {
@@ -80,5 +92,12 @@ struct NetLimits {
     return l;
   }
 };
+
+// The player behind a trusted front: the right-most address of an X-Forwarded-For value (several
+// headers joined by commas) that is not itself a trusted front, written as the network layer
+// writes addresses; "" when the value holds none or something that is no address.
+std::string forwarded_client(std::string_view header, const NetLimits& limits);
+// An address as the network layer writes it ("" for text that is no address).
+std::string canonical_address(std::string_view text);
 
 }  // namespace wz

@@ -99,7 +99,9 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
       return;
     }
     std::string address = ws->remote_address();
-    const bool limited = limits.limit_loopback || !is_loopback(address);
+    // A trusted front is counted by the players behind it, once their upgrade names them.
+    const bool limited =
+        (limits.limit_loopback || !is_loopback(address)) && !limits.trusts(address);
     const AddressCount* count = nullptr;
     if (limited) {
       auto it = addresses.find(address);
@@ -126,8 +128,8 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
       return;
     }
     auto s = std::make_shared<Session>(std::move(ws), limits);
+    s->address = std::move(address);
     if (limited) {
-      s->address = std::move(address);
       s->counted = true;
       ++addresses[s->address].handshaking;
     }
@@ -175,6 +177,19 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
     else
       s.counted = false;
     if (it->second.open + it->second.handshaking == 0) addresses.erase(it);
+  }
+  // A player behind a trusted front, named by the upgrade: counted by his own address from now
+  // on; false when that address holds its share already.
+  bool count_forwarded(Session& s) {
+    const std::string client = s.ws->remote_address();
+    if (s.counted || client == s.address || (!limits.limit_loopback && is_loopback(client)))
+      return true;
+    AddressCount& count = addresses[client];
+    if (count.open + count.handshaking >= limits.max_connections_per_address) return false;
+    ++count.open;
+    s.address = client;
+    s.counted = true;
+    return true;
   }
   void count_ended(Session& s) {
     if (!s.counted) return;
@@ -229,6 +244,12 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
     count_handshake_done(*s, st.ok());
     if (!st.ok()) {
       ++stats.handshake_failed;
+      s->state = SessionState::ended;
+      s->ws->close_now();
+      return;
+    }
+    if (!count_forwarded(*s)) {
+      ++stats.refused_address;
       s->state = SessionState::ended;
       s->ws->close_now();
       return;

@@ -132,7 +132,7 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
     release_hold();
   }
 
-  std::string remote_address() const override { return remote_; }
+  std::string remote_address() const override { return forwarded_.empty() ? remote_ : forwarded_; }
 
  private:
   enum class Phase { handshake, open, closing };
@@ -169,6 +169,17 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
     const auto field = req[http::field::sec_websocket_key];
     const std::string_view key(field.data(), field.size());
     if (!ws_valid_key(key)) return refuse("400 Bad Request", "", "bad Sec-WebSocket-Key\n");
+
+    if (limits_.trusts(remote_)) {
+      std::string chain;
+      // Every such header in order: a front may add its own line instead of extending one.
+      for (const auto& f : req) {
+        if (!beast::iequals(f.name_string(), "X-Forwarded-For")) continue;
+        if (!chain.empty()) chain += ',';
+        chain += std::string_view(f.value().data(), f.value().size());
+      }
+      forwarded_ = forwarded_client(chain, limits_);
+    }
 
     const std::string answer = upgrade_answer(key);
     const auto rest = hs_->buffer.cdata();
@@ -422,6 +433,7 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
   bool peer_closed_ = false;
   bool ping_sent_ = false;
   std::string remote_;
+  std::string forwarded_;                 // the player behind a trusted front, from X-Forwarded-For
   const char* forced_refusal_ = nullptr;  // async_refuse: the status every request gets
   WsGuard guard_;
   size_t held_ = 0;  // reader_.held() as last told to the guard

@@ -10,21 +10,13 @@
 #include <functional>
 #include <string_view>
 
+#include "core/file_store.h"
 #include "core/log.h"
-#include "core/store.h"
 
 namespace wz {
 
-namespace {
-
-bool file_exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-}  // namespace
-
-SaveWriter::SaveWriter(bool threaded) {
+SaveWriter::SaveWriter(bool threaded, std::shared_ptr<RecordStore> store)
+    : store_(store ? std::move(store) : std::make_shared<FileStore>(std::string())) {
   if (threaded) thread_ = std::thread([this] { run(); });
 }
 
@@ -39,7 +31,7 @@ SaveWriter::~SaveWriter() {
   }
   // A last try for what failed before; whatever still fails is named, never passed over.
   for (const auto& [path, record] : failed_)
-    if (!Store::write(path, *record))
+    if (!store_->write(path, *record))
       log_warning("[server] not saved at the stop: %s", path.c_str());
 }
 
@@ -86,7 +78,8 @@ size_t SaveWriter::poll() {
   return ready.size();
 }
 
-json SaveWriter::read(const std::string& path) {
+json SaveWriter::read(const std::string& path, bool* unreachable) {
+  if (unreachable) *unreachable = false;
   {
     std::lock_guard lock(mu_);
     auto it = waiting_.find(path);
@@ -96,8 +89,11 @@ json SaveWriter::read(const std::string& path) {
     // back to what the disk still holds.
     if (auto f = failed_.find(path); f != failed_.end()) return *f->second;
   }
-  // Nothing pending for the path, and only the caller hands writes over: the file is current.
-  return Store::read(path);
+  // Nothing pending for the path, and only the caller hands writes over: the store is current.
+  json out;
+  const bool asked = store_->read(path, out);
+  if (unreachable) *unreachable = !asked;
+  return out;
 }
 
 bool SaveWriter::exists(const std::string& path) {
@@ -105,7 +101,7 @@ bool SaveWriter::exists(const std::string& path) {
     std::lock_guard lock(mu_);
     if (busy_with(path) || failed_.count(path)) return true;
   }
-  return file_exists(path) || file_exists(path + ".bak");
+  return store_->exists(path);
 }
 
 void SaveWriter::retire(const std::string& path, const std::string& suffix) {
@@ -115,7 +111,7 @@ void SaveWriter::retire(const std::string& path, const std::string& suffix) {
     last_text_.erase(path);
     failed_.erase(path);  // a retired hero is not written back
   }
-  Store::retire(path, suffix);
+  store_->retire(path, suffix);
 }
 
 void SaveWriter::flush() {
@@ -241,7 +237,7 @@ bool SaveWriter::write_now(const std::string& path, const json& record, bool may
       return true;
     }
   }
-  const bool ok = Store::write(path, record);
+  const bool ok = store_->write(path, record);
   std::lock_guard lock(mu_);
   if (ok) {
     Written& w = last_text_[path];

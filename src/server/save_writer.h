@@ -1,9 +1,10 @@
 #pragma once
-// Where the world's hero and account files go. Each record goes through Store (temporary
-// file, fsync, backup, rename); with a writer thread the world only hands the record over and
-// goes on, so a slow disk never stalls a tick or a call. The one deliberate exception to the
-// server's single thread: the thread touches nothing but the records handed to it and the
-// files, and the rules below keep the files as a synchronous writer would leave them:
+// Where the world's hero and account records go. Each record goes through the record store
+// (files: temporary file, fsync, backup, rename; or the database); with a writer thread the world
+// only hands the record over and goes on, so a slow disk never stalls a tick or a call. The one
+// deliberate exception to the server's single thread: the thread touches nothing but the records
+// handed to it and the files, and the rules below keep the files as a synchronous writer would
+// leave them:
 //  - one writer, so two writes of one file never overlap, and files are written in the order
 //    they were handed over;
 //  - a newer version of a file replaces one still waiting, so the last version handed over is
@@ -29,13 +30,15 @@
 #include <vector>
 
 #include "core/record.h"
+#include "core/record_store.h"
 
 namespace wz {
 
 class SaveWriter {
  public:
-  // threaded false: every write happens in the call, on the caller's thread.
-  explicit SaveWriter(bool threaded);
+  // threaded false: every write happens in the call, on the caller's thread. Without a store
+  // the paths handed over are file paths (a FileStore without a root).
+  explicit SaveWriter(bool threaded, std::shared_ptr<RecordStore> store = nullptr);
   ~SaveWriter();
   SaveWriter(const SaveWriter&) = delete;
   SaveWriter& operator=(const SaveWriter&) = delete;
@@ -48,16 +51,18 @@ class SaveWriter {
   void write_confirmed(const std::string& path, json record, std::function<void(bool)> done);
   // Runs the confirmations of the writes finished since the last call, on the caller's thread.
   size_t poll();
-  // The record as the file will hold it: a waiting version, else Store::read.
-  json read(const std::string& path);
+  // The record as the store will hold it: a waiting version, else the store's. `unreachable`
+  // (when given) tells an empty answer of a store that could not be asked from an absent record.
+  json read(const std::string& path, bool* unreachable = nullptr);
   // P or P.bak on disk, or a version waiting to be written.
   bool exists(const std::string& path);
-  // Store::retire once the file's pending write is done.
+  // RecordStore::retire once the file's pending write is done.
   void retire(const std::string& path, const std::string& suffix);
   // Returns once everything handed over so far is on disk (or has failed with its warning).
   void flush();
 
   bool threaded() const { return thread_.joinable(); }
+  RecordStore& store() { return *store_; }
 
   static constexpr double RETRY_SECONDS = 5.0;
   // Paths whose write failed, and paths written again after a failure, since the last call.
@@ -87,6 +92,7 @@ class SaveWriter {
   void requeue_failed();
   bool busy_with(const std::string& path) const;
 
+  std::shared_ptr<RecordStore> store_;
   mutable std::mutex mu_;
   std::condition_variable wake_, done_;
   std::unordered_map<std::string, std::shared_ptr<const json>> waiting_;

@@ -1,12 +1,9 @@
 // Accounts and hero files: the data folder's paths, login with the migration of heroes from
 // before accounts, the hero list, deleting a hero, and saving.
-#include <sys/stat.h>
-
 #include <cmath>
 
 #include "core/auth.h"
 #include "core/log.h"
-#include "core/store.h"
 #include "rules/game_data_world.h"
 #include "server/events.h"
 #include "server/hero_file.h"
@@ -19,15 +16,6 @@
 namespace wz {
 
 namespace {
-
-bool file_exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-bool exists_with_backup(const std::string& path) {
-  return file_exists(path) || file_exists(path + ".bak");
-}
 
 // A credential record that may be used: absent, or an object whose password hash (if any) is a
 // text. Anything else is a damaged file, and treating it as "no password yet" would let the
@@ -60,28 +48,31 @@ const char* ACCOUNT_MISSING =
 
 }  // namespace
 
-// ---- paths and files --------------------------------------------------------------------------
+// ---- record names and loading -----------------------------------------------------------------
 
+// The names of the records in the store: in a data folder, the files' names inside it.
 std::string ServerWorld::_account_path(const std::string& name) const {
-  return data_dir + "/accounts/" + lower_name(clean_name(name)) + ".json";
+  return "accounts/" + lower_name(clean_name(name)) + ".json";
 }
 
 std::string ServerWorld::_hero_path(const std::string& name) const {
-  return data_dir + "/" + lower_name(clean_name(name)) + ".json";
+  return lower_name(clean_name(name)) + ".json";
 }
 
-json ServerWorld::_load(const std::string& hero_name) const {
+json ServerWorld::_load(const std::string& hero_name, bool* down) const {
+  if (down) *down = false;
   if (clean_name(hero_name).empty()) return json::object();
-  return saves_->read(_hero_path(hero_name));
+  return saves_->read(_hero_path(hero_name), down);
 }
 
 bool ServerWorld::_hero_file_exists(const std::string& hero_name) const {
   return saves_->exists(_hero_path(hero_name));
 }
 
-json ServerWorld::_load_account(const std::string& name) const {
+json ServerWorld::_load_account(const std::string& name, bool* down) const {
+  if (down) *down = false;
   if (clean_name(name).empty()) return json::object();
-  json acc = saves_->read(_account_path(name));
+  json acc = saves_->read(_account_path(name), down);
   if (acc.empty()) return acc;
   if (!acc["name"].is_string() || clean_name(acc["name"].get<std::string>()).empty())
     acc["name"] = clean_name(name);
@@ -143,7 +134,9 @@ void ServerWorld::login(PeerId id, const std::string& account_name, const std::s
     }
   }
 
-  json acc = _load_account(name);
+  bool down = false;
+  json acc = _load_account(name, &down);
+  if (down) return _tell(id, TEXT_STORE_DOWN);
   const bool created = acc.empty();
   if (const std::string refusal = created ? "" : _access_refusal(acc); !refusal.empty()) {
     log_line("[server] login of account %s refused: %s%s", name.c_str(), refusal.c_str(),
@@ -152,14 +145,15 @@ void ServerWorld::login(PeerId id, const std::string& account_name, const std::s
     return;
   }
   if (created) {
-    if (exists_with_backup(_account_path(name))) {
+    if (saves_->exists(_account_path(name))) {
       // The file is there but neither it nor its backup can be read: never hand it to the
       // next caller as a fresh account.
       log_warning("[server] account file of %s cannot be read, login refused", name.c_str());
       _tell(id, "Falsches Passwort für diesen Helden.");
       return;
     }
-    json old = _load(name);
+    json old = _load(name, &down);
+    if (down) return _tell(id, TEXT_STORE_DOWN);
     if (old.contains("account")) {
       // Only a hero from before accounts is adopted. A hero created in an account whose file
       // is gone (a failed write, a lost file) must not be handed to whoever logs in first.

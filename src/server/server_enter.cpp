@@ -1,11 +1,9 @@
 // Entering the world (the checks, takeover of older sessions, the record, welcome, greeting,
 // inventory, save), the one-step entry, leaving, and the arena table read at start-up.
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "core/log.h"
-#include "core/store.h"
+#include "core/record_store.h"
 #include "rules/game_data.h"
 #include "rules/game_data_world.h"
 #include "rules/world_layout.h"
@@ -48,13 +46,19 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
   if (!fresh.empty() && same_name(get_text(fresh, "name"), account_name))
     sit->second.account = fresh;
 
+  // What the store holds of the hero decides everything below: without an answer, no entry.
+  bool down = false;
+  json file = _load(name, &down);
+  if (down) return _tell(id, TEXT_STORE_DOWN);
+
   json& heroes = sit->second.account["heroes"];
   if (!heroes.is_array()) heroes = json::array();
   bool own = false;
   for (const auto& entry : heroes)
     if (entry.is_string() && same_name(entry.get<std::string>(), name)) own = true;
   if (!own) {
-    json other = _load_account(name);
+    json other = _load_account(name, &down);
+    if (down) return _tell(id, TEXT_STORE_DOWN);
     bool other_account = !other.empty() ? !same_name(get_text(other, "name"), account_name) : false;
     if (_hero_file_exists(name) || other_account) {
       _tell(id, "Dieser Name ist bereits vergeben.");
@@ -64,7 +68,7 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
       _tell(id, strf("Mehr als %d Helden pro Konto gehen nicht.", GameData::MAX_HEROES));
       return;
     }
-  } else if (_load(name).empty() && _hero_file_exists(name)) {
+  } else if (file.empty() && _hero_file_exists(name)) {
     // Neither the file nor its backup can be read. Entering would start a fresh hero whose
     // first save overwrites both; the damaged files stay and a copy is kept aside.
     _keep_damaged_aside(_hero_path(name));
@@ -90,7 +94,6 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
   p.sec = (GameData::find_class(secondary) && secondary != cls) ? secondary : std::string();
   p.pos = GameData::SPAWN_POINT;
 
-  json file = _load(name);
   const json& stored_auth = get_field(file, "auth");
   p.auth = stored_auth.is_object() ? stored_auth : json::object();
   p.account = account_name;
@@ -183,17 +186,10 @@ bool ServerWorld::_release(PeerId id, uint64_t hold) {
 
 void ServerWorld::_keep_damaged_aside(const std::string& path) {
   const std::string suffix = ".corrupt-" + std::to_string(unix_time());
-  bool kept = false;
-  const bool first = _damaged_kept.insert(path).second;
-  for (const std::string& p : {path, path + ".bak"}) {
-    if (!first) break;
-    std::error_code ec;
-    if (!std::filesystem::exists(p, ec)) continue;
-    // A copy, so the damaged file stays where it is and keeps refusing until it is mended.
-    std::filesystem::copy_file(p, p + suffix, std::filesystem::copy_options::skip_existing, ec);
-    kept = kept || !ec;
-  }
-  log_warning("[server] hero file %s and its backup cannot be read: entry refused%s", path.c_str(),
+  // A copy, so the damaged record stays where it is and keeps refusing until it is mended.
+  const bool kept = _damaged_kept.insert(path).second && saves_->store().keep_aside(path, suffix);
+  log_warning("[server] hero file %s and its backup cannot be read: entry refused%s",
+              saves_->store().name_of(path).c_str(),
               kept ? (", copies kept as *" + suffix).c_str() : "");
 }
 
@@ -248,17 +244,12 @@ void ServerWorld::on_leave(PeerId id) {
 }
 
 void ServerWorld::_load_pk_table() {
-  namespace fs = std::filesystem;
   pk_table.clear();
-  std::error_code ec;
-  for (fs::directory_iterator it(data_dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& path = it->path();
-    if (path.extension() != ".json" || !it->is_regular_file(ec)) continue;
-    json file = Store::read(path.string());
+  saves_->store().each_hero([this](const std::string& key, const json& file) {
     int64_t pk = get_int(file, "pk", 0);
-    if (pk <= 0) continue;
-    pk_table[get_text(file, "name", path.stem().string())] = pk;
-  }
+    if (pk <= 0) return;
+    pk_table[get_text(file, "name", key.substr(0, key.size() - 5))] = pk;  // without ".json"
+  });
 }
 
 // ---- parties (the part that leaving needs) ---------------------------------------------------

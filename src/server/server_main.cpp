@@ -11,6 +11,7 @@
 #include "core/folder_lock.h"
 #include "core/log.h"
 #include "core/paths.h"
+#include "core/record_store.h"
 #include "net/event_loop.h"
 #include "net/net_server.h"
 #include "rules/game_data_world.h"
@@ -49,6 +50,42 @@ class NetTransport : public WorldTransport {
   NetServer& server_;
 };
 
+// The data folder must be ours alone and writable before any player can connect: two servers
+// on one folder would each let the same hero in and overwrite the other's saves.
+bool open_data_folder(const ServerOptions& opts, WorldOptions& options, FolderLock& lock) {
+  std::string error;
+  options.data_dir = opts.data_dir;
+  if (options.data_dir.empty()) options.data_dir = user_data_dir() + "/players";
+  {
+    std::error_code ec;
+    // The folder holds password hashes: made for the server's user alone.
+    for (const std::string& dir : {options.data_dir, options.data_dir + "/accounts"}) {
+      if (!std::filesystem::exists(dir, ec) && std::filesystem::create_directories(dir, ec))
+        ::chmod(dir.c_str(), 0700);
+    }
+    struct stat st {};
+    if (::stat(options.data_dir.c_str(), &st) == 0 && (st.st_mode & 077))
+      log_warning("[server] warning: the data folder %s can be read by other users (chmod 700)",
+                  options.data_dir.c_str());
+    if (ec || !std::filesystem::is_directory(options.data_dir + "/accounts")) {
+      log_error("[server] cannot create the data folder %s: %s", options.data_dir.c_str(),
+                (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+      return false;
+    }
+  }
+  if (!folder_writable(options.data_dir, error) ||
+      !folder_writable(options.data_dir + "/accounts", error)) {
+    log_error("[server] cannot write to the data folder %s: %s", options.data_dir.c_str(),
+              error.c_str());
+    return false;
+  }
+  if (!lock.take(options.data_dir, error)) {
+    log_error("[server] %s", error.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int run_server(const Args& args) {
@@ -70,37 +107,19 @@ int run_server(const Args& args) {
   for (const auto& sw : developer_switches(environ))
     log_warning("[server] warning: developer switch %s is set", sw.c_str());
 
-  // The data folder must be ours alone and writable before any player can connect: two servers
-  // on one folder would each let the same hero in and overwrite the other's saves.
   WorldOptions options;
-  options.data_dir = opts.data_dir;
-  if (options.data_dir.empty()) options.data_dir = user_data_dir() + "/players";
   FolderLock lock;
-  {
-    std::error_code ec;
-    // The folder holds password hashes: made for the server's user alone.
-    for (const std::string& dir : {options.data_dir, options.data_dir + "/accounts"}) {
-      if (!std::filesystem::exists(dir, ec) && std::filesystem::create_directories(dir, ec))
-        ::chmod(dir.c_str(), 0700);
-    }
-    struct stat st {};
-    if (::stat(options.data_dir.c_str(), &st) == 0 && (st.st_mode & 077))
-      log_warning("[server] warning: the data folder %s can be read by other users (chmod 700)",
-                  options.data_dir.c_str());
-    if (ec || !std::filesystem::is_directory(options.data_dir + "/accounts")) {
-      log_error("[server] cannot create the data folder %s: %s", options.data_dir.c_str(),
-                (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+  if (!opts.store.empty()) {
+    // In a database several worlds may share the records; each hero is leased to one of them.
+    StoreSettings where{opts.store, opts.world, opts.lease_seconds};
+    std::shared_ptr<RecordStore> store = open_record_store(where, error);
+    if (!store) {
+      log_error("[server] %s", error.c_str());
       return 1;
     }
-  }
-  if (!folder_writable(options.data_dir, error) ||
-      !folder_writable(options.data_dir + "/accounts", error)) {
-    log_error("[server] cannot write to the data folder %s: %s", options.data_dir.c_str(),
-              error.c_str());
-    return 1;
-  }
-  if (!lock.take(options.data_dir, error)) {
-    log_error("[server] %s", error.c_str());
+    log_line("[server] records in %s", store->where().c_str());
+    options.store = std::move(store);
+  } else if (!open_data_folder(opts, options, lock)) {
     return 1;
   }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 
+#include "core/pg_store.h"
 #include "rules/game_data_world.h"
 
 namespace wz {
@@ -23,7 +24,9 @@ struct OptionDef {
 };
 
 // `--bot` is accepted beside `--server` (the server runs alone then).
-constexpr std::array<OptionDef, 13> SERVER_OPTIONS = {{{"--server", false},
+constexpr std::array<OptionDef, 15> SERVER_OPTIONS = {{{"--server", false},
+                                                       {"--store", true},
+                                                       {"--world", true},
                                                        {"--console", false},
                                                        {"--no-console", false},
                                                        {"--config", true},
@@ -87,6 +90,12 @@ constexpr Setting SETTINGS[] = {
     {"server.port", "WZ_PORT", "--port", "port to listen on (default 8680; 0: the system picks)"},
     {"server.bind", "WZ_BIND", "--bind", "address or host name (default 0.0.0.0)"},
     {"server.data", "WZ_DATA", "", "data folder (default $XDG_DATA_HOME/wolkenzinn/players)"},
+    {"server.store", "WZ_STORE", "--store",
+     "where accounts and heroes are kept: a postgresql:// URL (default: the data folder)"},
+    {"server.world", "WZ_WORLD", "--world",
+     "this world's name in hero leases (default: host name)"},
+    {"store.lease_seconds", "WZ_LEASE_SECONDS", "",
+     "seconds a hero stays held after its world died (database store; default 20)"},
     {"server.status", "WZ_STATUS", "--status", "seconds between status lines (default 0: none)"},
     {"server.log", "WZ_LOG", "--log-json", "log format: stamped (default) or json"},
     {"server.console", "WZ_CONSOLE", "--console",
@@ -101,6 +110,8 @@ constexpr Setting SETTINGS[] = {
      "of those, still in the upgrade (16)"},
     {"limits.limit_loopback", "WZ_LIMIT_LOOPBACK", "",
      "count connections from this machine per address too (false)"},
+    {"limits.trusted_proxies", "WZ_TRUSTED_PROXIES", "",
+     "TLS fronts whose X-Forwarded-For names the player: addresses, or loopback (none)"},
     {"limits.message_bytes", "WZ_MAX_MESSAGE", "", "largest call a client may send (65536)"},
     {"limits.calls_per_second", "WZ_CALLS_PER_SECOND", "", "calls a client may send a second (60)"},
     {"limits.call_burst", "WZ_CALL_BURST", "", "burst allowance of those (120)"},
@@ -247,6 +258,23 @@ bool read_server_options(const Args& args, ServerOptions& out, std::string& erro
   if (!resolve_bind(has("server.bind") ? at("server.bind").text : "0.0.0.0", out.bind, error))
     return false;
   if (has("server.data")) out.data_dir = at("server.data").text;
+  if (has("server.store")) {
+    const std::string& v = at("server.store").text;
+    if (!is_database_url(v)) {
+      error = "invalid store '" + PgStore::shown_url(v) +
+              "': a postgresql:// URL (leave it unset for the data folder)" +
+              from_text(at("server.store"));
+      return false;
+    }
+    out.store = v;
+  }
+  if (has("server.world")) out.world = at("server.world").text;
+  if (has("store.lease_seconds") &&
+      !real_number(at("store.lease_seconds"), 2.0, 3600.0, out.lease_seconds)) {
+    error = "invalid lease time '" + at("store.lease_seconds").text + "': seconds from 2 to 3600" +
+            from_text(at("store.lease_seconds"));
+    return false;
+  }
   if (has("server.status") && !real_number(at("server.status"), 0.0, 1e6, out.status)) {
     error = "invalid --status '" + at("server.status").text +
             "': seconds between status lines (0 for none)" + from_text(at("server.status"));
@@ -333,6 +361,23 @@ bool read_server_options(const Args& args, ServerOptions& out, std::string& erro
     }
     l.limit_loopback = v == "true";
   }
+  if (has("limits.trusted_proxies")) {
+    const Value& v = at("limits.trusted_proxies");
+    std::string_view rest = v.text;
+    while (!rest.empty()) {
+      const size_t comma = rest.find(',');
+      const std::string entry = trim_text(rest.substr(0, comma));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      if (entry.empty()) continue;
+      const std::string address = entry == "loopback" ? entry : canonical_address(entry);
+      if (address.empty()) {
+        error = "invalid limits.trusted_proxies entry '" + entry +
+                "': a numeric address or loopback" + from_text(v);
+        return false;
+      }
+      l.trusted_proxies.push_back(address);
+    }
+  }
   return true;
 }
 
@@ -341,6 +386,8 @@ std::string server_usage() {
       "usage: wolkenzinn --server [options]\n"
       "  --config FILE      read settings from an INI file (keys below)\n"
       "  --port N           port to listen on (default 8680; 0 lets the system choose)\n"
+      "  --store URL        keep accounts and heroes in PostgreSQL (postgresql://...)\n"
+      "  --world NAME       this world's name when several share one database\n"
       "  --bind ADDR        address or host name to listen on (default 0.0.0.0)\n"
       "  --status SECS      print tick and snapshot figures every SECS seconds\n"
       "  --log-json         write the log as one JSON object a line (time, level, msg)\n"

@@ -22,6 +22,9 @@ struct ServerOptions {
   std::string metrics_bind;  // numeric, like `bind`
   bool help = false, version = false, log_json = false;
   std::string data_dir;      // empty: WZ_DATA's default
+  std::string store;         // a postgresql:// URL; empty: the data folder
+  std::string world;         // the name in hero leases; empty: the host name
+  double lease_seconds = 0;  // 0: HERO_LEASE_SECONDS
   double save_every = 30.0;  // seconds between saves of each hero
   NetLimits limits = NetLimits::server();
   ConsoleMode console = ConsoleMode::automatic;

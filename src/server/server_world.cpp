@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "core/clock.h"
+#include "core/file_store.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/rng.h"
@@ -32,7 +33,6 @@ std::string process_env(const char* name) {
 
 ServerWorld::ServerWorld(WorldTransport& transport, WorldOptions options)
     : transport_(transport),
-      saves_(std::make_unique<SaveWriter>(options.save_thread)),
       clock_(options.clock ? std::move(options.clock) : std::function<double()>(process_seconds)),
       unix_clock_(options.unix_clock ? std::move(options.unix_clock)
                                      : std::function<int64_t()>(unix_now)),
@@ -46,7 +46,12 @@ ServerWorld::ServerWorld(WorldTransport& transport, WorldOptions options)
   if (data_dir.empty()) data_dir = env("WZ_DATA");
   if (data_dir.empty()) data_dir = user_data_dir() + "/players";
   while (data_dir.size() > 1 && data_dir.back() == '/') data_dir.pop_back();
-  make_dirs(data_dir + "/accounts");
+  std::shared_ptr<RecordStore> store = std::move(options.store);
+  if (!store) {
+    make_dirs(data_dir + "/accounts");
+    store = std::make_shared<FileStore>(data_dir);
+  }
+  saves_ = std::make_unique<SaveWriter>(options.save_thread, std::move(store));
 
   switches.group_scaling = env("WZ_TEST_GROUP_SCALING") == "1";
   switches.mob_scaling = env("WZ_TEST_MOB_SCALING") == "1";

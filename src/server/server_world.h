@@ -40,6 +40,7 @@ namespace wz {
 class WorldTransport;
 class WireWriter;
 class SaveWriter;
+class RecordStore;
 namespace GameData {
 struct MobType;  // fighting
 }
@@ -50,6 +51,8 @@ class TestWorld;
 inline constexpr double SAVE_EVERY = 30.0;
 inline constexpr const char* TEXT_HERO_DAMAGED =
     "Dieser Held kann nicht geladen werden. Bitte wende dich an den Betreiber des Servers.";
+inline constexpr const char* TEXT_STORE_DOWN =
+    "Die Heldendaten sind gerade nicht erreichbar. Bitte versuche es gleich noch einmal.";
 inline constexpr const char* TEXT_SAVE_FAILED =
     "Speichern fehlgeschlagen – dein Fortschritt ist noch nicht gesichert.";
 // Hero life returns only this long after the last hit.
@@ -60,6 +63,8 @@ inline constexpr double REGEN_DELAY = 6.0;
 struct WorldOptions {
   // Empty: WZ_DATA when set and not empty, else "players" in the per-user data folder.
   std::string data_dir;
+  // Where accounts and heroes are kept; empty: the files of data_dir.
+  std::shared_ptr<RecordStore> store;
   // Server time in seconds (only grows); default: seconds since the process started.
   std::function<double()> clock;
   // Unix seconds, for the suffix of deleted hero files; default: the system clock.
@@ -320,11 +325,12 @@ class ServerWorld : public NetWorld {
   // ---- accounts and files ----
   std::string _account_path(const std::string& name) const;
   std::string _hero_path(const std::string& name) const;
-  json _load(const std::string& hero_name) const;
+  // `down` (when given) is set when the store could not be asked: the empty answer says nothing.
+  json _load(const std::string& hero_name, bool* down = nullptr) const;
   bool _hero_file_exists(const std::string& hero_name) const;
   // Copies a hero file and its backup that cannot be read to P.corrupt-<time>, with a warning.
   void _keep_damaged_aside(const std::string& path);
-  json _load_account(const std::string& name) const;
+  json _load_account(const std::string& name, bool* down = nullptr) const;
   void _save_account(const json& account);
   void _save(const Hero& p);
   json _hero_rows(const json& account) const;

@@ -27,11 +27,12 @@ namespace {
 constexpr size_t FIGURE_BUDGET = 2500;
 constexpr size_t GEARED_BUDGET = 3600;
 
+// Triangles of the meshes shown near the camera (low-detail copies, drawn from afar, left out).
 size_t visible_triangles(Node& root) {
   size_t n = 0;
   root.for_each([&](Node& node) {
     auto* m = dynamic_cast<MeshNode*>(&node);
-    if (!m || !m->visible_in_tree()) return;
+    if (!m || !m->visible_in_tree() || m->view_start > 0.0f) return;
     for (const Surface& s : m->surfaces)
       if (s.mesh) n += s.mesh->triangle_count();
   });
@@ -137,6 +138,34 @@ TEST_F(FigureModels, EveryFigureIsOurModelWithItsClipsWithinTheBudget) {
   }
 }
 
+// Beyond the low-detail distance figures and mounts draw the low-detail copies of their meshes
+// in place of the full ones: about half the triangles, never both copies and never neither.
+TEST_F(FigureModels, FarFiguresDrawTheirLowDetailCopies) {
+  Renderer* r = client_test::gl_renderer();
+  auto drawn = [&](float distance) {
+    render({0.0f, 1.5f, distance}, {0.0f, 1.0f, 0.0f}, 160, 120);
+    return r->stats().triangles;
+  };
+  const std::vector<std::string> types = {"warrior",    "mage", "ranger", "kobold",
+                                          "crypt_lord", "wolf", "boar",   "horse"};
+  std::vector<Node*> figures;
+  for (const std::string& type : types)
+    figures.push_back(type == "horse" ? Avatar::add_mount_figure(scene.root(), type)
+                                      : make(GameData::find_mob(type) ? "mob" : "player", type));
+  for (Node* f : figures) f->set_visible(false);
+  for (size_t i = 0; i < figures.size(); ++i) {
+    Node* f = figures[i];
+    SCOPED_TRACE(types[i]);
+    f->set_visible(true);
+    const long near_tris = drawn(10.0f);
+    const long far_tris = drawn(Avatar::LOD_DISTANCE + 5.0f);
+    EXPECT_EQ(near_tris, long(visible_triangles(*f))) << "only the full meshes near";
+    EXPECT_LT(far_tris, near_tris * 7 / 10);
+    EXPECT_GT(far_tris, near_tris * 3 / 10) << "the copies are drawn";
+    f->set_visible(false);
+  }
+}
+
 TEST_F(FigureModels, GearLookDressesTheHeroModel) {
   Avatar* w = make("player", "warrior");
   ASSERT_TRUE(w->has_model());
@@ -163,6 +192,11 @@ TEST_F(FigureModels, GearLookDressesTheHeroModel) {
   EXPECT_TRUE(shown("Spike_Shield"));
   EXPECT_TRUE(body->overlay) << "rim light";
   EXPECT_NE(body->surfaces[0].material, own);
+  // From afar the body is its low-detail copy in the same paint, without the rim's second pass.
+  MeshNode* far_body = w->model()->find_mesh("Knight_Body_LOD1");
+  ASSERT_TRUE(far_body);
+  EXPECT_EQ(far_body->surfaces[0].material, body->surfaces[0].material);
+  EXPECT_FALSE(far_body->overlay);
   EXPECT_EQ(w->gear_parts(),
             (std::vector<std::string>{"cuff", "cuff", "belt", "knee", "knee", "boot", "boot",
                                       "warrior_leg_pauldron_l.glb", "warrior_leg_pauldron_r.glb",

@@ -1,9 +1,11 @@
 // The renderer's savings must not change the picture: equal draws (one mesh, one material) go
-// out as one instanced draw with every copy and its shadow in its own place, and each draw adds
-// up only the point lights that reach it, each in its own colour.
+// out as one instanced draw with every copy and its shadow in its own place, each draw adds up
+// only the point lights that reach it, each in its own colour, and shadows of casters that stand
+// still, kept from frame to frame, are the shadows drawn afresh.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/camera.h"
 #include "engine/image.h"
@@ -74,6 +76,63 @@ TEST(RenderBatch, EqualDrawsGoOutAsOneDrawWithEveryCopyAndItsShadowInPlace) {
     const uint8_t* open = pixel(img, camera, {x, 0.0f, 2.5f});
     EXPECT_LT(shade[1] + 25, open[1]) << "shadow of the box at " << x;
   }
+}
+
+// Pixels that differ between two pictures of the same size.
+long differing_pixels(const Image& a, const Image& b) {
+  long n = 0;
+  for (size_t p = 0; p + 3 < a.pixels.size(); p += 4)
+    if (a.pixels[p] != b.pixels[p] || a.pixels[p + 1] != b.pixels[p + 1] ||
+        a.pixels[p + 2] != b.pixels[p + 2])
+      ++n;
+  return n;
+}
+
+TEST(RenderBatch, KeptShadowsOfStillCastersMatchShadowsDrawnAfresh) {
+  WZ_REQUIRE_GL();
+  Renderer* renderer = test::gl_renderer();
+  ASSERT_NE(renderer, nullptr);
+  Scene scene;
+  plain_stage(scene);
+  scene.sun.shadows = true;
+  auto grey = Material::make_color(glm::vec4(0.8f, 0.8f, 0.8f, 1.0f));
+  auto red = Material::make_color(glm::vec4(0.9f, 0.1f, 0.1f, 1.0f));
+  scene.root()
+      .add<MeshNode>("ground", Mesh::create(primitives::plane(40, 40)), grey)
+      ->cast_shadows = false;
+  std::shared_ptr<Mesh> cube = Mesh::create(primitives::box({1.5f, 1.5f, 1.5f}));
+  std::vector<MeshNode*> boxes;
+  for (float x : {-6.0f, 0.0f, 6.0f}) {
+    boxes.push_back(scene.root().add<MeshNode>("box", cube, red));
+    boxes.back()->set_position({x, 0.75f, -4.0f});
+  }
+  auto* mover = scene.root().add<MeshNode>("mover", Mesh::create(primitives::box({1, 2, 1})), red);
+  const Camera camera = top_camera();
+  auto frame = [&](bool keep) {
+    renderer->set_keep_still_shadows(keep);
+    renderer->render(scene, camera, W, H);
+    return read_framebuffer(0, W, H);
+  };
+  // The mover walks every frame; the boxes stand: from the third frame on their shadows come
+  // from the kept map.
+  Image kept;
+  for (int i = 0; i < 4; ++i) {
+    mover->set_position({-8.0f + 2.0f * float(i), 1.0f, 4.0f});
+    kept = frame(true);
+  }
+  EXPECT_GE(renderer->stats().kept_shadow_casters, 3);
+  EXPECT_LE(renderer->stats().shadow_triangles, long(2 * 12)) << "only the mover drawn";
+  EXPECT_EQ(differing_pixels(kept, frame(false)), 0);
+
+  // A box that moves leaves its old shadow behind at once, and is kept again where it stops.
+  boxes[1]->set_position({0.0f, 0.75f, 1.0f});
+  const Image moved = frame(true);
+  EXPECT_EQ(differing_pixels(moved, frame(false)), 0);
+  for (int i = 0; i < 3; ++i) kept = frame(true);
+  EXPECT_GE(renderer->stats().kept_shadow_casters, 3);
+  EXPECT_EQ(differing_pixels(kept, frame(false)), 0);
+  save_png(test::output_dir() + "/render_kept_shadows.png", kept);
+  renderer->set_keep_still_shadows(true);
 }
 
 TEST(RenderBatch, EachDrawAddsOnlyThePointLightsThatReachIt) {

@@ -185,5 +185,71 @@ TEST_F(Attack, AnOversizedUpgradeHeaderIsAnswered431) {
   ASSERT_TRUE(wait([&] { return server->stats().handshake_failed == 1; }));
 }
 
+// An upgrade request that carries X-Forwarded-For lines, as a TLS front sends it.
+std::string forwarded_upgrade(const std::vector<std::string>& chains) {
+  std::string req =
+      "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n";
+  for (const std::string& c : chains) req += "X-Forwarded-For: " + c + "\r\n";
+  return req + "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+}
+
+TEST(Forwarded, ThePlayerIsTheRightMostAddressNoFrontWrote) {
+  NetLimits limits;
+  limits.trusted_proxies = {"loopback", "10.0.0.2"};
+  const std::pair<const char*, const char*> cases[] = {
+      {"203.0.113.9", "203.0.113.9"},
+      {"1.1.1.1, 203.0.113.9", "203.0.113.9"},  // the left one is the client's own claim
+      {"203.0.113.9, 10.0.0.2", "203.0.113.9"},
+      {"203.0.113.9,127.0.0.1", "203.0.113.9"},
+      {" [2001:db8::1] ", "2001:db8::1"},
+      {"1.1.1.1, unbekannt", ""},
+      {"nonsense", ""},
+      {"10.0.0.2", ""},
+      {"", ""},
+  };
+  for (const auto& [header, client] : cases)
+    EXPECT_EQ(forwarded_client(header, limits), client) << header;
+}
+
+TEST_F(Attack, BehindATrustedFrontPlayersAreCountedByTheirOwnAddress) {
+  NetLimits limits = NetLimits::server();
+  limits.max_connections_per_address = 2;
+  limits.trusted_proxies = {"loopback"};
+  start(limits);
+  auto connect = [&](const std::vector<std::string>& chains) {
+    auto s = std::make_unique<RawSocket>(server->port());
+    s->send_raw(forwarded_upgrade(chains));
+    return s;
+  };
+  auto a = connect({"198.51.100.1, 203.0.113.9"});
+  ASSERT_TRUE(wait([&] { return server->connection_count() == 1; }));
+  EXPECT_EQ(server->address(server->peers().at(0)), "203.0.113.9");
+
+  // Two from one player fill his share; the third is closed, another player still gets in.
+  auto b = connect({"203.0.113.9"});
+  ASSERT_TRUE(wait([&] { return server->connection_count() == 2; }));
+  auto c = connect({"192.0.2.1", "203.0.113.9"});  // a second line: the front's
+  EXPECT_TRUE(wait([&] { return c->peer_closed(); }));
+  EXPECT_EQ(server->stats().refused_address, 1u);
+  auto d = connect({"192.0.2.77"});
+  ASSERT_TRUE(wait([&] { return server->connection_count() == 3; }));
+  // The share comes back when one of his connections ends.
+  a.reset();
+  ASSERT_TRUE(wait([&] { return server->connection_count() == 2; }));
+  auto e = connect({"203.0.113.9"});
+  EXPECT_TRUE(wait([&] { return server->connection_count() == 3; }));
+}
+
+TEST_F(Attack, AnUntrustedPeerCannotNameItsOwnAddress) {
+  NetLimits limits = NetLimits::server();
+  limits.limit_loopback = true;
+  limits.trusted_proxies = {"127.0.0.1"};
+  start(limits);
+  RawSocket s(server->port(), 0, "127.0.0.2");
+  s.send_raw(forwarded_upgrade({"203.0.113.9"}));
+  ASSERT_TRUE(wait([&] { return server->connection_count() == 1; }));
+  EXPECT_EQ(server->address(server->peers().at(0)), "127.0.0.2");
+}
+
 }  // namespace
 }  // namespace wz

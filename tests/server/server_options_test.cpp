@@ -37,7 +37,8 @@ TEST(ServerOptions, TheCommandLineWinsOverTheEnvironmentAndThatOverTheFile) {
   Config file(
       "# a world for friends\n[server]\nport = 9001\nbind = \"127.0.0.1\"\nsave_interval = 20\n"
       "log = json\n\n[metrics]\nport = 9680\n\n[limits]\nconnections = 100\n"
-      "connections_per_address = 8\ncalls_per_second = 30\nlimit_loopback = true\n");
+      "connections_per_address = 8\ncalls_per_second = 30\nlimit_loopback = true\n"
+      "trusted_proxies = loopback, 10.0.0.2 ,::ffff:10.0.0.3\n\n[server]\nconsole = off\n");
   ServerOptions o;
   std::string error;
   ASSERT_TRUE(read({"--config", file.path, "--port", "9003"}, {"WZ_PORT=9002"}, o, error)) << error;
@@ -57,6 +58,11 @@ TEST(ServerOptions, TheCommandLineWinsOverTheEnvironmentAndThatOverTheFile) {
   EXPECT_EQ(o.limits.max_connections_per_address, 8u);
   EXPECT_DOUBLE_EQ(o.limits.max_calls_per_second, 30.0);
   EXPECT_TRUE(o.limits.limit_loopback);
+  EXPECT_EQ(o.limits.trusted_proxies,
+            (std::vector<std::string>{"loopback", "10.0.0.2", "::ffff:10.0.0.3"}));
+  EXPECT_EQ(o.console, ConsoleMode::off);
+  ASSERT_TRUE(read({"--config", file.path, "--console"}, {}, o, error)) << error;
+  EXPECT_EQ(o.console, ConsoleMode::on);
   // What the file leaves out keeps today's value.
   EXPECT_EQ(o.limits.max_message, MAX_CLIENT_MESSAGE);
   EXPECT_EQ(o.limits.max_handshakes_per_address, MAX_HANDSHAKES_PER_ADDRESS);
@@ -78,6 +84,8 @@ TEST(ServerOptions, TheShippedExampleFileReadsAsTheDefaults) {
   EXPECT_EQ(o.metrics_port, 9680);
   EXPECT_EQ(o.limits.max_connections, MAX_CONNECTIONS);
   EXPECT_EQ(o.limits.max_queued_bytes, MAX_QUEUED_BYTES);
+  EXPECT_TRUE(o.limits.trusted_proxies.empty());
+  EXPECT_EQ(o.console, ConsoleMode::automatic);
   EXPECT_FALSE(o.log_json);
 }
 
@@ -100,6 +108,11 @@ TEST(ServerOptions, BadSettingsAreRefusedWithWhereTheyCameFrom) {
       {"[limits]\nlimit_loopback = ja\n", {}, "invalid limits.limit_loopback 'ja'"},
       {"[server]\nlog = xml\n", {}, "invalid log format 'xml'"},
       {"[server]\nsave_interval = 0.1\n", {}, "invalid save interval '0.1'"},
+      {"[server]\nconsole = ja\n", {}, "invalid console setting 'ja'"},
+      {"",
+       {"WZ_TRUSTED_PROXIES=loopback,nginx"},
+       "invalid limits.trusted_proxies entry 'nginx': a numeric address or loopback (environment "
+       "WZ_TRUSTED_PROXIES)"},
   };
   for (const Case& c : cases) {
     Config file(c.file);

@@ -190,13 +190,35 @@ def torus_shape(radius=1.0, tube=0.2, seg=12, sides=4):
 
 SHAPES = {}
 
+# Low-detail copies of the skinned meshes carry this suffix: the same shapes with about half the
+# segments, drawn instead of the full mesh when the figure is farther than a few metres away.
+LOD_SUFFIX = "_LOD1"
+
+
+def shape_key(name, *args):
+    return (name,) + args
+
 
 def shape(name, *args):
-    key = (name,) + args
+    key = shape_key(name, *args)
     if key not in SHAPES:
         SHAPES[key] = {"sphere": sphere_shape, "cylinder": cylinder_shape, "box": box_shape,
                        "torus": torus_shape}[name](*args)
     return SHAPES[key]
+
+
+def fewer_segments(key):
+    """The key of the same shape with fewer segments (boxes stay as they are)."""
+    def cut(n, least, share=0.55):
+        return max(least, int(round(n * share)))
+    name = key[0]
+    if name == "sphere":
+        return (name, cut(key[1], 5), cut(key[2], 3, 0.6))
+    if name == "cylinder":
+        return (name, key[1], key[2], cut(key[3], 4), key[4])
+    if name == "torus":
+        return (name, key[1], key[2], cut(key[3], 6), key[4])
+    return key
 
 
 class Mesh:
@@ -205,9 +227,11 @@ class Mesh:
     def __init__(self, name):
         self.name = name
         self.pos, self.nrm, self.col, self.bone, self.idx = [], [], [], [], []
+        self.parts = []  # (shape key, matrix, colour, bone): what the low-detail copy repeats
 
     def add(self, shp, m, color, bone=0):
-        verts, norms, tris = shp
+        verts, norms, tris = shp if isinstance(shp[0], list) else shape(*shp)
+        self.parts.append((shp, m, color, bone))
         n3 = normal_matrix(m)
         base = len(self.pos)
         for v, n in zip(verts, norms):
@@ -226,28 +250,35 @@ class Mesh:
     # Convenience placements. Rotations are (x, y, z) degrees applied z, then x, then y.
     def ball(self, at, radii, color, bone=0, turn=(0, 0, 0), seg=8, rings=5):
         r = radii if isinstance(radii, (tuple, list)) else (radii, radii, radii)
-        self.add(shape("sphere", seg, rings), chain(translate(*at), _turn(turn), scale(*r)),
+        self.add(shape_key("sphere", seg, rings), chain(translate(*at), _turn(turn), scale(*r)),
                  color, bone)
 
     def block(self, at, size, color, bone=0, turn=(0, 0, 0)):
-        self.add(shape("box"), chain(translate(*at), _turn(turn), scale(*size)), color, bone)
+        self.add(shape_key("box"), chain(translate(*at), _turn(turn), scale(*size)), color, bone)
 
     def rod(self, start, end, r0, r1, color, bone=0, seg=7, caps=True):
         """A tapered cylinder from one point to another."""
         d = [end[i] - start[i] for i in range(3)]
         length = math.sqrt(sum(c * c for c in d)) or 1e-6
-        self.add(shape("cylinder", r0 / max(r0, r1), r1 / max(r0, r1), seg, caps),
+        self.add(shape_key("cylinder", r0 / max(r0, r1), r1 / max(r0, r1), seg, caps),
                  chain(translate(*start), _align_y(d), scale(max(r0, r1), length, max(r0, r1))),
                  color, bone)
 
     def ring(self, at, radius, tube, color, bone=0, turn=(0, 0, 0), seg=12, sides=4,
              squash=(1, 1, 1)):
-        self.add(shape("torus", 1.0, tube / radius, seg, sides),
+        self.add(shape_key("torus", 1.0, tube / radius, seg, sides),
                  chain(translate(*at), _turn(turn), scale(radius * squash[0], radius * squash[1],
                                                           radius * squash[2])), color, bone)
 
     def triangles(self):
         return len(self.idx)
+
+    def low_detail(self):
+        """The same shapes with fewer segments, named with LOD_SUFFIX."""
+        lod = Mesh(self.name + LOD_SUFFIX)
+        for shp, m, color, bone in self.parts:
+            lod.add(shp if isinstance(shp[0], list) else fewer_segments(shp), m, color, bone)
+        return lod
 
 
 def _turn(t):
@@ -395,7 +426,8 @@ class Model:
             skins.append({"name": self.name + "_Skin", "joints": bone_node,
                           "inverseBindMatrices": add("16f", ibm, FLOAT, "MAT4"),
                           "skeleton": bone_node[0]})
-        for mesh in self.skinned:
+        # Every skinned mesh also goes out as its low-detail copy.
+        for mesh in self.skinned + [m.low_detail() for m in self.skinned]:
             meshes.append({"name": mesh.name, "primitives": [primitive(mesh, "figure", True)]})
             nodes[0]["children"].append(len(nodes))
             nodes.append({"name": mesh.name, "mesh": len(meshes) - 1, "skin": 0})

@@ -445,14 +445,16 @@ void Avatar::apply_weapon(const GearStyle::Plan& plan) {
 
 void Avatar::apply_armor(const GearStyle::Plan& plan, int rarity) {
   for (MeshNode* m : model_->mesh_nodes()) {
-    const bool part =
-        std::any_of(GearStyle::ARMOR_PARTS.begin(), GearStyle::ARMOR_PARTS.end(),
-                    [&](std::string_view tail) { return ends_with(m->name(), tail); });
+    const std::string_view name = full_detail_name(m->name());
+    const bool part = std::any_of(GearStyle::ARMOR_PARTS.begin(), GearStyle::ARMOR_PARTS.end(),
+                                  [&](std::string_view tail) { return ends_with(name, tail); });
     if (!part) continue;
     const std::vector<MaterialPtr>& own = own_materials_[m];
     for (size_t i = 0; i < m->surfaces.size() && i < own.size(); ++i)
       m->surfaces[i].material = plan.armor ? armor_material(own[i], rarity, *plan.armor) : own[i];
-    m->overlay = plan.armor ? rim_material(rarity, *plan.armor) : nullptr;
+    // The rim light is a second pass over the body: only the near, full copy has it.
+    const bool near_copy = name.size() == m->name().size();
+    m->overlay = plan.armor && near_copy ? rim_material(rarity, *plan.armor) : nullptr;
   }
 }
 
