@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
         "  --bots    simulated players (default 100)\n"
         "  --secs    run time in seconds, joining included (default 60)\n"
         "  --circle  all players within one 70 m view circle (else spread over the regions)\n"
+        "  --complete  players take complete snapshots (default: the delta form)\n"
         "  --report  seconds between reports (default 5)\n"
         "  --warmup  seconds after the last join before the steady measurement (default 10)\n"
         "  --ramp    joins per second (default 100)\n"
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
 
   SwarmOptions opt;
   opt.circle = args.has("--circle");
+  opt.complete = args.has("--complete");
   opt.chat_every = std::max(0.0, args.get_real("--chat", 0.0));
   opt.fight_every = std::max(0.0, args.get_real("--fight", 1.5));
 

@@ -143,6 +143,8 @@ class Avatar : public Node {
   const FigureRig& rig() const { return rig_; }
   Node* ice_shell() const { return ice_; }
   bool statue() const { return statue_; }
+  // A primitive figure's weapon swing: 1 as it starts, decaying to 0.
+  float swing_amount() const { return swing_; }
   int cape() const { return cape_; }
   bool helm() const { return helm_; }
   const json& gear() const { return gear_; }

@@ -181,6 +181,9 @@ class Game {
   using Sound = std::function<void(std::string_view name, const glm::vec3* at, float db)>;
   // The music and ambience loops wanted now; the player changes them only on a new name.
   using Music = std::function<void(std::string_view music, std::string_view ambience)>;
+  // The shrine's stones: those listed lit, all of them bright when solved.
+  using ShrineLights = std::function<void(const std::vector<int>& lit, bool done)>;
+  static constexpr double SHRINE_DARK_AFTER = 5.0;  // a solved shrine rests again
 
   // A plain stand-in world: the terrain heights in grass colours under a sky and sun.
   static void plain_world(Scene& scene, Node& root);
@@ -196,6 +199,7 @@ class Game {
   void set_dungeon_mood(DungeonMood fn) { dungeon_mood_ = std::move(fn); }
   void set_sound(Sound fn) { sound_ = std::move(fn); }
   void set_music(Music fn) { music_fn_ = std::move(fn); }
+  void set_shrine_lights(ShrineLights fn) { shrine_lights_ = std::move(fn); }
   // Where input, requests and HUD values go; each may be null.
   void set_input(const Input* input) { input_ = input; }
   void set_link(GameLink* link) { link_ = link; }
@@ -432,6 +436,8 @@ class Game {
   // After the trainer: the bar with these swaps; a `learned` skill is named in the notice.
   void on_skills(const json& swaps, bool learned, const std::string& skill);
   void on_song(const EventOf<EventType::song>& e);
+  void on_shrine(const EventOf<EventType::shrine>& e);
+  void on_gather(const EventOf<EventType::gather>& e);
   // Snapshot parts (game_snapshots.cpp).
   void apply_own(const json& own);
   void apply_heroes(const json& rows);
@@ -467,6 +473,8 @@ class Game {
   DungeonMood dungeon_mood_;
   Sound sound_;
   Music music_fn_;
+  ShrineLights shrine_lights_;
+  double shrine_dark_at_ = 0.0;  // when the solved shrine's stones go dark; 0 for never
   const Input* input_ = nullptr;
   GameLink* link_ = nullptr;
   GameHud* hud_ = nullptr;

@@ -170,6 +170,7 @@ bool GameClient::start(std::string* error) {
     game_->events().on(t, [this](const json&) { bag_->close(); });
 
   net_ = std::make_unique<NetClient>();
+  net_->set_delta_snapshots(true);
   bridge_ = std::make_unique<NetBridge>(*net_);
   connect_game();
   LoginHooks hooks;
@@ -237,6 +238,8 @@ void GameClient::build_world() {
   game_->build([&](Scene& scene, Node& root) { world_->build(scene, root, options); },
                &layer_->font());
   game_->set_zone_mood([this](int zone) { world_->set_zone_mood(zone); });
+  game_->set_shrine_lights(
+      [this](const std::vector<int>& lit, bool done) { world_->light_shrine(lit, done); });
 }
 
 void GameClient::connect_game() {

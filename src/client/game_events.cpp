@@ -8,6 +8,7 @@
 
 #include "client/avatar.h"
 #include "client/game.h"
+#include "client/loot_marker_gather.h"
 #include "client/rules_color.h"
 #include "client/world/dungeon_builder.h"
 #include "rules/game_data.h"
@@ -57,6 +58,22 @@ void Game::subscribe(EventBus& bus) {
     if (me) me->set_look(int(e.integer(k::cape)), e.boolean(k::helm, true));
   });
   bus.on<E::song>([this](auto e) { on_song(e); });
+  bus.on<E::shrine>([this](auto e) { on_shrine(e); });
+  bus.on<E::gather>([this](auto e) { on_gather(e); });
+}
+
+void Game::on_shrine(const EventOf<EventType::shrine>& e) {
+  std::vector<int> lit;
+  for (const json& s : e.list(EventKey::lit)) lit.push_back(int(to_int(s, -1)));
+  const bool done = e.boolean(EventKey::done);
+  shrine_dark_at_ = done ? clock_ + SHRINE_DARK_AFTER : 0.0;
+  if (shrine_lights_) shrine_lights_(lit, done);
+}
+
+void Game::on_gather(const EventOf<EventType::gather>& e) {
+  // Used up at once; the next snapshot's list of spent spots agrees.
+  const int64_t spot = e.integer(EventKey::spot, -1);
+  if (spot >= 0 && spot < int64_t(spots.size())) spots[size_t(spot)]->set_ready(false);
 }
 
 void Game::on_inv(const EventOf<EventType::inv>& e) {

@@ -230,6 +230,10 @@ void Game::update(double dt) {
     interaction_prompt();
   }
   tick_dying(dt);
+  if (shrine_dark_at_ > 0.0 && clock_ >= shrine_dark_at_) {
+    shrine_dark_at_ = 0.0;
+    if (shrine_lights_) shrine_lights_({}, false);
+  }
   scene_.update(dt);
 }
 

@@ -18,6 +18,8 @@
 #include "core/auth.h"
 #include "core/input_actions.h"
 #include "core/log.h"
+#include "engine/camera.h"
+#include "rules/game_data.h"
 #include "rules/game_data_world.h"
 
 namespace wz {
@@ -45,6 +47,21 @@ void push_key(int scancode, bool down) {
   e.key.keysym.scancode = SDL_Scancode(scancode);
   e.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(scancode));
   SDL_PushEvent(&e);
+}
+
+// The ground point `ahead` metres before the own hero, seen from the camera.
+Vec2 ahead_of_hero(const Game& g, double ahead) {
+  const glm::vec3 f = g.camera().forward();
+  const double len = std::hypot(f.x, f.z);
+  if (len < 1e-6) return g.me_pos;
+  return {g.me_pos.x + f.x / len * ahead, g.me_pos.z + f.z / len * ahead};
+}
+
+// The class's area skill, the one whose effect fills the picture.
+std::string_view area_skill(std::string_view cls) {
+  if (cls == "mage") return "flamerune";
+  if (cls == "ranger") return "arrowrain";
+  return "whirl";
 }
 
 bool env_is(const char* name, const char* value) {
@@ -85,6 +102,8 @@ bool ShotPlan::from_args(const Args& args, ShotPlan& plan, std::string* error) {
   plan.smith = args.has("--smith");
   plan.character = args.has("--char");
   plan.stash = args.has("--stash");
+  plan.warn = args.has("--warn");
+  plan.fx = args.has("--fx");
   plan.keys = args.get("--keys");
   plan.panel = args.get("--panel");
   std::vector<ShotKey> keys;
@@ -305,6 +324,33 @@ void GameShot::plan_steps() {
     if (hud_) log_line("[shot] hud %s", hud_->describe().c_str());
     return 0.0;
   });
+  // Last, so the picture catches them while they play. They are shown as the server's events
+  // would show them; nothing is asked of it.
+  if (plan_.warn) {
+    steps_.push_back([&g] {
+      const Vec2 p = ahead_of_hero(g, EFFECT_AHEAD);
+      g.on_event(json{{"t", "warn"},
+                      {"mob", 0},
+                      {"x", p.x},
+                      {"z", p.z},
+                      {"r", GameData::BOSS_STOMP_RADIUS},
+                      {"dur", GameData::BOSS_TELEGRAPH}});
+      return WARN_WAIT;
+    });
+  }
+  if (plan_.fx) {
+    steps_.push_back([&g] {
+      const Vec2 p = ahead_of_hero(g, EFFECT_AHEAD);
+      g.on_event(json{{"t", "cast"},
+                      {"src", g.my_id},
+                      {"skill", area_skill(g.my_cls)},
+                      {"target", 0},
+                      {"hits", json::array()},
+                      {"x", p.x},
+                      {"z", p.z}});
+      return FX_WAIT;
+    });
+  }
 }
 
 void GameShot::update(double dt) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/record.h"
+#include "net/call_decoder.h"
 #include "net/call_encoder.h"
 #include "server/server_world.h"
 #include "server/test_world.h"
@@ -19,13 +20,17 @@ struct Sent {
   CallId call;
   json data;          // the event, the snapshot, or the welcome's data
   int64_t my_id = 0;  // s_welcome only
+  std::string bytes;  // the message as it went out
 };
 
 class RecordingTransport : public WorldTransport {
  public:
   void send(PeerId peer, CallId call, const SharedBytes& bytes) override;
+  // A snapshot in either form (s_snapshot, or s_delta for a peer that asked for it).
   void send_snapshot(PeerId peer, std::string bytes) override {
-    send(peer, CallId::s_snapshot, share_bytes(std::move(bytes)));
+    const CallId call =
+        peek_call_name(bytes) == call_name(CallId::s_delta) ? CallId::s_delta : CallId::s_snapshot;
+    send(peer, call, share_bytes(std::move(bytes)));
   }
   void disconnect(PeerId peer) override { disconnected.push_back(peer); }
   bool online() const override { return up; }

@@ -462,6 +462,35 @@ void add_stun_stars(Node& marker, float height) {
 
 }  // namespace
 
+Node* Fx::veil_mark(Node& figure, float radius, float duration) {
+  for (const auto& c : figure.children())
+    if (c->name() == "fx_veilmark") {
+      c->set_name("fx_veilmark_gone");
+      c->queue_free();
+    }
+  auto* holder = figure.add<Node>("fx_veilmark");
+  holder->set_position(glm::vec3(0.0f, VEIL_RING_LIFT, 0.0f));
+  auto mat = Material::make_color(glm::vec4(VEIL_RING.r, VEIL_RING.g, VEIL_RING.b, VEIL_RING.a));
+  mat->emission = glm::vec3(VEIL_RING.r, VEIL_RING.g, VEIL_RING.b);
+  mat->unshaded = true;
+  mat->blend = BlendMode::kAlpha;
+  mat->depth_write = false;
+  mat->two_sided = true;
+  const float r = std::max(radius, VEIL_RING_WIDTH + 0.01f);
+  auto mesh = Mesh::create(primitives::ring(r - VEIL_RING_WIDTH, r, 64));
+  auto* outer = holder->add<MeshNode>("fx_veil_ring", mesh, mat);
+  auto* growing = holder->add<MeshNode>("fx_veil_ring", mesh, mat);
+  outer->cast_shadows = growing->cast_shadows = false;
+  growing->set_scale(VEIL_GROW_START);
+  holder->on_update = [clock = new_clock(), growing, duration](Node& self, double dt) {
+    *clock += float(dt);
+    const float k = duration > 0.0f ? std::clamp(*clock / duration, 0.0f, 1.0f) : 1.0f;
+    growing->set_scale(VEIL_GROW_START + (1.0f - VEIL_GROW_START) * k);
+    if (k >= 1.0f) self.queue_free();
+  };
+  return holder;
+}
+
 Node* Fx::status(Node& figure, std::string_view kind, float duration, float height) {
   const std::string name = "status_" + std::string(kind);
   for (const auto& c : figure.children())

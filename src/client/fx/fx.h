@@ -70,6 +70,15 @@ class Fx {
   // replaced. It lives max(0.1, duration - 0.25) s, then shrinks away in 0.25 s.
   static Node* status(Node& figure, std::string_view kind, float duration, float height = 1.8f);
 
+  // The veil mark under a hero, attached to the figure so it moves along: a violet ring of
+  // outer radius `radius` at the feet and an equal one growing from 0.1 of its size to full
+  // over `duration`, when both go. A later mark replaces the earlier one.
+  static constexpr Color VEIL_RING{0.78f, 0.55f, 1.0f, 0.85f};
+  static constexpr float VEIL_RING_WIDTH = 0.25f;
+  static constexpr float VEIL_RING_LIFT = 0.08f;
+  static constexpr float VEIL_GROW_START = 0.1f;
+  static Node* veil_mark(Node& figure, float radius, float duration);
+
   // The cached glow material of a colour: the same material for the same colour.
   static MaterialPtr glow(const Color& color);
   static TexturePtr dot_texture();

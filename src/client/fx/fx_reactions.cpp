@@ -8,14 +8,39 @@
 #include "client/fx/fx.h"
 #include "client/game.h"
 #include "client/hud/hud.h"
+#include "client/loot_marker_gather.h"
 #include "client/rules_color.h"
 #include "rules/game_data.h"
+#include "rules/game_data_items.h"
+#include "rules/game_data_places.h"
+#include "rules/loot.h"
 
 namespace wz {
 
 namespace {
 
 constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
+// A light column stands 9 m tall over its point.
+constexpr float COLUMN_REACH = 0.5f * Fx::COLUMN_HEIGHT;
+constexpr Color STOMP_RING{0.55f, 0.4f, 0.2f};
+constexpr Color STOMP_CIRCLE{0.7f, 0.25f, 0.9f};
+constexpr Color STOMP_DUST{0.7f, 0.5f, 0.3f};
+constexpr Color ICE_SPARKS{0.6f, 0.88f, 1.0f};
+constexpr Color VEIL_CIRCLE{0.75f, 0.55f, 1.0f};
+constexpr Color VEIL_SPARKS{0.8f, 0.65f, 1.0f};
+constexpr Color SONG_BROKEN{1.0f, 0.85f, 0.5f};
+constexpr Color LEARNED_GOLD{1.0f, 0.8f, 0.35f};
+constexpr Color MOUNT_DUST{0.9f, 0.8f, 0.6f};
+constexpr Color LOOK_SPARKS{0.95f, 0.8f, 0.9f};
+constexpr Color SHRINE_SPARKS{0.9f, 0.8f, 1.0f};
+constexpr float SONG_CAST = 2.8f;
+
+// A colour sent as [r, g, b(, a)]; white for anything else.
+Color color_of(const json& v) {
+  if (!v.is_array() || v.size() < 3) return Color();
+  return {float(to_real(v[0])), float(to_real(v[1])), float(to_real(v[2])),
+          v.size() > 3 ? float(to_real(v[3], 1.0)) : 1.0f};
+}
 
 glm::vec3 above(const Avatar& a, float h) {
   return a.position() + UP * h;
@@ -60,6 +85,28 @@ void FxReactions::subscribe(EventBus& bus) {
   bus.on(E::warn, [this](const json& e) { on_warn(e); });
   bus.on(E::burn, [this](const json& e) { on_burn(e); });
   bus.on(E::phase, [this](const json& e) { on_phase(e); });
+  bus.on(E::stomp, [this](const json& e) { on_stomp(e); });
+  bus.on(E::shield, [this](const json& e) { on_shield(e); });
+  bus.on(E::veilmark, [this](const json& e) { on_veilmark(e); });
+  bus.on(E::veilburst, [this](const json& e) { on_veilburst(e); });
+  bus.on(E::song, [this](const json& e) { on_song(e); });
+  bus.on(E::rune, [this](const json& e) { on_rune(e); });
+  bus.on(E::card, [this](const json& e) { on_card(e); });
+  bus.on(E::learned, [this](const json& e) { on_learned(e); });
+  bus.on(E::mount, [this](const json& e) { on_mount(e); });
+  bus.on(E::look, [this](const json& e) { on_look(e); });
+  bus.on(E::potion, [this](const json& e) { on_potion(e); });
+  bus.on(E::gather, [this](const json& e) { on_gather(e); });
+  bus.on(E::pickup, [this](const json& e) { on_pickup(e); });
+  bus.on(E::shrine, [this](const json& e) { on_shrine(e); });
+}
+
+bool FxReactions::seen_at(const glm::vec3& point, float reach) const {
+  return view_.in_view(point + UP, reach + VIEW_MARGIN);
+}
+
+Avatar* FxReactions::seen(Avatar* figure, float reach) const {
+  return figure && seen_at(figure->position(), reach) ? figure : nullptr;
 }
 
 void FxReactions::on_cast(const json& e) {
@@ -68,7 +115,10 @@ void FxReactions::on_cast(const json& e) {
   const std::string_view skill = get_text(e, "skill");
   Avatar* caster = view_.hero_figure(get_int(e, "src"));
   Avatar* target = view_.monster_figure(get_int(e, "target"));
-  skill_effects(skill, e, *parent, caster, target);
+  // A projectile or blade between the two shows when either end is seen.
+  const float reach = skill_radius(skill, 3.0f);
+  if (seen(caster, reach) || seen(target) || seen_at(ground_of(e), reach))
+    skill_effects(skill, e, *parent, caster, target);
   // Area and self skills mark every monster they strike; a single blow has its own effect.
   const GameData::Skill* def = GameData::find_skill(skill);
   if (!def) return;
@@ -84,7 +134,7 @@ void FxReactions::on_cast(const json& e) {
   if (!hits.is_array()) return;
   for (const json& pair : hits) {
     if (!pair.is_array() || pair.size() < 2 || to_int(pair[1]) <= 0) continue;
-    if (Avatar* m = view_.monster_figure(to_int(pair[0])))
+    if (Avatar* m = seen(view_.monster_figure(to_int(pair[0]))))
       Fx::sparks(*parent, above(*m, 1.0f), spark, 6);
   }
 }
@@ -140,9 +190,10 @@ void FxReactions::on_mhit(const json& e) {
   Node* parent = parent_();
   if (!parent || get_int(e, "amt") <= 0) return;
   Avatar* hero = view_.hero_figure(get_int(e, "pid"));
-  if (!hero) return;
+  Avatar* mob = view_.monster_figure(get_int(e, "mob"));
+  if (!hero || !(seen(hero) || seen(mob))) return;
   Fx::sparks(*parent, above(*hero, 1.1f), BLOW_SPARKS, 8);
-  if (Avatar* mob = view_.monster_figure(get_int(e, "mob"))) monster_blow(*parent, *mob, *hero);
+  if (mob) monster_blow(*parent, *mob, *hero);
 }
 
 void FxReactions::monster_blow(Node& parent, const Avatar& mob, const Avatar& hero) {
@@ -186,7 +237,7 @@ void FxReactions::monster_blow(Node& parent, const Avatar& mob, const Avatar& he
 
 void FxReactions::on_levelup(const json& e) {
   Node* parent = parent_();
-  Avatar* hero = view_.hero_figure(get_int(e, "pid"));
+  Avatar* hero = seen(view_.hero_figure(get_int(e, "pid")), COLUMN_REACH);
   if (!parent || !hero) return;
   const glm::vec3 at = hero->position();
   Fx::light_column(*parent, at, LEVEL_GOLD);
@@ -210,10 +261,131 @@ void FxReactions::on_burn(const json& e) {
 
 void FxReactions::on_phase(const json& e) {
   Node* parent = parent_();
-  Avatar* boss = view_.monster_figure(get_int(e, "mob"));
+  Avatar* boss = seen(view_.monster_figure(get_int(e, "mob")), COLUMN_REACH);
   if (!parent || !boss) return;
   Fx::light_column(*parent, boss->position(), PHASE_VIOLET);
   Fx::rising(*parent, boss->position(), PHASE_VIOLET, 2.0f, 40, 2.0f);
+}
+
+void FxReactions::on_stomp(const json& e) {
+  Node* parent = parent_();
+  Avatar* boss = seen(view_.monster_figure(get_int(e, "mob")), float(GameData::BOSS_STOMP_RADIUS));
+  if (!parent || !boss) return;
+  const glm::vec3 at = boss->position();
+  const float r = float(GameData::BOSS_STOMP_RADIUS);
+  Fx::ring(*parent, at, STOMP_RING, r, 0.6f);
+  Fx::rune_circle(*parent, at, STOMP_CIRCLE, r, 0.9f);
+  Fx::sparks(*parent, at + UP * 0.3f, STOMP_DUST, 24);
+}
+
+void FxReactions::on_shield(const json& e) {
+  Node* parent = parent_();
+  if (Avatar* boss = seen(view_.monster_figure(get_int(e, "mob"))); parent && boss)
+    Fx::sparks(*parent, above(*boss, 1.5f), ICE_SPARKS, 30);
+}
+
+void FxReactions::on_veilmark(const json& e) {
+  const float r = float(get_real(e, "r")), dur = float(get_real(e, "dur"));
+  Avatar* hero = view_.hero_figure(get_int(e, "pid"));
+  if (!hero || r <= 0.0f || dur <= 0.0f) return;
+  Fx::veil_mark(*hero, r, dur);
+}
+
+void FxReactions::on_veilburst(const json& e) {
+  Node* parent = parent_();
+  const float r = float(get_real(e, "r"));
+  const glm::vec3 at = ground_of(e);
+  if (!parent || r <= 0.0f || !seen_at(at, r)) return;
+  Fx::rune_circle(*parent, at, VEIL_CIRCLE, r, 0.9f);
+  Fx::sparks(*parent, at + UP * 0.6f, VEIL_SPARKS, 36);
+}
+
+void FxReactions::on_song(const json& e) {
+  Node* parent = parent_();
+  const std::string_view state = get_text(e, "state");
+  const float reach = state == "sleep" ? float(GameData::SONG_RADIUS) : 2.0f;
+  Avatar* boss = seen(view_.monster_figure(get_int(e, "mob")), reach);
+  if (!parent || !boss) return;
+  const glm::vec3 at = boss->position();
+  if (state == "start") {
+    const float dur = float(get_real(e, "dur", SONG_CAST));
+    Fx::rising(*parent, at, SONG_VIOLET, 2.0f, 30, dur > 0.0f ? dur : SONG_CAST);
+  } else if (state == "broken") {
+    Fx::sparks(*parent, at + UP * 2.0f, SONG_BROKEN, 30);
+  } else if (state == "sleep") {
+    Fx::rune_circle(*parent, at, SONG_VIOLET, reach, 1.2f);
+  }
+}
+
+void FxReactions::on_rune(const json& e) {
+  Node* parent = parent_();
+  Avatar* me = seen(view_.hero_figure(view_.my_id()), 1.6f);
+  if (!parent || !me) return;
+  const Color c = color_of(get_field(e, "color"));
+  Fx::rune_circle(*parent, me->position(), c, 1.6f, 1.0f);
+  Fx::rising(*parent, me->position(), c, 0.7f, 18, 0.9f);
+}
+
+void FxReactions::on_card(const json& e) {
+  Node* parent = parent_();
+  Avatar* me = seen(view_.hero_figure(view_.my_id()));
+  // A duplicate is only gold: no glow.
+  if (!parent || !me || !get_bool(e, "new")) return;
+  Fx::rising(*parent, me->position(), CARD_GOLD, 0.8f, 20, 1.0f);
+}
+
+void FxReactions::on_learned(const json&) {
+  Node* parent = parent_();
+  if (Avatar* me = seen(view_.hero_figure(view_.my_id()), 2.2f); parent && me)
+    Fx::rune_circle(*parent, me->position(), LEARNED_GOLD, 2.2f, 1.4f);
+}
+
+void FxReactions::on_mount(const json& e) {
+  Node* parent = parent_();
+  if (Avatar* hero = seen(view_.hero_figure(get_int(e, "pid"))); parent && hero)
+    Fx::sparks(*parent, above(*hero, 0.8f), MOUNT_DUST, 18);
+}
+
+void FxReactions::on_look(const json&) {
+  Node* parent = parent_();
+  if (Avatar* me = seen(view_.hero_figure(view_.my_id())); parent && me)
+    Fx::sparks(*parent, above(*me, 1.4f), LOOK_SPARKS, 24);
+}
+
+void FxReactions::on_potion(const json& e) {
+  Node* parent = parent_();
+  Avatar* hero = seen(view_.hero_figure(get_int(e, "pid")));
+  const GameData::Material* herb = GameData::material("herb");
+  if (!parent || !hero || !herb) return;
+  Fx::rising(*parent, hero->position(), rules_color(herb->color), 0.9f, 18, 1.0f);
+}
+
+void FxReactions::on_gather(const json& e) {
+  Node* parent = parent_();
+  const int64_t spot = get_int(e, "spot", -1);
+  const auto& spots = view_.gather_spots();
+  const Node* node = spot >= 0 && spot < int64_t(spots.size()) ? spots[size_t(spot)] : nullptr;
+  const GameData::Material* m = GameData::material(get_text(e, "kind"));
+  if (!parent || !node || !m) return;
+  const glm::vec3 at = node->world_position();
+  if (seen_at(at)) Fx::sparks(*parent, at + UP * 0.6f, rules_color(m->color), 14);
+}
+
+void FxReactions::on_pickup(const json& e) {
+  Node* parent = parent_();
+  const json& item = get_field(e, "item");
+  Avatar* me = seen(view_.hero_figure(view_.my_id()));
+  if (!parent || !me || !item.is_object()) return;
+  Fx::sparks(*parent, above(*me, 1.2f), rules_color(Loot::color(item)), 12);
+}
+
+void FxReactions::on_shrine(const json& e) {
+  Node* parent = parent_();
+  Avatar* me = view_.hero_figure(view_.my_id());
+  if (!parent || !me || !get_bool(e, "done")) return;
+  const Vec2 c = GameData::SHRINE_CENTER;
+  const glm::vec3 at(float(c.x), me->position().y + 1.5f, float(c.z));
+  if (seen_at(at, float(GameData::SHRINE_RING))) Fx::sparks(*parent, at, SHRINE_SPARKS, 40);
 }
 
 }  // namespace wz
