@@ -215,6 +215,9 @@ bool GameClient::start(std::string* error) {
   if (shot_mode_) {
     shot_ = std::make_unique<GameShot>(plan, *flow_, *game_, *gfx_);
     shot_->set_hud(hud_.get());
+    shot_->panels_line = [this] {
+      return bag_->describe() + " potions " + std::to_string(craft_->stock().potions);
+    };
   }
 
   loop_->add_hook(FrameStage::kUpdate, [this](const FrameInfo& f) { frame_update(f); });

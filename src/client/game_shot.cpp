@@ -31,12 +31,18 @@ constexpr double MAX_HOLD = 30.0;
 constexpr Vec2 SHOT_CHEST{2.6, 1.0};
 constexpr int64_t SHOT_HOUSE_GOLD = 900;
 
-// The first key bound to an action, as a scancode; 0 when it has none.
+// The first key bound to an action, as a scancode; 0 when it has none. The interface's own
+// actions (walking the focus through a panel, pressing, closing) count as well.
 int action_scancode(std::string_view action) {
   for (const InputActionDef& d : input_actions()) {
     if (d.name != action || d.keys.empty()) continue;
     return int(SDL_GetScancodeFromName(d.keys.front().c_str()));
   }
+  static constexpr std::pair<std::string_view, const char*> UI_KEYS[] = {
+      {"ui_accept", "Return"}, {"ui_cancel", "Escape"}, {"ui_up", "Up"},
+      {"ui_down", "Down"},     {"ui_left", "Left"},     {"ui_right", "Right"}};
+  for (const auto& [name, key] : UI_KEYS)
+    if (name == action) return int(SDL_GetScancodeFromName(key));
   return 0;
 }
 
@@ -322,6 +328,7 @@ void GameShot::plan_steps() {
   // What the HUD shows in the picture, read just before it is taken.
   steps_.push_back([this] {
     if (hud_) log_line("[shot] hud %s", hud_->describe().c_str());
+    if (panels_line) log_line("[shot] panels %s", panels_line().c_str());
     return 0.0;
   });
   // Last, so the picture catches them while they play. They are shown as the server's events

@@ -73,6 +73,8 @@ class GameShot {
   GameShot(ShotPlan plan, LoginFlow& flow, Game& game, Gfx& gfx);
   // The HUD the options, party and dialog steps show and describe.
   void set_hud(Hud* hud) { hud_ = hud; }
+  // What the item panels show, logged with the last look at the HUD ("[shot] panels ...").
+  std::function<std::string()> panels_line;
 
   // Once per frame.
   void update(double dt);

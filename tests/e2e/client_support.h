@@ -3,6 +3,7 @@
 // with a private data folder, and the pictures its screenshot mode saves. A program built
 // without the client (-DWZ_CLIENT=OFF) answers --has-client with a non-zero code; its client
 // tests skip.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,12 @@ struct ClientRun {
 };
 
 // The client program with these arguments, a private data folder (XDG_DATA_HOME = home) and
-// no display, sound or developer switches of the caller's own; killed after the timeout.
+// no display, sound or developer switches of the caller's own (but those in `env`); killed after
+// the timeout. `binary` is another copy of the program (an installed one).
 ClientRun run_client(const std::vector<std::string>& args, const std::string& home,
-                     double timeout_seconds = 120.0, const std::string& binary = WZ_BINARY);
+                     double timeout_seconds = 120.0,
+                     const std::map<std::string, std::string>& env = {},
+                     const std::string& binary = WZ_BINARY);
 // Whether the program under test has the game client (asked once).
 bool client_built();
 

@@ -49,13 +49,14 @@ TEST(Install, TheInstalledServerAndClientStartFromTheirPrefix) {
     // The installed client starts headless to its login screen from the prefix alone.
     const fs::path home = prefix / "home";
     const fs::path shot = prefix / "login.png";
-    ClientRun run =
-        run_client({"--shot", shot.string(), "--login"}, home.string(), 120.0, program.string());
+    ClientRun run = run_client({"--shot", shot.string(), "--login"}, home.string(), 120.0, {},
+                               program.string());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(fs::exists(shot)) << run.output;
     // Without its shaders it says where it looked instead of failing somewhere inside.
     fs::rename(share / "shaders", prefix / "shaders.away");
-    run = run_client({"--shot", shot.string(), "--login"}, home.string(), 60.0, program.string());
+    run =
+        run_client({"--shot", shot.string(), "--login"}, home.string(), 60.0, {}, program.string());
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("not found: shaders (looked in: "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(share.string()), std::string::npos) << run.output;
