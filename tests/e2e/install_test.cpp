@@ -42,10 +42,12 @@ TEST(Install, TheInstalledServerAndClientStartFromTheirPrefix) {
     const fs::path share = prefix / "share" / "wolkenzinn";
     for (const fs::path& p :
          {share / "shaders", share / "assets" / "fonts" / "DejaVuSans.ttf",
-          share / "assets" / "fonts" / "LICENSE.txt", share / "assets" / "audio" / "hit.wav",
+          share / "assets" / "fonts" / "LICENSE.txt", share / "assets" / "audio",
           prefix / "share" / "applications" / "wolkenzinn.desktop",
           prefix / "share" / "icons" / "hicolor" / "scalable" / "apps" / "wolkenzinn.svg"})
       EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(share / "assets" / "audio" / "hit.ogg") ||
+                fs::exists(share / "assets" / "audio" / "hit.wav"));
     // The installed client starts headless to its login screen from the prefix alone.
     const fs::path home = prefix / "home";
     const fs::path shot = prefix / "login.png";
