@@ -93,6 +93,8 @@ class Hud : public GameHud {
     Settings* settings = nullptr;
     Gfx* gfx = nullptr;
     std::function<void(const char* bus, float volume)> set_volume;
+    // Further rows of the options window, built under the loot filter (the player's comforts).
+    std::function<void(ui::Widget& box)> more_options;
   };
 
   // Builds every element under the interface's root (hidden until shown); what it shows of the
