@@ -36,6 +36,7 @@ SwarmBot::SwarmBot(EventLoop& loop, int index, const SwarmOptions& options, Swar
   // Fresh accounts in a fresh data folder: any secret will do, but none is shared.
   secret_ = Auth::random_hex(8);
   home_zone_ = options.circle ? 0 : index % 4;
+  net_.set_delta_snapshots(!options.complete);
   net_.connected_ok.connect([this] {
     phase_ = Phase::joining;
     net_.c_join(name_, index_class(), "", secret_);

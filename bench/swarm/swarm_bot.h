@@ -23,6 +23,7 @@ struct SwarmOptions {
   double circle_radius = 30.0;  // wander radius; everyone sees everyone within 70
   double chat_every = 0.0;      // seconds between a bot's chat lines, 0 for none
   double fight_every = 1.5;     // seconds between skill uses when a monster is near
+  bool complete = false;        // complete snapshots instead of the delta form
 };
 
 // What all bots add up, over every worker thread; the swarm reports it.

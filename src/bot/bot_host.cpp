@@ -197,6 +197,7 @@ int api_connect(lua_State* L) {
   const double timeout = opt_num(L, 2, CONNECT_WAIT, "wz.connect: the time-out");
   if (!s.net) {
     s.net = std::make_unique<NetClient>();
+    s.net->set_delta_snapshots(true);
     s.wire(*s.net);
   }
   s.connected = s.failed = s.lost = false;

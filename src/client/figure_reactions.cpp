@@ -30,6 +30,18 @@ void strike(Avatar& a, int64_t damage) {
 void FigureReactions::subscribe(EventBus& bus) {
   bus.on<EventType::cast>([this](auto e) { on_cast(e); });
   bus.on<EventType::mhit>([this](auto e) { on_mhit(e); });
+  bus.on<EventType::warn>([this](auto e) { swing_monster(e.integer(EventKey::mob)); });
+  bus.on<EventType::stomp>([this](auto e) { swing_monster(e.integer(EventKey::mob)); });
+  bus.on<EventType::song>([this](auto e) {
+    if (e.text(EventKey::state) == SongState::start) swing_monster(e.integer(EventKey::mob));
+  });
+  bus.on<EventType::gather>([this](auto) {
+    if (Avatar* me = view_.hero_figure(view_.my_id())) me->swing();
+  });
+}
+
+void FigureReactions::swing_monster(int64_t mob) const {
+  if (Avatar* a = view_.monster_figure(mob)) a->swing();
 }
 
 void FigureReactions::on_cast(const EventOf<EventType::cast>& e) {
@@ -42,7 +54,7 @@ void FigureReactions::on_cast(const EventOf<EventType::cast>& e) {
 }
 
 void FigureReactions::on_mhit(const EventOf<EventType::mhit>& e) {
-  if (Avatar* mob = view_.monster_figure(e.integer(EventKey::mob))) mob->swing();
+  swing_monster(e.integer(EventKey::mob));
   if (Avatar* hero = view_.hero_figure(e.integer(EventKey::pid))) hero->play_hit();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // How the figures answer what happens to them: a caster plays its skill's motion, a monster
 // struck by a skill loses the shown life at once (the next snapshot corrects it) and flinches, a
-// monster that strikes a hero swings and the hero flinches.
+// monster that strikes a hero swings and the hero flinches; a boss swings as it telegraphs, stomps
+// and starts its song, and the own hero swings at what it gathers.
 #include "client/event_bus.h"
 #include "client/game_view.h"
 
@@ -14,6 +15,8 @@ class FigureReactions {
 
   void on_cast(const EventOf<EventType::cast>& event);
   void on_mhit(const EventOf<EventType::mhit>& event);
+  // The monster of that id swings.
+  void swing_monster(int64_t mob) const;
 
  private:
   const GameView& view_;

@@ -95,10 +95,6 @@ class GameHud {
   virtual void show_player_menu(const std::string& name, int level, bool in_group) {
     (void)name, (void)level, (void)in_group;
   }
-  // The home offer at the door: owned already, price, the hero's gold, level requirement met.
-  virtual void show_house(bool owned, int price, int64_t gold, bool level_ok) {
-    (void)owned, (void)price, (void)gold, (void)level_ok;
-  }
   virtual void focus_death_button() {}
   virtual void close_stash() {}
   virtual void open_chat() {}
@@ -181,6 +177,9 @@ class Game {
   using Sound = std::function<void(std::string_view name, const glm::vec3* at, float db)>;
   // The music and ambience loops wanted now; the player changes them only on a new name.
   using Music = std::function<void(std::string_view music, std::string_view ambience)>;
+  // The shrine's stones: those listed lit, all of them bright when solved.
+  using ShrineLights = std::function<void(const std::vector<int>& lit, bool done)>;
+  static constexpr double SHRINE_DARK_AFTER = 5.0;  // a solved shrine rests again
 
   // A plain stand-in world: the terrain heights in grass colours under a sky and sun.
   static void plain_world(Scene& scene, Node& root);
@@ -196,6 +195,7 @@ class Game {
   void set_dungeon_mood(DungeonMood fn) { dungeon_mood_ = std::move(fn); }
   void set_sound(Sound fn) { sound_ = std::move(fn); }
   void set_music(Music fn) { music_fn_ = std::move(fn); }
+  void set_shrine_lights(ShrineLights fn) { shrine_lights_ = std::move(fn); }
   // Where input, requests and HUD values go; each may be null.
   void set_input(const Input* input) { input_ = input; }
   void set_link(GameLink* link) { link_ = link; }
@@ -234,8 +234,6 @@ class Game {
   void set_zone(int zone, bool announce);
   void set_dungeon(int slot);
   void set_chest(int slot, bool open, int64_t gold);
-  // The home offer panel (the `house` event, and the screenshot mode's sample).
-  void show_house(bool owned, int price, int64_t gold, bool level_ok);
 
   // ---- targeting, skills and input (game_input.cpp) ----
   // One input event the interface left alone, with what the input actions made of it.
@@ -393,6 +391,10 @@ class Game {
   float cam_yaw = 0.0f;
   float cam_pitch = 0.5f;
   float cam_dist = 11.0f;
+  // The player's camera feel (controls window): drags and the right stick turn this many times
+  // as fast, and the vertical turn runs the other way when inverted.
+  float cam_sensitivity = 1.0f;
+  bool cam_invert = false;
   double step_distance = 0.0;
   MoveThrottle throttle;
   double fly_alt = 6.0;
@@ -428,6 +430,8 @@ class Game {
   // After the trainer: the bar with these swaps; a `learned` skill is named in the notice.
   void on_skills(const json& swaps, bool learned, const std::string& skill);
   void on_song(const EventOf<EventType::song>& e);
+  void on_shrine(const EventOf<EventType::shrine>& e);
+  void on_gather(const EventOf<EventType::gather>& e);
   // Snapshot parts (game_snapshots.cpp).
   void apply_own(const json& own);
   void apply_heroes(const json& rows);
@@ -463,6 +467,8 @@ class Game {
   DungeonMood dungeon_mood_;
   Sound sound_;
   Music music_fn_;
+  ShrineLights shrine_lights_;
+  double shrine_dark_at_ = 0.0;  // when the solved shrine's stones go dark; 0 for never
   const Input* input_ = nullptr;
   GameLink* link_ = nullptr;
   GameHud* hud_ = nullptr;

@@ -18,10 +18,15 @@
 #include "client/panels/shop_panel.h"
 #include "client/panels/smith_panel.h"
 #include "client/panels/stash_panel.h"
+#include "client/panels/stable_panel.h"
+#include "client/panels/tailor_panel.h"
+#include "client/panels/quest_log_panel.h"
+#include "client/panels/bestiary_panel.h"
 #include "client/login_flow.h"
 #include "client/login_preview.h"
 #include "client/login_screen.h"
 #include "client/login_settings.h"
+#include "client/menu/comfort.h"
 #include "client/sound/sfx.h"
 #include "client/world_builder.h"
 #include "core/log.h"
@@ -42,11 +47,27 @@
 
 namespace wz {
 
+namespace {
+
+// A panel in the interface's tree beside the HUD, which fits, counts and finally removes it; its
+// requests go to the game view and the events it shows come from the view's bus.
+template <class P>
+P* add_panel(Ui& ui, Hud& hud, Game& game, const char* key) {
+  P* panel = ui.root().add<P>();
+  hud.add_panel(key, panel);
+  panel->connect(game);
+  panel->subscribe(game.events());
+  return panel;
+}
+
+}  // namespace
+
 struct GameClient::NetBridge : LoginNet {
   explicit NetBridge(NetClient& n) : net(n) {}
   NetResult connect_to(const std::string& url) override { return net.connect_to(url); }
   void close() override { net.close(); }
   bool is_online() const override { return net.is_online(); }
+  std::string last_error() const override { return net.last_error(); }
   void send_login(const std::string& account, const std::string& secret) override {
     net.c_login(account, secret);
   }
@@ -79,11 +100,14 @@ bool GameClient::start(std::string* error) {
   if (shot_mode_ && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
+  settings_ = std::make_unique<LoginSettings>();
   window_ = std::make_unique<Window>();
   WindowConfig cfg;
   cfg.title = "Wolkenzinn – Die Chroniken von Lindquell";
   cfg.width = WIDTH;
   cfg.height = HEIGHT;
+  // The window as the player left it; screenshots always take the same size.
+  if (!shot_mode_) Comfort::window_config(settings_->file(), cfg);
   // A smaller window for looking at the layout ("--size 800x600").
   if (const std::string size = args_.get("--size"); !size.empty()) {
     int w = 0, h = 0;
@@ -100,10 +124,12 @@ bool GameClient::start(std::string* error) {
   if (!renderer_->init(error)) return false;
   layer_ = std::make_unique<Layer2d>();
   if (!layer_->init("", error)) return false;
+  log_status("[client] drawing with %s", window_->renderer_name().c_str());
+  // What stands still in the interface is shown from pictures: few triangles per frame.
+  layer_->ui().set_pictures(true);
   audio_ = std::make_unique<Audio>();
   if (!audio_->open()) log_line("[client] no sound device: playing silently");
 
-  settings_ = std::make_unique<LoginSettings>();
   sfx_ = std::make_unique<Sfx>(*audio_, &settings_->file());
   gfx_ = std::make_unique<Gfx>();
 
@@ -112,9 +138,15 @@ bool GameClient::start(std::string* error) {
   build_world();
   gfx_->set_target({&game_->scene(), renderer_.get(), loop_.get(), &settings_->file()});
 
+  // The player's comforts: own bindings, camera feel, interface size, warning zones.
+  comfort_ = std::make_unique<Comfort>(Comfort::Parts{window_.get(), loop_.get(), layer_.get(),
+                                                      &settings_->file(), gfx_.get(), game_.get(),
+                                                      shot_mode_});
+
   // 2. The login and selection screens, over the game view's heads-up layer.
   Ui& ui = layer_->ui();
   Hud::Services services;
+  services.more_options = [this](ui::Widget& box) { comfort_->build_options(box); };
   services.settings = &settings_->file();
   services.gfx = gfx_.get();
   services.set_volume = [this](const char* bus, float v) { sfx_->set_volume(bus, v); };
@@ -154,11 +186,17 @@ bool GameClient::start(std::string* error) {
     character_->set_state(me, cards);
     character_->set_gear(gear);
   };
+  add_panel<StablePanel>(ui, *hud_, *game_, "stable");
+  add_panel<TailorPanel>(ui, *hud_, *game_, "tailor");
+  add_panel<QuestLogPanel>(ui, *hud_, *game_, "questlog");
+  add_panel<BestiaryPanel>(ui, *hud_, *game_, "bestiary");
   // An NPC's panel takes the place of the bag.
-  for (EventType t : {EventType::smith, EventType::shop, EventType::stash})
+  for (EventType t : {EventType::smith, EventType::shop, EventType::stable, EventType::house,
+                      EventType::trainer, EventType::tailor, EventType::stash})
     game_->events().on(t, [this](const json&) { bag_->close(); });
 
   net_ = std::make_unique<NetClient>();
+  net_->set_delta_snapshots(true);
   bridge_ = std::make_unique<NetBridge>(*net_);
   connect_game();
   LoginHooks hooks;
@@ -184,12 +222,13 @@ bool GameClient::start(std::string* error) {
   hooks.sound = [this](bool on) { sfx_->set_enabled(on); };
   const std::string url = args_.get("--url", WZ_DEFAULT_SERVER);
   flow_ = std::make_unique<LoginFlow>(*bridge_, layer_->timers(), *settings_, std::move(hooks),
-                                      LoginFlow::Options{url, DOWNLOAD_PAGE});
+                                      LoginFlow::Options{url, DOWNLOAD_PAGE, args_.has("--url")});
   flow_->subscribe(game_->events());
   screen_ = std::make_unique<LoginScreen>(ui, *flow_);
   preview_ = std::make_unique<LoginPreview>();
   hero_preview_ = std::make_unique<CharacterPreview>();
   flow_->build(false);
+  comfort_->attach(*hud_, *flow_);
 
   // 3. The saved graphics level; 4. the calmed world, unless a screenshot wants it moving.
   gfx_->apply(Gfx::saved_level(settings_->file(), Input::is_mobile_platform()));
@@ -202,12 +241,16 @@ bool GameClient::start(std::string* error) {
   if (shot_mode_) {
     shot_ = std::make_unique<GameShot>(plan, *flow_, *game_, *gfx_);
     shot_->set_hud(hud_.get());
+    shot_->panels_line = [this] {
+      return bag_->describe() + " potions " + std::to_string(craft_->stock().potions);
+    };
   }
 
   loop_->add_hook(FrameStage::kUpdate, [this](const FrameInfo& f) { frame_update(f); });
   loop_->add_hook(FrameStage::kRender3d, [this](const FrameInfo& f) { frame_render(f); });
+  layer_->set_event_filter([this](const SDL_Event& e) { return comfort_->filter(e); });
   layer_->attach(*loop_, [this](const SDL_Event& e, const InputEvent& actions) {
-    game_->handle_input(e, actions);
+    if (!comfort_->game_input(actions)) game_->handle_input(e, actions);
   });
   loop_->add_hook(
       FrameStage::kDraw2d, [this](const FrameInfo& f) { frame_after_2d(f); },
@@ -224,6 +267,8 @@ void GameClient::build_world() {
   game_->build([&](Scene& scene, Node& root) { world_->build(scene, root, options); },
                &layer_->font());
   game_->set_zone_mood([this](int zone) { world_->set_zone_mood(zone); });
+  game_->set_shrine_lights(
+      [this](const std::vector<int>& lit, bool done) { world_->light_shrine(lit, done); });
 }
 
 void GameClient::connect_game() {
@@ -284,6 +329,7 @@ void GameClient::frame_update(const FrameInfo& f) {
   game_->set_viewport(float(ww), float(wh));
   net_->poll();
   game_->update(f.dt);
+  comfort_->frame(f.dt);
   if (screen_->preview_visible()) {
     preview_->show(flow_->view().preview);
     preview_->update(f.dt);
@@ -357,10 +403,12 @@ void GameClient::frame_after_2d(const FrameInfo& f) {
 
 void GameClient::shutdown() {
   if (!window_ || !window_->is_open()) return;
+  if (comfort_) comfort_->save_window();
   if (net_) net_->close();
   // GL objects go while the context is still there.
   screen_.reset();
   shot_.reset();
+  comfort_.reset();
   hud_.reset();
   craft_ = nullptr;
   bag_ = nullptr;

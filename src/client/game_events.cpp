@@ -8,6 +8,7 @@
 
 #include "client/avatar.h"
 #include "client/game.h"
+#include "client/loot_marker_gather.h"
 #include "client/rules_color.h"
 #include "client/world/dungeon_builder.h"
 #include "rules/game_data.h"
@@ -49,14 +50,26 @@ void Game::subscribe(EventBus& bus) {
   bus.on<E::skills>([this](auto e) { on_skills(e.map(k::swaps), false, ""); });
   // A new skill comes without swaps: the class bar without any.
   bus.on<E::learned>([this](auto e) { on_skills(json(), true, e.text(k::skill)); });
-  bus.on<E::house>([this](auto e) {
-    show_house(e.boolean(k::owned), int(e.integer(k::price, GameData::HOME_PRICE)),
-               e.integer(k::gold), e.boolean(k::level_ok));
-  });
   bus.on<E::look>([this](auto e) {
     if (me) me->set_look(int(e.integer(k::cape)), e.boolean(k::helm, true));
   });
   bus.on<E::song>([this](auto e) { on_song(e); });
+  bus.on<E::shrine>([this](auto e) { on_shrine(e); });
+  bus.on<E::gather>([this](auto e) { on_gather(e); });
+}
+
+void Game::on_shrine(const EventOf<EventType::shrine>& e) {
+  std::vector<int> lit;
+  for (const json& s : e.list(EventKey::lit)) lit.push_back(int(to_int(s, -1)));
+  const bool done = e.boolean(EventKey::done);
+  shrine_dark_at_ = done ? clock_ + SHRINE_DARK_AFTER : 0.0;
+  if (shrine_lights_) shrine_lights_(lit, done);
+}
+
+void Game::on_gather(const EventOf<EventType::gather>& e) {
+  // Used up at once; the next snapshot's list of spent spots agrees.
+  const int64_t spot = e.integer(EventKey::spot, -1);
+  if (spot >= 0 && spot < int64_t(spots.size())) spots[size_t(spot)]->set_ready(false);
 }
 
 void Game::on_inv(const EventOf<EventType::inv>& e) {
@@ -123,10 +136,6 @@ void Game::set_dungeon(int slot) {
     set_zone(back, false);
   }
   target_id = 0;
-}
-
-void Game::show_house(bool owned, int price, int64_t gold, bool level_ok) {
-  if (hud_) hud_->show_house(owned, price, gold, level_ok);
 }
 
 void Game::set_chest(int slot, bool open, int64_t gold) {

@@ -14,10 +14,14 @@
 #include "client/gfx.h"
 #include "client/hud/hud.h"
 #include "client/login_flow.h"
+#include "client/panels/bestiary_panel.h"
+#include "client/panels/quest_log_panel.h"
 #include "core/args.h"
 #include "core/auth.h"
 #include "core/input_actions.h"
 #include "core/log.h"
+#include "engine/camera.h"
+#include "rules/game_data.h"
 #include "rules/game_data_world.h"
 
 namespace wz {
@@ -28,13 +32,77 @@ constexpr double MAX_HOLD = 30.0;
 // Where --chest puts a chest in the current instance, local to its origin.
 constexpr Vec2 SHOT_CHEST{2.6, 1.0};
 constexpr int64_t SHOT_HOUSE_GOLD = 900;
+constexpr int SHOT_TAILOR_CAPE = 2;
+constexpr int64_t SHOT_TAILOR_GOLD = 120;
+constexpr int64_t SHOT_TRAINER_GOLD = 900;
+constexpr int SHOT_TRAINER_SLOT = 2;
+constexpr int64_t SHOT_QUEST = 6;
 
-// The first key bound to an action, as a scancode; 0 when it has none.
+// The trainer's answer to a level-20 hero of this class who learned the class's first trainer
+// skill and placed it on bar index 2.
+json shot_trainer(const std::string& cls) {
+  json learned = json::array();
+  json swaps = json::object();
+  const auto offers = GameData::trainer_offers(cls);
+  if (!offers.empty()) {
+    learned.push_back(std::string(offers.front().skill));
+    swaps[std::to_string(SHOT_TRAINER_SLOT)] = std::string(offers.front().skill);
+  }
+  json e = GameData::trainer_offer_json(GameData::next_trainer_skill(cls, learned));
+  if (get_int(e, "price", 0) == 0 && !offers.empty()) e["price"] = offers.front().price;
+  e["t"] = "trainer";
+  e["level"] = GameData::MAX_LEVEL;
+  e["gold"] = SHOT_TRAINER_GOLD;
+  e["learned"] = learned;
+  e["swaps"] = swaps;
+  return e;
+}
+
+// The own record with quest 6 active and half done, and task rows of a day and a week.
+json shot_quest_me(const json& me) {
+  json out = me.is_object() ? me : json::object();
+  if (const GameData::Quest* q = GameData::find_quest(SHOT_QUEST)) {
+    out["qi"] = SHOT_QUEST;
+    out["quest"] = {{"title", std::string(q->title)},
+                    {"count", q->count / 2},
+                    {"need", q->count},
+                    {"type", std::string(q->type)}};
+    out["qready"] = false;
+    if (const GameData::QuestGiver* g = GameData::find_quest_giver(q->giver))
+      out["qgiver"] = std::string(g->name);
+  }
+  return out;
+}
+
+json shot_tasks(bool weekly) {
+  auto row = [weekly](int64_t task, int64_t need, int64_t prog) {
+    return json::array(
+        {weekly ? GameData::weekly_text(task, need) : GameData::daily_text(task, need), prog, need,
+         prog >= need});
+  };
+  if (weekly)
+    return {{"tasks", json::array({row(0, 40, 17), row(-1, 4, 4), row(3, 30, 9)})},
+            {"gold", 400},
+            {"xp", 900},
+            {"bonus", false}};
+  return {{"tasks", json::array({row(0, 8, 8), row(1, 6, 2), row(2, 5, 0)})},
+          {"gold", 96},
+          {"xp", 180},
+          {"bonus", false}};
+}
+
+// The first key bound to an action, as a scancode; 0 when it has none. The interface's own
+// actions (walking the focus through a panel, pressing, closing) count as well.
 int action_scancode(std::string_view action) {
   for (const InputActionDef& d : input_actions()) {
     if (d.name != action || d.keys.empty()) continue;
     return int(SDL_GetScancodeFromName(d.keys.front().c_str()));
   }
+  static constexpr std::pair<std::string_view, const char*> UI_KEYS[] = {
+      {"ui_accept", "Return"}, {"ui_cancel", "Escape"}, {"ui_up", "Up"},
+      {"ui_down", "Down"},     {"ui_left", "Left"},     {"ui_right", "Right"}};
+  for (const auto& [name, key] : UI_KEYS)
+    if (name == action) return int(SDL_GetScancodeFromName(key));
   return 0;
 }
 
@@ -45,6 +113,21 @@ void push_key(int scancode, bool down) {
   e.key.keysym.scancode = SDL_Scancode(scancode);
   e.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(scancode));
   SDL_PushEvent(&e);
+}
+
+// The ground point `ahead` metres before the own hero, seen from the camera.
+Vec2 ahead_of_hero(const Game& g, double ahead) {
+  const glm::vec3 f = g.camera().forward();
+  const double len = std::hypot(f.x, f.z);
+  if (len < 1e-6) return g.me_pos;
+  return {g.me_pos.x + f.x / len * ahead, g.me_pos.z + f.z / len * ahead};
+}
+
+// The class's area skill, the one whose effect fills the picture.
+std::string_view area_skill(std::string_view cls) {
+  if (cls == "mage") return "flamerune";
+  if (cls == "ranger") return "arrowrain";
+  return "whirl";
 }
 
 bool env_is(const char* name, const char* value) {
@@ -79,13 +162,21 @@ bool ShotPlan::from_args(const Args& args, ShotPlan& plan, std::string* error) {
   plan.pmenu = args.has("--pmenu");
   plan.options = args.has("--options");
   plan.party = args.has("--party");
+  plan.chat = args.has("--chat");
   plan.craft = args.has("--craft");
   plan.inv = args.has("--inv");
   plan.shop = args.has("--shop");
   plan.smith = args.has("--smith");
   plan.character = args.has("--char");
   plan.stash = args.has("--stash");
+  plan.tailor = args.has("--tailor");
+  plan.trainer = args.has("--trainer");
+  plan.questlog = args.has("--questlog");
+  plan.bestiary = args.has("--bestiary");
+  plan.warn = args.has("--warn");
+  plan.fx = args.has("--fx");
   plan.keys = args.get("--keys");
+  plan.panel = args.get("--panel");
   std::vector<ShotKey> keys;
   std::string why;
   if (!GameShot::parse_keys(plan.keys, keys, &why)) {
@@ -192,9 +283,14 @@ void GameShot::plan_steps() {
       return MOUNT_WAIT;
     });
   }
+  // The NPC windows open through the view's events, as the server's answers open them.
   if (plan_.house) {
     steps_.push_back([&g] {
-      g.show_house(false, GameData::HOME_PRICE, SHOT_HOUSE_GOLD, true);
+      g.events().dispatch({{"t", "house"},
+                           {"owned", false},
+                           {"price", GameData::HOME_PRICE},
+                           {"gold", SHOT_HOUSE_GOLD},
+                           {"level_ok", true}});
       return 0.0;
     });
   }
@@ -207,6 +303,13 @@ void GameShot::plan_steps() {
   if (plan_.options && hud_) {
     steps_.push_back([this] {
       hud_->show_options(true);
+      return 0.0;
+    });
+  }
+  if (!plan_.panel.empty() && hud_) {
+    steps_.push_back([this] {
+      if (!hud_->toggle_panel(plan_.panel))
+        log_line("[shot] no window \"%s\"", plan_.panel.c_str());
       return 0.0;
     });
   }
@@ -240,9 +343,60 @@ void GameShot::plan_steps() {
       return 0.0;
     });
   }
+  if (plan_.tailor) {
+    steps_.push_back([&g] {
+      g.events().dispatch({{"t", "tailor"},
+                           {"cape", SHOT_TAILOR_CAPE},
+                           {"helm", true},
+                           {"gold", SHOT_TAILOR_GOLD}});
+      return 0.0;
+    });
+  }
+  if (plan_.trainer) {
+    steps_.push_back([&g] {
+      g.events().dispatch(shot_trainer(g.my_cls));
+      return 0.0;
+    });
+  }
+  if (plan_.bestiary && hud_) {
+    steps_.push_back([this] {
+      if (auto* b = dynamic_cast<BestiaryPanel*>(hud_->panel("bestiary")))
+        b->set_cards(json::array({"wolf", "boar", "ashwolf", "crypt_guard", "crypt_lord"}));
+      hud_->toggle_panel("bestiary");
+      return 0.0;
+    });
+  }
+  if (plan_.questlog && hud_) {
+    steps_.push_back([] { return QUESTLOG_WAIT; });
+    steps_.push_back([this, &g] {
+      if (auto* q = dynamic_cast<QuestLogPanel*>(hud_->panel("questlog"))) {
+        const json me = shot_quest_me(g.last_me);
+        q->own = [me] { return me; };
+        q->set_daily(shot_tasks(false), shot_tasks(true));
+      }
+      hud_->toggle_questlog();
+      return 0.0;
+    });
+  }
   if (plan_.pmenu) {
     steps_.push_back([&g] {
       if (!g.players.empty()) g.open_player_menu(g.players.begin()->first);
+      return 0.0;
+    });
+  }
+  if (plan_.chat && hud_) {
+    steps_.push_back([this] {
+      static const char* const LINES[][2] = {
+          {"", "Brina hat Lindquell betreten."},
+          {"Brina", "Moin! Wer kommt mit zur Krypta?"},
+          {"Torvald", "Ich, sobald ich meine Tränke habe."},
+          {"", "Tagesaufgabe erfüllt: Fünf Raubfüchse."},
+          {"Brina", "Treffpunkt am Brunnen, in fünf Minuten."},
+      };
+      for (int i = 0; i < 24; ++i) {
+        const auto& l = LINES[i % 5];
+        hud_->add_chat(l[0], std::string(l[1]) + " (" + std::to_string(i + 1) + ")", i % 5 == 2);
+      }
       return 0.0;
     });
   }
@@ -295,8 +449,36 @@ void GameShot::plan_steps() {
   // What the HUD shows in the picture, read just before it is taken.
   steps_.push_back([this] {
     if (hud_) log_line("[shot] hud %s", hud_->describe().c_str());
+    if (panels_line) log_line("[shot] panels %s", panels_line().c_str());
     return 0.0;
   });
+  // Last, so the picture catches them while they play. They are shown as the server's events
+  // would show them; nothing is asked of it.
+  if (plan_.warn) {
+    steps_.push_back([&g] {
+      const Vec2 p = ahead_of_hero(g, EFFECT_AHEAD);
+      g.on_event(json{{"t", "warn"},
+                      {"mob", 0},
+                      {"x", p.x},
+                      {"z", p.z},
+                      {"r", GameData::BOSS_STOMP_RADIUS},
+                      {"dur", GameData::BOSS_TELEGRAPH}});
+      return WARN_WAIT;
+    });
+  }
+  if (plan_.fx) {
+    steps_.push_back([&g] {
+      const Vec2 p = ahead_of_hero(g, EFFECT_AHEAD);
+      g.on_event(json{{"t", "cast"},
+                      {"src", g.my_id},
+                      {"skill", area_skill(g.my_cls)},
+                      {"target", 0},
+                      {"hits", json::array()},
+                      {"x", p.x},
+                      {"z", p.z}});
+      return FX_WAIT;
+    });
+  }
 }
 
 void GameShot::update(double dt) {

@@ -1,6 +1,8 @@
 #include "client/game_view.h"
 
 #include "client/game.h"
+#include "client/loot_marker_gather.h"
+#include "engine/camera.h"
 
 namespace wz {
 
@@ -74,6 +76,11 @@ Avatar* GameView::hero_figure(int64_t id) const {
 Avatar* GameView::monster_figure(int64_t id) const {
   auto it = game_.mobs.find(id);
   return it == game_.mobs.end() ? nullptr : it->second;
+}
+
+bool GameView::in_view(const glm::vec3& point, float radius) const {
+  const glm::vec2 v = game_.viewport();
+  return game_.camera().sees(point, radius, v.y > 0.0f ? v.x / v.y : 1.0f);
 }
 
 const std::map<int64_t, Avatar*>& GameView::hero_figures() const {

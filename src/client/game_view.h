@@ -71,6 +71,8 @@ class GameView {
   const std::vector<GatherMarker*>& gather_spots() const;
   // This frame's name plates, in drawing order.
   std::vector<OverlayEntry> overlay_entries() const;
+  // Whether a sphere around a world point shows in the camera's picture.
+  bool in_view(const glm::vec3& point, float radius) const;
 
  private:
   const Game& game_;

@@ -59,4 +59,26 @@ void Camera::screen_to_ray(const glm::vec2& pixel, const glm::vec2& viewport, gl
   direction = glm::normalize(glm::vec3(f) / f.w - origin);
 }
 
+void Camera::frustum_planes(const glm::mat4& m, glm::vec4* planes) {
+  glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+  glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+  glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+  glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+  planes[0] = r3 + r0;
+  planes[1] = r3 - r0;
+  planes[2] = r3 + r1;
+  planes[3] = r3 - r1;
+  planes[4] = r3 + r2;
+  planes[5] = r3 - r2;
+  for (int i = 0; i < 6; ++i) planes[i] /= glm::length(glm::vec3(planes[i]));
+}
+
+bool Camera::sees(const glm::vec3& center, float radius, float aspect) const {
+  glm::vec4 planes[6];
+  frustum_planes(projection_matrix(aspect) * view_matrix(), planes);
+  for (const glm::vec4& p : planes)
+    if (glm::dot(glm::vec3(p), center) + p.w < -radius) return false;
+  return true;
+}
+
 }  // namespace wz

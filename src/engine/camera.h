@@ -4,6 +4,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 namespace wz {
 
@@ -34,6 +35,11 @@ class Camera {
   // The world ray through a pixel: origin on the near plane and unit direction.
   void screen_to_ray(const glm::vec2& pixel, const glm::vec2& viewport, glm::vec3& origin,
                      glm::vec3& direction) const;
+  // Whether any part of a sphere lies inside the view frustum for that aspect ratio.
+  bool sees(const glm::vec3& center, float radius, float aspect) const;
+  // The six planes (normal, offset; normals pointing inward, unit length) bounding what a
+  // view-projection matrix shows: left, right, bottom, top, near, far.
+  static void frustum_planes(const glm::mat4& view_proj, glm::vec4* planes);
 
  private:
   glm::vec3 position_{0.0f, 0.0f, 0.0f};

@@ -33,6 +33,9 @@ constexpr ArgDef PARTY_ARGS[] = {{"cmd", A::text}, {"arg", A::text}};
 constexpr ArgDef CHAT_ARGS[] = {{"text", A::text}};
 constexpr ArgDef WELCOME_ARGS[] = {{"my_id", A::integer}, {"data", A::dictionary}};
 constexpr ArgDef DATA_ARGS[] = {{"data", A::dictionary}};
+constexpr ArgDef ACK_ARGS[] = {{"number", A::integer}};
+constexpr ArgDef DELTA_ARGS[] = {
+    {"number", A::integer}, {"base", A::integer}, {"data", A::dictionary}};
 constexpr std::span<const ArgDef> NO_ARGS;
 
 // In the order of CallId; the static_assert below keeps the two in step.
@@ -58,9 +61,11 @@ constexpr CallDef CALLS[] = {
     {CallId::c_chat, "c_chat", TO_SERVER, RELIABLE, CHAT_ARGS, PLAYING},
     {CallId::x_craft, "x_craft", TO_SERVER, RELIABLE, INDEX_ARGS, PLAYING},
     {CallId::x_potion, "x_potion", TO_SERVER, RELIABLE, NO_ARGS, PLAYING},
+    {CallId::c_snap_ack, "c_snap_ack", TO_SERVER, UNRELIABLE, ACK_ARGS, PLAYING},
     {CallId::s_welcome, "s_welcome", TO_CLIENT, RELIABLE, WELCOME_ARGS, NONE},
     {CallId::s_snapshot, "s_snapshot", TO_CLIENT, UNRELIABLE, DATA_ARGS, NONE},
     {CallId::s_event, "s_event", TO_CLIENT, RELIABLE, DATA_ARGS, NONE},
+    {CallId::s_delta, "s_delta", TO_CLIENT, UNRELIABLE, DELTA_ARGS, NONE},
 };
 static_assert(std::size(CALLS) == CALL_COUNT);
 

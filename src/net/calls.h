@@ -30,11 +30,13 @@ enum class CallId : uint8_t {
   c_chat,
   x_craft,
   x_potion,
+  c_snap_ack,
   s_welcome,
   s_snapshot,
   s_event,
+  s_delta,
 };
-inline constexpr int CALL_COUNT = int(CallId::s_event) + 1;
+inline constexpr int CALL_COUNT = int(CallId::s_delta) + 1;
 inline constexpr int MAX_CALL_ARGS = 4;
 
 // How a value travels: integers as MessagePack integers, reals as float64, positions as two

@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "net/call_decoder.h"
+#include "net/snapshot_merger.h"
 #include "net/send_queue.h"
 #include "net/ws_stream.h"
 
@@ -41,8 +42,40 @@ struct NetClientCore : std::enable_shared_from_this<NetClientCore> {
   uint64_t generation = 0;  // one per attempt: handlers of an older one are ignored
   EventLoop::TimerId deadline = 0;
   std::string last_error;
+  bool want_delta = false;
+  SnapshotMerger merger;
+  std::string merged;  // the last snapshot rebuilt from the delta form
 
   std::weak_ptr<NetClientCore> weak() { return weak_from_this(); }
+
+  void ack(int64_t number) {
+    std::string bytes = encode_call(CallId::c_snap_ack, {number});
+    if (!bytes.empty()) send(share_bytes(std::move(bytes)), int(CallId::c_snap_ack));
+  }
+
+  // A delta message becomes the complete snapshot it stands for; one that cannot be read
+  // against what this client holds asks the server to start again from nothing.
+  void on_delta(std::string_view data) {
+    int64_t number = 0;
+    switch (merger.merge(data, merged, number)) {
+      case SnapshotMerger::Outcome::merged:
+        ack(number);
+        break;
+      case SnapshotMerger::Outcome::no_base:
+      case SnapshotMerger::Outcome::malformed:
+        ++stats.deltas_unusable;
+        merger.reset();
+        ack(0);
+        return;
+    }
+    NetClient* o = owner;
+    guarded_emit("snapshot_bytes", [&] { o->snapshot_bytes.emit(merged); });
+    if (owner && !owner->snapshot_received.empty()) {
+      DecodedCall call;
+      if (decode_call(merged, call) != DecodeError::none) return;
+      guarded_emit("snapshot_received", [&] { o->snapshot_received.emit(call.dictionary(0)); });
+    }
+  }
 
   // Drops the current stream without any signal. A connection that is up gets a proper close.
   void abandon(bool graceful = true) {
@@ -139,8 +172,11 @@ struct NetClientCore : std::enable_shared_from_this<NetClientCore> {
       ++stats.text_frames;
       return;
     }
-    bool snapshot = peek_call_name(data) == call_name(CallId::s_snapshot);
-    bool build = !snapshot || !owner->snapshot_received.empty();
+    const std::string_view name = peek_call_name(data);
+    bool snapshot = name == call_name(CallId::s_snapshot);
+    // A delta is read by the merger; the decoder only checks it.
+    bool build =
+        name != call_name(CallId::s_delta) && (!snapshot || !owner->snapshot_received.empty());
     DecodedCall call;
     DecodeError e = decode_call(data, call, build);
     if (e != DecodeError::none) {
@@ -155,7 +191,13 @@ struct NetClientCore : std::enable_shared_from_this<NetClientCore> {
     NetClient* o = owner;
     switch (call.id) {
       case CallId::s_welcome:
+        // A new hero in the world: the delta form starts from nothing again.
+        merger.reset();
+        if (want_delta) ack(0);
         guarded_emit("welcomed", [&] { o->welcomed.emit(call.integer(0), call.dictionary(1)); });
+        break;
+      case CallId::s_delta:
+        on_delta(data);
         break;
       case CallId::s_snapshot:
         guarded_emit("snapshot_bytes", [&] { o->snapshot_bytes.emit(data); });
@@ -271,6 +313,14 @@ bool NetClient::call(CallId id, std::initializer_list<ArgIn> args) {
   if (bytes.empty()) return false;
   int key = call_def(id).delivery == Delivery::unreliable_ordered ? int(id) : SendQueue::NO_KEY;
   return core_->send(share_bytes(std::move(bytes)), key);
+}
+
+void NetClient::set_delta_snapshots(bool on) {
+  core_->want_delta = on;
+}
+
+bool NetClient::delta_snapshots() const {
+  return core_->want_delta;
 }
 
 const NetStats& NetClient::stats() const {

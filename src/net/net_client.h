@@ -92,6 +92,13 @@ class NetClient {
   bool x_craft(int64_t index) { return call(CallId::x_craft, {index}); }
   bool x_potion() { return call(CallId::x_potion, {}); }
 
+  // Asks for snapshots in the delta form from each welcome on (see docs/PROTOCOL.md): the server
+  // sends what changed against the last snapshot this client acknowledged, and the client
+  // rebuilds each complete one before raising the signals below, so their slots see the same
+  // snapshots either way. Off by default; set it before connecting or joining.
+  void set_delta_snapshots(bool on);
+  bool delta_snapshots() const;
+
   // Each raised once per event, however often connect_to is called.
   Signal<> connected_ok;
   Signal<> connection_failed;

@@ -37,6 +37,8 @@ struct NetStats {
   uint64_t messages_sent = 0;
   uint64_t bytes_sent = 0;
   uint64_t replaced = 0;  // a queued snapshot (or move) replaced by a newer one
+  // Client: delta snapshots that could not be read against the states held (asked again).
+  uint64_t deltas_unusable = 0;
 
   uint64_t refused_total() const {
     uint64_t n = 0;

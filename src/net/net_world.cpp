@@ -71,9 +71,13 @@ bool dispatch_call(NetWorld& w, PeerId peer, DecodedCall& c) {
     case CallId::x_potion:
       w.on_potion(peer);
       return true;
+    case CallId::c_snap_ack:
+      w.on_snap_ack(peer, c.integer(0));
+      return true;
     case CallId::s_welcome:
     case CallId::s_snapshot:
     case CallId::s_event:
+    case CallId::s_delta:
       return false;
   }
   return false;

@@ -45,6 +45,12 @@ class NetWorld {
   virtual void on_chat(PeerId peer, const std::string& text) = 0;
   virtual void on_craft(PeerId peer, int64_t index) = 0;
   virtual void on_potion(PeerId peer) = 0;
+  // The client holds snapshot `number` of the delta form (0: it asks for that form, holding
+  // nothing yet). A world that only sends complete snapshots ignores it.
+  virtual void on_snap_ack(PeerId peer, int64_t number) {
+    (void)peer;
+    (void)number;
+  }
 
   // The connection is gone (lost, closed by either side, or the server stopping). Called once
   // per connection, never from inside another call of this interface.

@@ -118,6 +118,37 @@ inline constexpr std::string_view type = "type";
 inline constexpr uint32_t COUNT = 4;
 }  // namespace QuestKey
 
+// ---- the delta form of the snapshot (`s_delta`) ----
+// A client that sends `c_snap_ack` gets, instead of complete snapshots, messages that say what
+// changed against the state it acknowledged (its base; base 0: against nothing, so everything).
+// Keys without content are left out; the client rebuilds the complete snapshot from its base.
+namespace DeltaKey {
+inline constexpr std::string_view heroes = "p";          // hero rows: new or changed, full or short
+inline constexpr std::string_view heroes_gone = "px";    // ids of heroes the base listed, gone
+inline constexpr std::string_view monsters = "m";        // monster rows: new or changed
+inline constexpr std::string_view monsters_gone = "mx";  // ids of monsters gone or dead
+inline constexpr std::string_view own = "me";            // the own record's changed key-values
+inline constexpr std::string_view ground = "g";          // ground rows new since the base
+inline constexpr std::string_view ground_gone = "gx";    // ground ids no longer listed
+inline constexpr std::string_view gone_spots = "gs";     // complete each time
+}  // namespace DeltaKey
+
+// A short row: the values that change as a figure moves and fights, for a row whose other
+// values are those of the base. Reals go as float32 where that holds them exactly.
+struct HeroShortCol {
+  enum : size_t { id, x, z, yaw, hp, dead, shield, mounted, flying, COUNT };
+};
+struct MobShortCol {
+  enum : size_t { id, x, z, yaw, hp, has_target, shielded, COUNT };
+};
+// The full row's column of each short column.
+inline constexpr size_t HERO_SHORT_COLUMNS[HeroShortCol::COUNT] = {
+    HeroCol::id,   HeroCol::x,      HeroCol::z,       HeroCol::yaw,   HeroCol::hp,
+    HeroCol::dead, HeroCol::shield, HeroCol::mounted, HeroCol::flying};
+inline constexpr size_t MOB_SHORT_COLUMNS[MobShortCol::COUNT] = {
+    MobCol::id, MobCol::x,          MobCol::z,       MobCol::yaw,
+    MobCol::hp, MobCol::has_target, MobCol::shielded};
+
 // A row kind by its name for scripts (`HERO`, `MOB`, …) and the names of its columns in order.
 struct RowKind {
   std::string_view name;

@@ -15,6 +15,7 @@
 #include "core/vec2.h"
 #include "rules/game_data_services.h"
 #include "server/packed_items.h"
+#include "server/snap_history.h"
 
 namespace wz {
 
@@ -128,6 +129,15 @@ struct Hero {
   // The snapshot row's weapon glow and gear look in their wire encoding, worked out when a row
   // needs them after the equipment changed (`_apply_stats` empties both).
   mutable std::string glow_wire, look_wire;
+  // The snapshots of a client that asked for the delta form: what it acknowledged and what
+  // went out since.
+  SnapHistory snaps;
+  // This hero's row as snapshots last listed it, for the delta form: its version (from the
+  // world's clock, new whenever the row changes), the versions at which a value other than the
+  // moving ones, and life or a flag, changed last, and those values and the position as
+  // encoded then.
+  mutable uint32_t wire_ver = 0, wire_fixed_at = 0, wire_tail_at = 0;
+  mutable std::string wire_fixed, wire_tail, wire_motion;
 
   bool active_quest() const { return qstate == "active"; }
   double buff_until(const std::string& key) const;

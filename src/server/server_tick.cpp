@@ -68,6 +68,7 @@ void ServerWorld::tick(double dt) {
 
 void ServerWorld::_check_saves() {
   if (!saves_->threaded() && saves_->failing() > 0) saves_->retry_failed();
+  saves_->renew_leases_if_due();
   SaveWriter::News news = saves_->take_news();
   if (news.failed.empty() && news.recovered.empty()) return;
   auto hero_at = [&](const std::string& path) -> Hero* {
@@ -168,6 +169,10 @@ void ServerWorld::_rebuild_grid() {
   for (auto& [key, b] : _cells) {
     b.hero_rows.assign(b.hero_refs.size(), RowRef{});
     b.mob_rows.assign(b.mob_refs.size(), RowRef{});
+    b.hero_short.assign(b.hero_refs.size(), RowRef{});
+    b.mob_short.assign(b.mob_refs.size(), RowRef{});
+    b.hero_motion.assign(b.hero_refs.size(), RowRef{});
+    b.mob_motion.assign(b.mob_refs.size(), RowRef{});
   }
   grid_refs_valid_ = true;
   // Buckets left empty keep no memory of cells nobody stands in any more.

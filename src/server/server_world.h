@@ -53,6 +53,9 @@ inline constexpr const char* TEXT_HERO_DAMAGED =
     "Dieser Held kann nicht geladen werden. Bitte wende dich an den Betreiber des Servers.";
 inline constexpr const char* TEXT_STORE_DOWN =
     "Die Heldendaten sind gerade nicht erreichbar. Bitte versuche es gleich noch einmal.";
+inline constexpr const char* TEXT_HERO_ELSEWHERE =
+    "Dieser Held ist gerade in einer anderen Welt unterwegs. Bitte versuche es später noch "
+    "einmal.";
 inline constexpr const char* TEXT_SAVE_FAILED =
     "Speichern fehlgeschlagen – dein Fortschritt ist noch nicht gesichert.";
 // Hero life returns only this long after the last hit.
@@ -153,6 +156,7 @@ class ServerWorld : public NetWorld {
   void on_chat(PeerId id, const std::string& text) override;
   void on_craft(PeerId id, int64_t index) override;
   void on_potion(PeerId id) override;
+  void on_snap_ack(PeerId id, int64_t number) override;
   void on_leave(PeerId id) override;
 
   // The login of on_join and c_login. A password is checked on the worker threads, so the
@@ -178,6 +182,9 @@ class ServerWorld : public NetWorld {
   void save_all();
   // Returns once every file handed to the writer is on disk.
   void flush_saves();
+  // Waits at most `seconds` for the saves under way; false (with a warning naming how many
+  // records are not stored) when some were not done by then.
+  bool flush_saves_for(double seconds);
   SaveWriter& saves() { return *saves_; }
   double now() const { return clock_(); }
 
@@ -250,6 +257,19 @@ class ServerWorld : public NetWorld {
     std::vector<Vec2> mob_pos;
     std::vector<RowRef> hero_rows;
     std::vector<RowRef> mob_rows;
+    // The short rows of the delta form, encoded with the full ones.
+    std::vector<RowRef> hero_short, hero_motion;
+    std::vector<RowRef> mob_short, mob_motion;
+  };
+  // A row's encodings: full, short, and short ending after the position and yaw.
+  struct RowSet {
+    RowRef full, brief, motion;
+  };
+  // A row a delta receiver sees: whose, its versions, its two encodings.
+  struct DeltaRow {
+    int64_t id;
+    uint32_t ver, fixed_at, tail_at;
+    RowRef full, brief, motion;
   };
   std::unordered_map<CellKey, Bucket> _cells;
   std::unordered_set<CellKey> _awake;
@@ -354,6 +374,9 @@ class ServerWorld : public NetWorld {
   // Builds and sends one snapshot. Within the tick's snapshot round it uses the fresh grid;
   // called at any other time it rebuilds the grid first.
   void _send_snapshot(Hero& p, double t);
+  // The delta form of it, for a client that acknowledges its snapshots.
+  void _send_delta(Hero& p, double t);
+  void _own_pairs(const Hero& p, double t, WireWriter& w, std::vector<uint32_t>* at) const;
   void _party_rows(const Hero& p, WireWriter& w) const;
   void _ground_rows(const Hero& p, WireWriter& w) const;
   std::vector<int> _gone_spots(const Hero& p, double t) const;
@@ -528,8 +551,23 @@ class ServerWorld : public NetWorld {
   bool grid_refs_valid_ = false;
   // Last, so it goes first: its threads are joined before anything a completion would touch.
   std::unique_ptr<WorkerPool> workers_;
-  RowRef encode_hero_row(const Hero& p, double t, WireWriter& w);
-  RowRef encode_mob_row(const Monster& m, WireWriter& w);
+  RowSet encode_hero_row(const Hero& p, double t, WireWriter& w);
+  RowSet encode_mob_row(const Monster& m, WireWriter& w);
+  RowRef _brief_row(const WireWriter& w, uint32_t count);
+  // Row versions for the delta form: one clock for every hero and monster, so a version never
+  // belongs to two rows.
+  uint32_t wire_clock_ = 0;
+  uint32_t _next_wire_ver();
+  std::string row_scratch_;
+  std::vector<DeltaRow> delta_heroes_, delta_mobs_;
+  // Where each cell's rows start in those two, by cell.
+  std::vector<std::pair<CellKey, uint32_t>> delta_hero_runs_, delta_mob_runs_;
+  std::vector<char> delta_matched_;
+  std::vector<RowRef> delta_changed_[2];
+  std::vector<int64_t> delta_gone_[2];
+  std::vector<const GroundItem*> delta_ground_;
+  std::vector<uint32_t> delta_pairs_;
+  std::unique_ptr<WireWriter> own_writer_;
 };
 
 }  // namespace wz

@@ -131,7 +131,11 @@ TEST_F(CraftPanelFixture, ACraftLeavesAsTheRemoteCall) {
   ui.layout();
   EXPECT_EQ(panel->selected(), potion);
   EXPECT_FALSE(panel->craft_button()->disabled());
-  panel->craft_button()->press();
+  // Pressing the recipe hands the focus to the craft button, without passing the rows below.
+  EXPECT_TRUE(key("Return"));
+  EXPECT_EQ(ui.focus(), panel->craft_button());
+  EXPECT_EQ(panel->selected(), potion);
+  EXPECT_TRUE(key("Return"));
   EXPECT_EQ(net.calls, (std::vector<json>{json::array({"x_craft", potion})}));
 
   EXPECT_TRUE(key("Escape"));

@@ -10,6 +10,7 @@
 
 #include "client/fx/fx.h"
 #include "client/fx/fx_reactions.h"
+#include "client/loot_marker_gather.h"
 #include "client/game_fixture.h"
 #include "engine/camera.h"
 #include "engine/gl_util.h"
@@ -58,6 +59,11 @@ TEST(FxTest, EveryEffectCleansUpAfterItself) {
       [&](const glm::vec3& p) {
         Fx::claw(world, p, {0.0f, 0.0f, -1.0f}, c);
       },
+      [&](const glm::vec3& p) {
+        Node& hero = *world.find("house");
+        hero.set_position(p);
+        Fx::veil_mark(hero, 6.0f, 3.0f);
+      },
   };
   for (int i = 0; i < 1000; ++i) {
     kinds[i % std::size(kinds)](glm::vec3(float(i % 40), 0.0f, float(i / 40)));
@@ -69,6 +75,28 @@ TEST(FxTest, EveryEffectCleansUpAfterItself) {
   run(scene, 4.0);
   EXPECT_EQ(count_nodes(scene.root()), before);
   EXPECT_NE(scene.find("house"), nullptr);
+}
+
+TEST(FxTest, AVeilMarkFollowsItsHeroAndGrowsToFullSize) {
+  WZ_CLIENT_REQUIRE_GL();
+  Scene scene;
+  Node& hero = *scene.root().add<Node>("hero");
+  Fx::veil_mark(hero, 6.0f, 3.0f);
+  Fx::veil_mark(hero, 6.0f, 3.0f);
+  scene.update(1.5);
+  EXPECT_EQ(count_nodes(hero, "fx_veilmark"), 1) << "a later mark replaces the earlier";
+  Node* mark = hero.find("fx_veilmark");
+  ASSERT_NE(mark, nullptr);
+  ASSERT_EQ(mark->children().size(), 2u);
+  EXPECT_FLOAT_EQ(mark->position().y, Fx::VEIL_RING_LIFT);
+  EXPECT_FLOAT_EQ(mark->children()[0]->scale().x, 1.0f);
+  EXPECT_NEAR(mark->children()[1]->scale().x, 0.55f, 1e-4f) << "half way from 0.1 to full";
+  hero.set_position({5.0f, 0.0f, 5.0f});
+  EXPECT_FLOAT_EQ(mark->world_position().x, 5.0f) << "the mark moves with the hero";
+  scene.update(1.49);
+  EXPECT_NE(hero.find("fx_veilmark"), nullptr);
+  scene.update(0.02);
+  EXPECT_EQ(count_nodes(hero), 1);
 }
 
 TEST(FxTest, GlowsShareOneMaterialPerColour) {
@@ -197,8 +225,11 @@ class FxReactionsTest : public GameFixture {
     GameFixture::SetUp();
     if (IsSkipped()) return;
     start(0.0, 40.0, "mage");
-    snapshot(json{{"seq", 1}}, json::array({hero_row(9, "Brun", 2.0, 42.0)}),
-             json::array({mob_row(3, "wolf", 6.0, 44.0, 40), mob_row(4, "troll", 3.0, 41.0, 90)}));
+    // The camera follows from behind (+z): all stand before it but the boss at z = 75.
+    snapshot(json{{"seq", 1}}, json::array({hero_row(9, "Brun", 2.0, 37.0)}),
+             json::array({mob_row(3, "wolf", 3.0, 34.0, 40), mob_row(4, "troll", 1.0, 37.0, 90),
+                          mob_row(5, "crypt_lord", 0.0, 75.0, 900)}));
+    frames(1);
     count_base();
   }
   // Nodes of that name beyond those the world had before any event.
@@ -209,8 +240,8 @@ class FxReactionsTest : public GameFixture {
     for (const char* name : NAMES) base_[name] = count_nodes(game->scene().root(), name);
   }
   static constexpr const char* NAMES[] = {
-      "fx_bolt", "fx_sparks", "fx_rising", "rune_circle", "fx_light_column",
-      "fx_warn", "fx_burn",   "fx_slash",  "fx_claw",     "fx_ring"};
+      "fx_bolt", "fx_sparks", "fx_rising", "rune_circle", "fx_light_column", "fx_warn",
+      "fx_burn", "fx_slash",  "fx_claw",   "fx_ring",     "fx_veilmark"};
 
  private:
   std::map<std::string, int, std::less<>> base_;
@@ -227,16 +258,16 @@ TEST_F(FxReactionsTest, EventsPlayTheirEffectsOnlyAtFiguresInView) {
   game->on_event(json{{"t", "cast"},
                       {"src", 7},
                       {"skill", "starfall"},
-                      {"x", 6.0},
-                      {"z", 44.0},
+                      {"x", 3.0},
+                      {"z", 34.0},
                       {"hits", json::array({{3, 0}, {88, 20}})}});
   EXPECT_EQ(shown("rune_circle"), 1);
   EXPECT_EQ(shown("fx_sparks"), 1) << "the burst at the point only";
   game->on_event(json{{"t", "cast"},
                       {"src", 7},
                       {"skill", "starfall"},
-                      {"x", 6.0},
-                      {"z", 44.0},
+                      {"x", 3.0},
+                      {"z", 34.0},
                       {"hits", json::array({{3, 12}})}});
   EXPECT_EQ(shown("fx_sparks"), 3);
   // A level-up is a light column at a hero in view only; a monster's blow of 0 shows nothing.
@@ -267,6 +298,113 @@ TEST_F(FxReactionsTest, EventsPlayTheirEffectsOnlyAtFiguresInView) {
   EXPECT_EQ(shown("fx_burn"), 1);
   frames(60 * 7);
   for (const char* name : NAMES) EXPECT_EQ(shown(name), 0) << name << " outlived its effect";
+}
+
+TEST_F(FxReactionsTest, EachEventPlaysWhatItsReactionNames) {
+  const json sword = {{"id", 4}, {"base", "sword"}, {"r", 3}, {"lvl", 5}};
+  struct Case {
+    json event;
+    std::map<std::string, int> made;  // node name -> how many
+  };
+  const Case cases[] = {
+      {{{"t", "stomp"}, {"mob", 4}}, {{"fx_ring", 1}, {"rune_circle", 1}, {"fx_sparks", 1}}},
+      {{{"t", "stomp"}, {"mob", 5}}, {}},  // behind the camera
+      {{{"t", "stomp"}, {"mob", 66}}, {}},
+      {{{"t", "shield"}, {"mob", 4}, {"on", true}}, {{"fx_sparks", 1}}},
+      {{{"t", "shield"}, {"mob", 4}, {"on", false}}, {{"fx_sparks", 1}}},
+      {{{"t", "veilmark"}, {"pid", 9}, {"r", 6.0}, {"dur", 3.0}}, {{"fx_veilmark", 1}}},
+      {{{"t", "veilmark"}, {"pid", 9}, {"r", "x"}, {"dur", 3.0}}, {}},
+      {{{"t", "veilburst"}, {"x", 2.0}, {"z", 37.0}, {"r", 6.0}},
+       {{"rune_circle", 1}, {"fx_sparks", 1}}},
+      {{{"t", "veilburst"}, {"x", 0.0}, {"z", 90.0}, {"r", 6.0}}, {}},
+      {{{"t", "song"}, {"mob", 4}, {"state", "start"}, {"dur", 2.8}}, {{"fx_rising", 1}}},
+      {{{"t", "song"}, {"mob", 4}, {"state", "broken"}}, {{"fx_sparks", 1}}},
+      {{{"t", "song"}, {"mob", 4}, {"state", "sleep"}, {"pids", {7, 9}}, {"dur", 3.0}},
+       {{"rune_circle", 1}}},
+      {{{"t", "rune"}, {"text", "Rune!"}, {"color", {0.4, 0.6, 1.0, 1.0}}},
+       {{"rune_circle", 1}, {"fx_rising", 1}}},
+      {{{"t", "card"}, {"mob", "wolf"}, {"new", true}}, {{"fx_rising", 1}}},
+      {{{"t", "card"}, {"mob", "wolf"}, {"new", false}}, {}},
+      {{{"t", "learned"}, {"skill", "starfall"}, {"learned", {"starfall"}}}, {{"rune_circle", 1}}},
+      {{{"t", "mount"}, {"pid", 9}, {"on", true}}, {{"fx_sparks", 1}}},
+      {{{"t", "mount"}, {"pid", 404}, {"on", true}}, {}},
+      {{{"t", "look"}, {"cape", 2}, {"helm", false}}, {{"fx_sparks", 1}}},
+      {{{"t", "potion"}, {"pid", 9}, {"amt", 40}}, {{"fx_rising", 1}}},
+      {{{"t", "gather"}, {"spot", 100000}, {"kind", "herb"}, {"amt", 1}}, {}},
+      {{{"t", "pickup"}, {"item", sword}}, {{"fx_sparks", 1}}},
+      {{{"t", "pickup"}, {"item", "junk"}}, {}},
+      {{{"t", "shrine"}, {"lit", {0}}, {"done", false}}, {}},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, int> before;
+    for (const char* name : NAMES) before[name] = shown(name);
+    game->on_event(c.event);
+    for (const char* name : NAMES) {
+      const auto it = c.made.find(name);
+      EXPECT_EQ(shown(name) - before[name], it == c.made.end() ? 0 : it->second)
+          << name << " after " << c.event.dump();
+    }
+  }
+  // The veil mark rides on the marked hero.
+  EXPECT_EQ(count_nodes(*game->players.at(9), "fx_veilmark"), 1);
+  frames(60 * 7);
+  for (const char* name : NAMES) EXPECT_EQ(shown(name), 0) << name << " outlived its effect";
+}
+
+TEST_F(FxReactionsTest, BurstsPlayOnlyWhereTheCameraLooks) {
+  // The boss behind the camera has a figure, but its phase and blow are not drawn; turning the
+  // camera toward it brings them back.
+  game->on_event(json{{"t", "phase"}, {"mob", 5}});
+  game->on_event(json{{"t", "mhit"}, {"mob", 5}, {"pid", 9}, {"amt", 0}});
+  EXPECT_EQ(shown("fx_light_column"), 0);
+  game->on_event(json{{"t", "phase"}, {"mob", 4}});
+  EXPECT_EQ(shown("fx_light_column"), 1);
+  // A warning is shown wherever it lies: the camera may turn to it before it lands.
+  game->on_event(
+      json{{"t", "warn"}, {"mob", 5}, {"x", 0.0}, {"z", 75.0}, {"r", 6.0}, {"dur", 1.4}});
+  EXPECT_EQ(shown("fx_warn"), 1);
+  game->cam_yaw = 3.14159f;
+  frames(30);
+  game->on_event(json{{"t", "phase"}, {"mob", 5}});
+  EXPECT_EQ(shown("fx_light_column"), 2) << "the boss is before the camera now";
+}
+
+TEST_F(FxReactionsTest, TheFiguresSwingAndTheWorldAnswers) {
+  Avatar* boss = game->mobs.at(4);
+  Avatar* me = game->me;
+  for (const json& e :
+       {json{{"t", "warn"}, {"mob", 4}, {"x", 1.0}, {"z", 37.0}, {"r", 6.0}, {"dur", 1.4}},
+        json{{"t", "stomp"}, {"mob", 4}},
+        json{{"t", "song"}, {"mob", 4}, {"state", "start"}, {"dur", 2.8}}}) {
+    frames(60);
+    EXPECT_FLOAT_EQ(boss->swing_amount(), 0.0f);
+    game->on_event(e);
+    EXPECT_FLOAT_EQ(boss->swing_amount(), 1.0f) << e.dump();
+  }
+  frames(60);
+  game->on_event(json{{"t", "song"}, {"mob", 4}, {"state", "broken"}});
+  EXPECT_FLOAT_EQ(boss->swing_amount(), 0.0f) << "a broken song is no blow";
+  // Gathering: the hero swings, the spot is spent at once and sparks where it stands.
+  ASSERT_FALSE(game->spots.empty());
+  const int before = shown("fx_sparks");
+  game->on_event(json{{"t", "gather"}, {"spot", 0}, {"kind", "herb"}, {"amt", 1}});
+  EXPECT_FLOAT_EQ(me->swing_amount(), 1.0f);
+  EXPECT_FALSE(game->spots[0]->available);
+  const bool spot_seen = game->view().in_view(game->spots[0]->world_position(), 3.0f);
+  EXPECT_EQ(shown("fx_sparks") - before, spot_seen ? 1 : 0);
+  // The shrine: stones light as the server says, all go dark 5 s after it is solved.
+  std::vector<std::string> lights;
+  game->set_shrine_lights([&](const std::vector<int>& lit, bool done) {
+    std::string s = done ? "done" : "lit";
+    for (int i : lit) s += " " + std::to_string(i);
+    lights.push_back(s);
+  });
+  game->on_event(json{{"t", "shrine"}, {"lit", {0, 2}}, {"done", false}});
+  game->on_event(json{{"t", "shrine"}, {"lit", {0, 2, 1}}, {"done", true}});
+  frames(60 * 4);
+  EXPECT_EQ(lights, (std::vector<std::string>{"lit 0 2", "done 0 2 1"}));
+  frames(60 * 2);
+  EXPECT_EQ(lights, (std::vector<std::string>{"lit 0 2", "done 0 2 1", "lit"}));
 }
 
 }  // namespace

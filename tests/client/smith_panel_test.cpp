@@ -143,6 +143,8 @@ TEST_F(SmithPanelFixture, EveryServiceLeavesAsItsCallAndTheSelectionFollowsTheAn
   // The keys walk to the bag's sword, which takes a socket.
   EXPECT_TRUE(key("Right"));
   EXPECT_EQ(panel->selected(), 4);
+  EXPECT_TRUE(key("Return"));
+  EXPECT_EQ(ui.focus(), panel->upgrade_button()) << "a pressed item hands the focus on";
   panel->socket_button()->press();
   EXPECT_EQ(net.calls.back(), json::array({"c_add_socket", 4}));
   EXPECT_TRUE(panel->unsocket_button()->disabled()) << "no runes to take out";

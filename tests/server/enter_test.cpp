@@ -235,6 +235,7 @@ TEST(EnterTest, EachCallReachesTheWorldOnlyInItsState) {
       {CallId::c_party, {"", ""}},
       {CallId::c_chat, {""}},
       {CallId::x_craft, {0}},
+      {CallId::c_snap_ack, {0}},
   };
   for (const CallDef& def : call_table()) {
     if (def.direction != Direction::to_server) continue;

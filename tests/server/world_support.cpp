@@ -16,11 +16,13 @@ void RecordingTransport::send(PeerId peer, CallId call, const SharedBytes& bytes
   DecodedCall decoded;
   DecodeError err = decode_call(*bytes, decoded);
   if (err != DecodeError::none) throw std::runtime_error("undecodable message from the world");
-  Sent s{peer, call, json()};
+  Sent s{peer, call, json(), 0, *bytes};
   if (decoded.id != call) throw std::runtime_error("message names another call");
   if (call == CallId::s_welcome) {
     s.my_id = decoded.integer(0);
     s.data = decoded.dictionary(1);
+  } else if (call == CallId::s_delta) {
+    s.data = decoded.dictionary(2);
   } else {
     s.data = decoded.dictionary(0);
   }

@@ -2,11 +2,13 @@
 // A server world for tests: a temporary data folder, a clock the test moves, an environment the
 // test fills, and a transport that records every message decoded back from its wire bytes.
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/record.h"
+#include "net/call_decoder.h"
 #include "net/call_encoder.h"
 #include "server/server_world.h"
 #include "server/test_world.h"
@@ -19,14 +21,19 @@ struct Sent {
   CallId call;
   json data;          // the event, the snapshot, or the welcome's data
   int64_t my_id = 0;  // s_welcome only
+  std::string bytes;  // the message as it went out
 };
 
 class RecordingTransport : public WorldTransport {
  public:
   void send(PeerId peer, CallId call, const SharedBytes& bytes) override;
+  // A snapshot in either form (s_snapshot, or s_delta for a peer that asked for it).
   void send_snapshot(PeerId peer, std::string bytes) override {
-    send(peer, CallId::s_snapshot, share_bytes(std::move(bytes)));
+    const CallId call =
+        peek_call_name(bytes) == call_name(CallId::s_delta) ? CallId::s_delta : CallId::s_snapshot;
+    send(peer, call, share_bytes(std::move(bytes)));
   }
+  bool snapshot_waiting(PeerId peer) const override { return waiting.count(peer) > 0; }
   void disconnect(PeerId peer) override { disconnected.push_back(peer); }
   bool online() const override { return up; }
   std::string address(PeerId peer) const override {
@@ -37,6 +44,8 @@ class RecordingTransport : public WorldTransport {
   std::vector<Sent> sent;
   std::map<PeerId, std::string> addresses;  // none: the address is unknown
   std::vector<PeerId> disconnected;
+  // Peers whose last snapshot is taken for still waiting to be written.
+  std::set<PeerId> waiting;
   bool up = true;
 
   // Events (s_event) to one peer, optionally of one type, in order.

@@ -73,6 +73,15 @@ std::string hex_of(const Color& c) {
   return text;
 }
 
+// One mesh per shape while any effect shows it, made again once all are gone (so none outlives
+// the renderer): a busy fight uploads no geometry per effect.
+template <class Make>
+std::shared_ptr<Mesh> shared_mesh(std::weak_ptr<Mesh>& slot, Make make) {
+  std::shared_ptr<Mesh> m = slot.lock();
+  if (!m) slot = m = Mesh::create(make());
+  return m;
+}
+
 // A clock that belongs to one effect's node update.
 using Clock = std::shared_ptr<float>;
 Clock new_clock() {
@@ -107,15 +116,47 @@ MeshNode* circle_plane(Node& parent, const glm::vec3& point, const Color& color,
   auto mat = Material::make_shader("rune_circle");
   mat->set_param("tint", glm::vec4(color.r, color.g, color.b, color.a));
   mat->set_param("fade", fade);
-  auto* node =
-      parent.add<MeshNode>("rune_circle", Mesh::create(primitives::plane(2.0f, 2.0f)), mat);
+  auto* node = parent.add<MeshNode>("rune_circle", FxRuneCircle::plane(), mat);
   node->cast_shadows = false;
   node->set_position(point);
   node->set_scale(radius);
   return node;
 }
 
+bool& clear_warnings_flag() {
+  static bool on = false;
+  return on;
+}
+
+// A flat ring of alternating light and dark stripes, each stripe its own quad.
+MeshData striped_ring(float inner, float outer, int stripes) {
+  MeshData m;
+  constexpr float TAU = 6.28318530718f;
+  for (int s = 0; s < stripes; ++s) {
+    const Color& c = s % 2 == 0 ? Fx::WARN_STRIPE_LIGHT : Fx::WARN_STRIPE_DARK;
+    const float a0 = TAU * float(s) / float(stripes), a1 = TAU * float(s + 1) / float(stripes);
+    const glm::vec3 d0(std::sin(a0), 0.0f, std::cos(a0)), d1(std::sin(a1), 0.0f, std::cos(a1));
+    const uint32_t base = uint32_t(m.positions.size());
+    for (const glm::vec3& p : {d0 * outer, d0 * inner, d1 * outer, d1 * inner}) {
+      m.positions.push_back(p);
+      m.normals.push_back({0.0f, 1.0f, 0.0f});
+      m.uvs.push_back({0.0f, 0.0f});
+      m.colors.push_back({c.r, c.g, c.b, 1.0f});
+    }
+    m.indices.insert(m.indices.end(), {base, base + 2, base + 1, base + 1, base + 2, base + 3});
+  }
+  return m;
+}
+
 }  // namespace
+
+void Fx::set_clear_warnings(bool on) {
+  clear_warnings_flag() = on;
+}
+
+bool Fx::clear_warnings() {
+  return clear_warnings_flag();
+}
 
 TexturePtr Fx::dot_texture() {
   return soft_dot_texture();
@@ -177,6 +218,18 @@ Node* Fx::warn_zone(Node& parent, const glm::vec3& point, float radius, float du
   circle_plane(*holder, glm::vec3(0.0f, WARN_RING_LIFT, 0.0f), WARN_RING, WARN_RING_FADE, radius);
   MeshNode* disc = circle_plane(*holder, glm::vec3(0.0f, WARN_DISC_LIFT, 0.0f), WARN_DISC, 1.0f,
                                 warn_disc_radius(0.0f, radius, duration));
+  if (clear_warnings()) {
+    static const MaterialPtr stripes = [] {
+      MaterialPtr m = Material::make_unshaded(glm::vec4(1.0f), false);
+      m->vertex_color_albedo = true;
+      return m;
+    }();
+    auto* edge = holder->add<MeshNode>(
+        "fx_warn_stripes", Mesh::create(striped_ring(0.93f * radius, 1.05f * radius, WARN_STRIPES)),
+        stripes);
+    edge->cast_shadows = false;
+    edge->set_position(glm::vec3(0.0f, WARN_STRIPE_LIFT, 0.0f));
+  }
   holder->on_update = [clock = new_clock(), disc, radius, duration](Node& self, double dt) {
     *clock += float(dt);
     disc->set_scale(warn_disc_radius(*clock, radius, duration));
@@ -233,8 +286,10 @@ MeshNode* Fx::light_column(Node& parent, const glm::vec3& point, const Color& co
   auto mat = Material::make_shader("light_column");
   mat->set_param("tint", glm::vec4(color.r, color.g, color.b, color.a));
   mat->set_param("fade", 1.0f);
-  auto mesh = Mesh::create(
-      primitives::cylinder(COLUMN_TOP, COLUMN_BOTTOM, COLUMN_HEIGHT, 24, 1, false, false));
+  static std::weak_ptr<Mesh> column;
+  auto mesh = shared_mesh(column, [] {
+    return primitives::cylinder(COLUMN_TOP, COLUMN_BOTTOM, COLUMN_HEIGHT, 24, 1, false, false);
+  });
   auto* node = parent.add<MeshNode>("fx_light_column", mesh, mat);
   node->cast_shadows = false;
   // The cylinder is centred on its origin; the column stands on the point.
@@ -260,8 +315,9 @@ MeshNode* Fx::ring(Node& parent, const glm::vec3& point, const Color& color, flo
   mat->blend = BlendMode::kAlpha;
   mat->depth_write = false;
   mat->two_sided = true;
-  auto* node =
-      parent.add<MeshNode>("fx_ring", Mesh::create(primitives::ring(RING_INNER, 1.0f, 48)), mat);
+  static std::weak_ptr<Mesh> shape;
+  auto* node = parent.add<MeshNode>(
+      "fx_ring", shared_mesh(shape, [] { return primitives::ring(RING_INNER, 1.0f, 48); }), mat);
   node->cast_shadows = false;
   node->set_position(point + glm::vec3(0.0f, RING_LIFT, 0.0f));
   node->set_scale(RING_START * radius);
@@ -280,8 +336,9 @@ Node* Fx::bolt(Node& parent, const glm::vec3& start, const glm::vec3& end, const
                float duration) {
   auto* holder = parent.add<Node>("fx_bolt");
   const Color orb_color = color.lightened(0.5f);
+  static std::weak_ptr<Mesh> sphere;
   auto* orb = holder->add<MeshNode>(
-      "fx_bolt_orb", Mesh::create(primitives::sphere(BOLT_ORB, -1.0f, 12, 8)),
+      "fx_bolt_orb", shared_mesh(sphere, [] { return primitives::sphere(BOLT_ORB, -1.0f, 12, 8); }),
       Material::make_unshaded(glm::vec4(orb_color.r, orb_color.g, orb_color.b, 1.0f)));
   orb->cast_shadows = false;
   orb->set_position(start);
@@ -416,6 +473,35 @@ void add_stun_stars(Node& marker, float height) {
 }
 
 }  // namespace
+
+Node* Fx::veil_mark(Node& figure, float radius, float duration) {
+  for (const auto& c : figure.children())
+    if (c->name() == "fx_veilmark") {
+      c->set_name("fx_veilmark_gone");
+      c->queue_free();
+    }
+  auto* holder = figure.add<Node>("fx_veilmark");
+  holder->set_position(glm::vec3(0.0f, VEIL_RING_LIFT, 0.0f));
+  auto mat = Material::make_color(glm::vec4(VEIL_RING.r, VEIL_RING.g, VEIL_RING.b, VEIL_RING.a));
+  mat->emission = glm::vec3(VEIL_RING.r, VEIL_RING.g, VEIL_RING.b);
+  mat->unshaded = true;
+  mat->blend = BlendMode::kAlpha;
+  mat->depth_write = false;
+  mat->two_sided = true;
+  const float r = std::max(radius, VEIL_RING_WIDTH + 0.01f);
+  auto mesh = Mesh::create(primitives::ring(r - VEIL_RING_WIDTH, r, 64));
+  auto* outer = holder->add<MeshNode>("fx_veil_ring", mesh, mat);
+  auto* growing = holder->add<MeshNode>("fx_veil_ring", mesh, mat);
+  outer->cast_shadows = growing->cast_shadows = false;
+  growing->set_scale(VEIL_GROW_START);
+  holder->on_update = [clock = new_clock(), growing, duration](Node& self, double dt) {
+    *clock += float(dt);
+    const float k = duration > 0.0f ? std::clamp(*clock / duration, 0.0f, 1.0f) : 1.0f;
+    growing->set_scale(VEIL_GROW_START + (1.0f - VEIL_GROW_START) * k);
+    if (k >= 1.0f) self.queue_free();
+  };
+  return holder;
+}
 
 Node* Fx::status(Node& figure, std::string_view kind, float duration, float height) {
   const std::string name = "status_" + std::string(kind);

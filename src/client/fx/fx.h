@@ -27,6 +27,14 @@ class Fx {
   static constexpr float WARN_DISC_LIFT = 0.14f;
   static constexpr float WARN_DISC_START = 0.3f;  // radius of the inner disc at the start
   static constexpr float COLUMN_HEIGHT = 9.0f;
+  // "Deutlichere Warnzonen": a striped edge of light and dark that reads without telling red
+  // from orange.
+  static constexpr Color WARN_STRIPE_LIGHT{1.0f, 0.92f, 0.2f};
+  static constexpr Color WARN_STRIPE_DARK{0.06f, 0.05f, 0.05f};
+  static constexpr int WARN_STRIPES = 28;  // light and dark together
+  static constexpr float WARN_STRIPE_LIFT = 0.17f;
+  static void set_clear_warnings(bool on);
+  static bool clear_warnings();
 
   static ParticleEmitter* sparks(Node& parent, const glm::vec3& point, const Color& color,
                                  int amount = 14);
@@ -34,7 +42,8 @@ class Fx {
                                  float radius, int amount = 24, float life = 1.2f);
   static MeshNode* rune_circle(Node& parent, const glm::vec3& point, const Color& color,
                                float radius, float duration);
-  // Answers the holder of both planes (outer ring first, inner disc second).
+  // Answers the holder of both planes (outer ring first, inner disc second; with clearer
+  // warnings a third child, the striped edge "fx_warn_stripes").
   static Node* warn_zone(Node& parent, const glm::vec3& point, float radius, float duration);
   static Node* burn_zone(Node& parent, const glm::vec3& point, float radius, float duration);
   static MeshNode* light_column(Node& parent, const glm::vec3& point, const Color& color,
@@ -60,6 +69,15 @@ class Fx {
   // "stun" (circling stars), named "status_" plus the kind; a marker of the same kind is
   // replaced. It lives max(0.1, duration - 0.25) s, then shrinks away in 0.25 s.
   static Node* status(Node& figure, std::string_view kind, float duration, float height = 1.8f);
+
+  // The veil mark under a hero, attached to the figure so it moves along: a violet ring of
+  // outer radius `radius` at the feet and an equal one growing from 0.1 of its size to full
+  // over `duration`, when both go. A later mark replaces the earlier one.
+  static constexpr Color VEIL_RING{0.78f, 0.55f, 1.0f, 0.85f};
+  static constexpr float VEIL_RING_WIDTH = 0.25f;
+  static constexpr float VEIL_RING_LIFT = 0.08f;
+  static constexpr float VEIL_GROW_START = 0.1f;
+  static Node* veil_mark(Node& figure, float radius, float duration);
 
   // The cached glow material of a colour: the same material for the same colour.
   static MaterialPtr glow(const Color& color);

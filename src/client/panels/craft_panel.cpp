@@ -51,7 +51,7 @@ CraftPanel::CraftPanel() : PanelWindow("craft_panel", WIDTH, 10.0f) {
   text_label(*box, SMITH_LINE, 14.0f, DIM);
 
   recipe_buttons_ = choice_grid("craft_recipes", COLUMNS, GameData::RECIPES.size(), 250.0f,
-                                [this](int i) { select(i); });
+                                [this](int i) { select(i); }, {&craft_});
 
   detail_title_ = text_label(*box, "", 18.0f, Hud::GOLD);
   detail_text_ = text_label(*box, "", 15.0f, TEXT);

@@ -187,6 +187,24 @@ void InventoryPanel::select(int64_t id) {
   refresh();
 }
 
+std::string InventoryPanel::describe() const {
+  std::string out = format("gold %lld bag", static_cast<long long>(gold_));
+  const char* sep = " ";
+  for (const json& it : hero_.bag) {
+    out += sep + std::to_string(get_int(it, "id", -1));
+    sep = ",";
+  }
+  out += " equip";
+  sep = " ";
+  for (const GameData::Slot& s : GameData::SLOTS) {
+    const json& it = get_field(hero_.equip, s.key);
+    if (!it.is_object()) continue;
+    out += sep + std::string(s.key) + ":" + std::to_string(get_int(it, "id", -1));
+    sep = ",";
+  }
+  return out;
+}
+
 const json* InventoryPanel::find(int64_t id, std::string* slot) const {
   if (const json* it = by_id(hero_.bag, id)) return it;
   for (const auto& [key, it] : hero_.equip.items())

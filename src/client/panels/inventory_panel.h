@@ -50,6 +50,9 @@ class InventoryPanel : public PanelWindow {
   void select(int64_t id);
   void set_socket_target(int64_t id) { socket_target_ = id; }
 
+  // What the panel holds, for logs: "gold %d bag id,id,... equip slot:id,...".
+  std::string describe() const;
+
   int64_t selected() const { return selected_; }
   ui::Button* place(int i) const { return places_[size_t(i)]; }
   ui::Label* mark(int i) const { return marks_[size_t(i)]; }

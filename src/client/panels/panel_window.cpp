@@ -38,7 +38,8 @@ ui::Label* PanelWindow::title_row(const std::string& title, ui::Label** title_la
 }
 
 std::vector<ui::Button*> PanelWindow::choice_grid(const char* name, int columns, size_t count,
-                                                  float height, std::function<void(int)> chosen) {
+                                                  float height, std::function<void(int)> chosen,
+                                                  std::vector<ui::Button**> actions) {
   auto* scroll = content_->add<ui::Scroll>(name);
   scroll->set_min_size({0.0f, height});
   auto* grid = scroll->add<ui::Grid>(columns, 8.0f, 8.0f);
@@ -51,7 +52,17 @@ std::vector<ui::Button*> PanelWindow::choice_grid(const char* name, int columns,
     b->fit_words = true;
     b->set_min_size({0.0f, 52.0f});
     const int index = int(i);
-    b->on_pressed = [chosen, index] { chosen(index); };
+    b->on_pressed = [this, chosen, index, actions] {
+      chosen(index);
+      Ui* ui = this->ui();
+      if (!ui) return;
+      for (ui::Button** a : actions)
+        if (*a && (*a)->visible() && !(*a)->disabled()) {
+          // Shown as a keyboard or pad focus only when it came from one.
+          ui->set_focus(*a, ui->focus_visible());
+          return;
+        }
+    };
     b->on_focus_entered = [chosen, index] { chosen(index); };
     out.push_back(b);
   }

@@ -27,9 +27,12 @@ class PanelWindow : public ui::Panel {
   // title's, when asked).
   ui::Label* title_row(const std::string& title, ui::Label** title_label = nullptr);
   // A scrolling grid of `count` choice buttons of this least height; pressing or focusing one
-  // calls `chosen` with its index.
+  // calls `chosen` with its index. Pressing one also hands the focus to the first of `actions`
+  // that can be pressed, so that a pad walks from a choice to its action without passing (and
+  // choosing) the rows below.
   std::vector<ui::Button*> choice_grid(const char* name, int columns, size_t count, float height,
-                                       std::function<void(int)> chosen);
+                                       std::function<void(int)> chosen,
+                                       std::vector<ui::Button**> actions = {});
   virtual void refresh() = 0;
 
  private:

@@ -46,7 +46,7 @@ ShopPanel::ShopPanel() : PanelWindow("shop_panel", WIDTH, 10.0f) {
   text_label(*box, TRADER_LINE, 14.0f, DIM);
 
   offer_buttons_ = choice_grid("shop_offers", COLUMNS, GameData::SHOP.size(), 200.0f,
-                               [this](int i) { select(i); });
+                               [this](int i) { select(i); }, {&buy_});
 
   detail_title_ = text_label(*box, "", 18.0f, Hud::GOLD);
   detail_text_ = text_label(*box, "", 15.0f, TEXT);

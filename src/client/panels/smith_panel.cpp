@@ -49,9 +49,11 @@ SmithPanel::SmithPanel() : PanelWindow("smith_panel", WIDTH, 10.0f) {
   gold_label_ = title_row("Schmiede", &title_);
   text_label(*box, SMITH_LINE, 14.0f, DIM);
 
-  item_buttons_ = choice_grid("smith_items", COLUMNS, MAX_ITEMS, 200.0f, [this](int i) {
-    if (i < int(ids_.size())) select(ids_[size_t(i)]);
-  });
+  item_buttons_ = choice_grid("smith_items", COLUMNS, MAX_ITEMS, 200.0f,
+                              [this](int i) {
+                                if (i < int(ids_.size())) select(ids_[size_t(i)]);
+                              },
+                              {&upgrade_, &unsocket_, &socket_, &shift_});
 
   name_ = text_label(*box, "", 18.0f, Hud::GOLD);
   text_ = text_label(*box, "", 15.0f, TEXT);

@@ -55,8 +55,11 @@ StashPanel::StashPanel() : PanelWindow("stash_panel", WIDTH, 10.0f) {
 void StashPanel::build_column(Column& column, ui::Widget& parent, const char* name, bool put) {
   auto* col = parent.add<ui::VBox>(6.0f);
   col->expand_h = true;
+  // Both sides equally wide, whatever they hold.
+  col->set_min_size({COLUMN_WIDTH, 0.0f});
   column.heading = text_label(*col, "", 17.0f, Hud::GOLD);
   column.heading->wrap = false;
+  column.empty = text_label(*col, put ? "Die Tasche ist leer." : "Das Lager ist leer.", 14.0f, DIM);
   auto* scroll = col->add<ui::Scroll>(name);
   scroll->set_min_size({0.0f, 330.0f});
   auto* grid = scroll->add<ui::Grid>(COLUMNS, 6.0f, 6.0f);
@@ -100,6 +103,7 @@ void StashPanel::set_bag(const json& bag) {
 bool StashPanel::fill(Column& column, bool enabled) {
   Ui* ui = this->ui();
   bool focused = false;
+  column.empty->set_visible(column.items.empty());
   for (size_t i = 0; i < column.buttons.size(); ++i) {
     ui::Button* b = column.buttons[i];
     if (ui && ui->focus() == b) focused = true;

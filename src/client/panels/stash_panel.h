@@ -25,6 +25,7 @@ class StashPanel : public PanelWindow {
   static constexpr int COLUMNS = 3;
   static constexpr float WIDTH = 860.0f;
   static constexpr int MAX_PLACES = 30;  // the most a bag or a stash can hold
+  static constexpr float COLUMN_WIDTH = 392.0f;
 
   StashPanel();
 
@@ -54,7 +55,7 @@ class StashPanel : public PanelWindow {
 
  private:
   struct Column {
-    ui::Label* heading = nullptr;
+    ui::Label *heading = nullptr, *empty = nullptr;
     std::vector<ui::Button*> buttons;
     json items = json::array();
   };

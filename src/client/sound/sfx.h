@@ -49,6 +49,7 @@ class Sfx {
   const std::string& ambience_name() const { return ambience_.name; }
   bool music_playing() const { return audio_.playing(music_.voice); }
   bool ambience_playing() const { return audio_.playing(ambience_.voice); }
+  const Audio& audio() const { return audio_; }
 
   // Linear 0..1: the stored volume of a bus (the default when none is stored); set_volume
   // applies it and stores it (load, set, save).
