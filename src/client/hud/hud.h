@@ -215,6 +215,8 @@ class Hud : public GameHud {
   // The quest tracker for the own record and the day's task summary (`daily` of the last
   // inventory).
   static std::vector<Line> tracker_lines(const json& me, const json& daily);
+  // Replaces the text with these lines, each in its colours.
+  static void fill_text(ui::RichText& text, const std::vector<Line>& lines);
   static const char* respawn_text(int zone);
   // The colour of a chat line's speaker part: system, party or anyone.
   static Color chat_color(const std::string& from, bool party);
