@@ -15,6 +15,7 @@
 
 #include "core/file_store.h"
 #include "core/log.h"
+#include "core/read_fallback_cases.h"
 #include "core/pg_cluster_support.h"
 #include "core/pg_store.h"
 
@@ -117,23 +118,8 @@ TEST_P(RecordStoreTest, FirstWriteKeepsNoBackupTheSecondKeepsThePrevious) {
 }
 
 TEST_P(RecordStoreTest, ReadFallsBackToTheBackupAndNeverRepairs) {
-  struct Case {
-    const char* current;  // nullptr: absent
-    const char* backup;
-    json expected;
-    bool warns;
-  } cases[] = {
-      {"{\"v\":2}", "{\"v\":1}", {{"v", 2}}, false},
-      {"{broken", "{\"v\":1}", {{"v", 1}}, true},
-      {nullptr, "{\"v\":1}", {{"v", 1}}, true},
-      {"[1,2,3]", "{\"v\":1}", {{"v", 1}}, true},  // an array is not a record
-      {"{broken", "also broken", json::object(), false},
-      {"[]", nullptr, json::object(), false},
-      {nullptr, nullptr, json::object(), false},
-      {"", "\"text\"", json::object(), false},
-  };
   int n = 0;
-  for (const auto& c : cases) {
+  for (const auto& c : test::read_fallback_cases()) {
     const std::string key = "held" + std::to_string(++n) + ".json";
     put(key, c.current);
     put(key, c.backup, true);

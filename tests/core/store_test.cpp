@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/log.h"
+#include "core/read_fallback_cases.h"
 
 namespace fs = std::filesystem;
 using wz::json;
@@ -88,22 +89,7 @@ TEST_F(StoreTest, APlantedLinkOrLeftoverAtTheTemporaryNameIsNeverWrittenThrough)
 }
 
 TEST_F(StoreTest, ReadFallsBackToTheBackupAndNeverRepairs) {
-  struct Case {
-    const char* current;  // nullptr: file absent
-    const char* backup;
-    json expected;
-    bool warns;
-  } cases[] = {
-      {"{\"v\":2}", "{\"v\":1}", {{"v", 2}}, false},
-      {"{broken", "{\"v\":1}", {{"v", 1}}, true},
-      {nullptr, "{\"v\":1}", {{"v", 1}}, true},
-      {"[1,2,3]", "{\"v\":1}", {{"v", 1}}, true},  // an array is not a record
-      {"{broken", "also broken", json::object(), false},
-      {"[]", nullptr, json::object(), false},
-      {nullptr, nullptr, json::object(), false},
-      {"", "\"text\"", json::object(), false},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : wz::test::read_fallback_cases()) {
     fs::remove(p);
     fs::remove(p + ".bak");
     if (c.current) put(p, c.current);
