@@ -131,7 +131,10 @@ BENCHMARK(BM_FiguresUpdate)->Unit(benchmark::kMicrosecond);
 
 // The village square with the same crowd in view: the frame-time budget's own scene. Reports
 // the frame's draws and triangles and, from a few more frames with the driver waited for after
-// every pass, each pass's milliseconds (the 2D layer with the name plates included).
+// every pass, each pass's milliseconds (the 2D layer with the name plates included). With the
+// second argument 1 the camera pans at a radian a second, as while looking around (kept
+// shadows are then drawn again whenever a cascade steps). WZ_BENCH_FRESH_SHADOWS=1 draws every
+// shadow caster every frame (the comparison for the kept shadows).
 void BM_VillageCrowd(benchmark::State& state) {
   wz::GameClient* c = client();
   if (!c) {
@@ -144,11 +147,15 @@ void BM_VillageCrowd(benchmark::State& state) {
       wz::json{
           {"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", home.x}, {"z", home.z}});
   c->gfx().apply(state.range(0));
+  c->renderer().set_keep_still_shadows(std::getenv("WZ_BENCH_FRESH_SHADOWS") == nullptr);
+  const bool panning = state.range(1) != 0;
+  const float yaw0 = c->game().cam_yaw;
   double t = 0.0;
   int frame = 0;
   auto step = [&] {
     if (frame++ % 6 == 0) c->game().on_snapshot(crowd(t, HEROES, MONSTERS, home.x, home.z));
     t += 1.0 / 60.0;
+    if (panning) c->game().cam_yaw = yaw0 + float(t);
     c->loop().set_fps_cap(0);
     c->loop().step();
     glFinish();
@@ -179,10 +186,14 @@ void BM_VillageCrowd(benchmark::State& state) {
   loop.remove_hook(before);
   loop.remove_hook(after);
   wz::bench::report_passes(state, prof, true);
+  c->game().cam_yaw = yaw0;
   c->game().stop();
 }
-// Argument: graphics level.
-BENCHMARK(BM_VillageCrowd)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: graphics level, camera panning (1) or still (0).
+BENCHMARK(BM_VillageCrowd)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // WZ_BENCH_SHOTS=DIR: before the benchmarks, the village crowd at each level is saved to DIR
 // (crowd_<level>.png), posed the same way every time (fixed steps, no clock); with

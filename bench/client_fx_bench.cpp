@@ -139,6 +139,12 @@ void BM_BossFightFrame(benchmark::State& state) {
   state.counters["sounds"] = voices / double(std::max<int64_t>(n, 1));
   state.counters["fps"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  // A few more frames with the driver waited for after every pass: where the time goes.
+  const wz::bench::PassProfile prof = wz::bench::profile_passes(c->renderer(), [&] {
+    step();
+    return 0.0;
+  });
+  wz::bench::report_passes(state, prof, false);
 }
 // Arguments: graphics level, quiet (0) or busy (1).
 BENCHMARK(BM_BossFightFrame)

@@ -2,7 +2,9 @@
 // renderer when headless): the whole HUD over a game view with 40 name plates in view (monsters
 // and other heroes near the own hero), a full chat log and three party frames. One iteration
 // updates, lays out and draws the interface into the 2D canvas, uploads and draws it, and
-// waits for the GPU. The 3D world is not drawn: its cost is the frame benchmark's.
+// waits for the GPU. The 3D world is not drawn: its cost is the frame benchmark's. Counters:
+// triangles and the pixels they cover (fill_mpx), the plates placed, the kept pictures and how
+// many of them were drawn anew in the last iteration (retaken).
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -44,6 +46,7 @@ struct Scene2d {
   std::unique_ptr<Hud> hud;
   Canvas canvas;
   std::string error;
+  json snapshot;  // what the server would keep sending
 
   Scene2d() {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -92,7 +95,8 @@ struct Scene2d {
         {"potcd", 0.0},
         {"qgiver", "Hauptmann Edrik"},
         {"quest", {{"title", "Füchse vor dem Tor"}, {"type", "wolf"}, {"count", 2}, {"need", 5}}}};
-    game->on_snapshot({{"me", me}, {"p", heroes}, {"m", mobs}});
+    snapshot = {{"me", me}, {"p", heroes}, {"m", mobs}};
+    game->on_snapshot(snapshot);
     for (int i = 0; i < int(Hud::CHAT_LINES) + 10; ++i)
       hud->add_chat(i % 3 ? "Brina" : "",
                     "Eine Zeile im Chat, lang genug für den Umbruch, Nummer " + std::to_string(i),
@@ -145,11 +149,13 @@ void BM_HudBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_HudBuild)->Unit(benchmark::kMillisecond);
 
-// The same, uploaded and drawn over a 1280 x 720 frame, waiting for the GPU to finish.
+// The same, uploaded and drawn over a 1280 x 720 frame, waiting for the GPU to finish. Argument
+// 1 shows what stands still from kept pictures, as the client does; 0 draws every triangle.
 void BM_HudFrame(benchmark::State& state) {
   Scene2d* sp = ready(state);
   if (!sp) return;
   Scene2d& s = *sp;
+  s.ui->set_pictures(state.range(0) != 0);
   for (auto _ : state) {
     s.build();
     s.renderer.render(s.canvas, font(), 1280, 720);
@@ -157,8 +163,40 @@ void BM_HudFrame(benchmark::State& state) {
   }
   s.counters(state);
   state.counters["draws"] = s.renderer.last_draw_calls();
+  state.counters["pictures"] = double(s.renderer.layers_kept());
+  state.counters["retaken"] = double(s.renderer.last_layers_drawn());
+  s.ui->set_pictures(false);
 }
-BENCHMARK(BM_HudFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HudFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A walking hero whose camera turns: every iteration the game view moves on a frame and takes
+// a snapshot now and then (not timed), so the name plates and the minimap change each time
+// while frames and logs stand.
+void BM_HudFrameWalking(benchmark::State& state) {
+  Scene2d* sp = ready(state);
+  if (!sp) return;
+  Scene2d& s = *sp;
+  s.ui->set_pictures(state.range(0) != 0);
+  int step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const double a = 0.02 * ++step;
+    s.game->me_pos = {30.0 + 2.0 * std::sin(a), 10.0 + 2.0 * std::cos(a)};
+    s.game->cam_yaw = float(0.3 * std::sin(a));
+    // Snapshots come ten times a second, as from a server.
+    if (step % 6 == 0) s.game->on_snapshot(s.snapshot);
+    s.game->update(1.0 / 60.0);
+    state.ResumeTiming();
+    s.build();
+    s.renderer.render(s.canvas, font(), 1280, 720);
+    glFinish();
+  }
+  s.counters(state);
+  state.counters["pictures"] = double(s.renderer.layers_kept());
+  state.counters["retaken"] = double(s.renderer.last_layers_drawn());
+  s.ui->set_pictures(false);
+}
+BENCHMARK(BM_HudFrameWalking)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What any 2D layer costs on this driver at this moment: one small plate drawn and waited for,
 // the floor under BM_HudFrame on a busy machine.

@@ -6,6 +6,7 @@
 #include "core/args.h"
 #include "core/input_actions.h"
 #include "server/server_main.h"
+#include "server/store_migration.h"
 #ifdef WZ_WITH_CLIENT
 #include "client/client_main.h"
 #endif
@@ -13,6 +14,7 @@
 int main(int argc, char** argv) {
   wz::Args args = wz::Args::from_main(argc, argv);
   (void)wz::input_actions();
+  if (args.has("--migrate-store")) return wz::run_migrate_store(args);
   if (args.has("--server")) return wz::run_server(args);
   if (args.has("--bot")) return wz::run_bot(args);
 #ifdef WZ_WITH_CLIENT

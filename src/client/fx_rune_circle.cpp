@@ -10,14 +10,22 @@
 
 namespace wz {
 
+namespace {}  // namespace
+
+std::shared_ptr<Mesh> FxRuneCircle::plane() {
+  static std::weak_ptr<Mesh> shared;
+  std::shared_ptr<Mesh> m = shared.lock();
+  if (!m) shared = m = Mesh::create(primitives::plane(2.0f, 2.0f));
+  return m;
+}
+
 namespace {
 
 MeshNode* make_circle(Node& parent, const glm::vec3& point, const Color& color, float radius) {
   auto mat = Material::make_shader("rune_circle");
   mat->set_param("tint", glm::vec4(color.r, color.g, color.b, color.a));
   mat->set_param("fade", 1.0f);
-  auto* node =
-      parent.add<MeshNode>("rune_circle", Mesh::create(primitives::plane(2.0f, 2.0f)), mat);
+  auto* node = parent.add<MeshNode>("rune_circle", FxRuneCircle::plane(), mat);
   node->cast_shadows = false;
   node->set_position(point + glm::vec3(0.0f, FxRuneCircle::LIFT, 0.0f));
   node->set_scale(radius * FxRuneCircle::START_SHARE);

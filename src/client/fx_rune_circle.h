@@ -6,12 +6,14 @@
 // removes it (the hero preview stands on one). Both animate from their own node update, so they
 // work in any scene, the off-screen preview's included.
 #include <glm/vec3.hpp>
+#include <memory>
 
 #include "engine/color.h"
 
 namespace wz {
 
 class Node;
+class Mesh;
 class MeshNode;
 
 class FxRuneCircle {
@@ -24,6 +26,10 @@ class FxRuneCircle {
   static MeshNode* spawn(Node& parent, const glm::vec3& point, const Color& color, float radius,
                          float duration);
   static MeshNode* lasting(Node& parent, const glm::vec3& point, const Color& color, float radius);
+
+  // The flat 2 x 2 plane every circle is drawn on: one mesh while any circle shows, made again
+  // once all are gone (so it never outlives the renderer).
+  static std::shared_ptr<Mesh> plane();
 
   // Radius and fade of a timed circle `t` seconds after it was made.
   static float radius_at(float t, float radius, float duration);

@@ -95,10 +95,6 @@ class GameHud {
   virtual void show_player_menu(const std::string& name, int level, bool in_group) {
     (void)name, (void)level, (void)in_group;
   }
-  // The home offer at the door: owned already, price, the hero's gold, level requirement met.
-  virtual void show_house(bool owned, int price, int64_t gold, bool level_ok) {
-    (void)owned, (void)price, (void)gold, (void)level_ok;
-  }
   virtual void focus_death_button() {}
   virtual void close_stash() {}
   virtual void open_chat() {}
@@ -238,8 +234,6 @@ class Game {
   void set_zone(int zone, bool announce);
   void set_dungeon(int slot);
   void set_chest(int slot, bool open, int64_t gold);
-  // The home offer panel (the `house` event, and the screenshot mode's sample).
-  void show_house(bool owned, int price, int64_t gold, bool level_ok);
 
   // ---- targeting, skills and input (game_input.cpp) ----
   // One input event the interface left alone, with what the input actions made of it.

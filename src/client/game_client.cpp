@@ -18,6 +18,10 @@
 #include "client/panels/shop_panel.h"
 #include "client/panels/smith_panel.h"
 #include "client/panels/stash_panel.h"
+#include "client/panels/stable_panel.h"
+#include "client/panels/tailor_panel.h"
+#include "client/panels/quest_log_panel.h"
+#include "client/panels/bestiary_panel.h"
 #include "client/login_flow.h"
 #include "client/login_preview.h"
 #include "client/login_screen.h"
@@ -41,6 +45,21 @@
 #include "net/net_client.h"
 
 namespace wz {
+
+namespace {
+
+// A panel in the interface's tree beside the HUD, which fits, counts and finally removes it; its
+// requests go to the game view and the events it shows come from the view's bus.
+template <class P>
+P* add_panel(Ui& ui, Hud& hud, Game& game, const char* key) {
+  P* panel = ui.root().add<P>();
+  hud.add_panel(key, panel);
+  panel->connect(game);
+  panel->subscribe(game.events());
+  return panel;
+}
+
+}  // namespace
 
 struct GameClient::NetBridge : LoginNet {
   explicit NetBridge(NetClient& n) : net(n) {}
@@ -100,6 +119,8 @@ bool GameClient::start(std::string* error) {
   if (!renderer_->init(error)) return false;
   layer_ = std::make_unique<Layer2d>();
   if (!layer_->init("", error)) return false;
+  // What stands still in the interface is shown from pictures: few triangles per frame.
+  layer_->ui().set_pictures(true);
   audio_ = std::make_unique<Audio>();
   if (!audio_->open()) log_line("[client] no sound device: playing silently");
 
@@ -154,8 +175,13 @@ bool GameClient::start(std::string* error) {
     character_->set_state(me, cards);
     character_->set_gear(gear);
   };
+  add_panel<StablePanel>(ui, *hud_, *game_, "stable");
+  add_panel<TailorPanel>(ui, *hud_, *game_, "tailor");
+  add_panel<QuestLogPanel>(ui, *hud_, *game_, "questlog");
+  add_panel<BestiaryPanel>(ui, *hud_, *game_, "bestiary");
   // An NPC's panel takes the place of the bag.
-  for (EventType t : {EventType::smith, EventType::shop, EventType::stash})
+  for (EventType t : {EventType::smith, EventType::shop, EventType::stable, EventType::house,
+                      EventType::trainer, EventType::tailor, EventType::stash})
     game_->events().on(t, [this](const json&) { bag_->close(); });
 
   net_ = std::make_unique<NetClient>();

@@ -50,10 +50,6 @@ void Game::subscribe(EventBus& bus) {
   bus.on<E::skills>([this](auto e) { on_skills(e.map(k::swaps), false, ""); });
   // A new skill comes without swaps: the class bar without any.
   bus.on<E::learned>([this](auto e) { on_skills(json(), true, e.text(k::skill)); });
-  bus.on<E::house>([this](auto e) {
-    show_house(e.boolean(k::owned), int(e.integer(k::price, GameData::HOME_PRICE)),
-               e.integer(k::gold), e.boolean(k::level_ok));
-  });
   bus.on<E::look>([this](auto e) {
     if (me) me->set_look(int(e.integer(k::cape)), e.boolean(k::helm, true));
   });
@@ -140,10 +136,6 @@ void Game::set_dungeon(int slot) {
     set_zone(back, false);
   }
   target_id = 0;
-}
-
-void Game::show_house(bool owned, int price, int64_t gold, bool level_ok) {
-  if (hud_) hud_->show_house(owned, price, gold, level_ok);
 }
 
 void Game::set_chest(int slot, bool open, int64_t gold) {

@@ -14,6 +14,8 @@
 #include "client/gfx.h"
 #include "client/hud/hud.h"
 #include "client/login_flow.h"
+#include "client/panels/bestiary_panel.h"
+#include "client/panels/quest_log_panel.h"
 #include "core/args.h"
 #include "core/auth.h"
 #include "core/input_actions.h"
@@ -30,6 +32,64 @@ constexpr double MAX_HOLD = 30.0;
 // Where --chest puts a chest in the current instance, local to its origin.
 constexpr Vec2 SHOT_CHEST{2.6, 1.0};
 constexpr int64_t SHOT_HOUSE_GOLD = 900;
+constexpr int SHOT_TAILOR_CAPE = 2;
+constexpr int64_t SHOT_TAILOR_GOLD = 120;
+constexpr int64_t SHOT_TRAINER_GOLD = 900;
+constexpr int SHOT_TRAINER_SLOT = 2;
+constexpr int64_t SHOT_QUEST = 6;
+
+// The trainer's answer to a level-20 hero of this class who learned the class's first trainer
+// skill and placed it on bar index 2.
+json shot_trainer(const std::string& cls) {
+  json learned = json::array();
+  json swaps = json::object();
+  const auto offers = GameData::trainer_offers(cls);
+  if (!offers.empty()) {
+    learned.push_back(std::string(offers.front().skill));
+    swaps[std::to_string(SHOT_TRAINER_SLOT)] = std::string(offers.front().skill);
+  }
+  json e = GameData::trainer_offer_json(GameData::next_trainer_skill(cls, learned));
+  if (get_int(e, "price", 0) == 0 && !offers.empty()) e["price"] = offers.front().price;
+  e["t"] = "trainer";
+  e["level"] = GameData::MAX_LEVEL;
+  e["gold"] = SHOT_TRAINER_GOLD;
+  e["learned"] = learned;
+  e["swaps"] = swaps;
+  return e;
+}
+
+// The own record with quest 6 active and half done, and task rows of a day and a week.
+json shot_quest_me(const json& me) {
+  json out = me.is_object() ? me : json::object();
+  if (const GameData::Quest* q = GameData::find_quest(SHOT_QUEST)) {
+    out["qi"] = SHOT_QUEST;
+    out["quest"] = {{"title", std::string(q->title)},
+                    {"count", q->count / 2},
+                    {"need", q->count},
+                    {"type", std::string(q->type)}};
+    out["qready"] = false;
+    if (const GameData::QuestGiver* g = GameData::find_quest_giver(q->giver))
+      out["qgiver"] = std::string(g->name);
+  }
+  return out;
+}
+
+json shot_tasks(bool weekly) {
+  auto row = [weekly](int64_t task, int64_t need, int64_t prog) {
+    return json::array(
+        {weekly ? GameData::weekly_text(task, need) : GameData::daily_text(task, need), prog, need,
+         prog >= need});
+  };
+  if (weekly)
+    return {{"tasks", json::array({row(0, 40, 17), row(-1, 4, 4), row(3, 30, 9)})},
+            {"gold", 400},
+            {"xp", 900},
+            {"bonus", false}};
+  return {{"tasks", json::array({row(0, 8, 8), row(1, 6, 2), row(2, 5, 0)})},
+          {"gold", 96},
+          {"xp", 180},
+          {"bonus", false}};
+}
 
 // The first key bound to an action, as a scancode; 0 when it has none. The interface's own
 // actions (walking the focus through a panel, pressing, closing) count as well.
@@ -102,12 +162,17 @@ bool ShotPlan::from_args(const Args& args, ShotPlan& plan, std::string* error) {
   plan.pmenu = args.has("--pmenu");
   plan.options = args.has("--options");
   plan.party = args.has("--party");
+  plan.chat = args.has("--chat");
   plan.craft = args.has("--craft");
   plan.inv = args.has("--inv");
   plan.shop = args.has("--shop");
   plan.smith = args.has("--smith");
   plan.character = args.has("--char");
   plan.stash = args.has("--stash");
+  plan.tailor = args.has("--tailor");
+  plan.trainer = args.has("--trainer");
+  plan.questlog = args.has("--questlog");
+  plan.bestiary = args.has("--bestiary");
   plan.warn = args.has("--warn");
   plan.fx = args.has("--fx");
   plan.keys = args.get("--keys");
@@ -217,9 +282,14 @@ void GameShot::plan_steps() {
       return MOUNT_WAIT;
     });
   }
+  // The NPC windows open through the view's events, as the server's answers open them.
   if (plan_.house) {
     steps_.push_back([&g] {
-      g.show_house(false, GameData::HOME_PRICE, SHOT_HOUSE_GOLD, true);
+      g.events().dispatch({{"t", "house"},
+                           {"owned", false},
+                           {"price", GameData::HOME_PRICE},
+                           {"gold", SHOT_HOUSE_GOLD},
+                           {"level_ok", true}});
       return 0.0;
     });
   }
@@ -265,9 +335,60 @@ void GameShot::plan_steps() {
       return 0.0;
     });
   }
+  if (plan_.tailor) {
+    steps_.push_back([&g] {
+      g.events().dispatch({{"t", "tailor"},
+                           {"cape", SHOT_TAILOR_CAPE},
+                           {"helm", true},
+                           {"gold", SHOT_TAILOR_GOLD}});
+      return 0.0;
+    });
+  }
+  if (plan_.trainer) {
+    steps_.push_back([&g] {
+      g.events().dispatch(shot_trainer(g.my_cls));
+      return 0.0;
+    });
+  }
+  if (plan_.bestiary && hud_) {
+    steps_.push_back([this] {
+      if (auto* b = dynamic_cast<BestiaryPanel*>(hud_->panel("bestiary")))
+        b->set_cards(json::array({"wolf", "boar", "ashwolf", "crypt_guard", "crypt_lord"}));
+      hud_->toggle_panel("bestiary");
+      return 0.0;
+    });
+  }
+  if (plan_.questlog && hud_) {
+    steps_.push_back([] { return QUESTLOG_WAIT; });
+    steps_.push_back([this, &g] {
+      if (auto* q = dynamic_cast<QuestLogPanel*>(hud_->panel("questlog"))) {
+        const json me = shot_quest_me(g.last_me);
+        q->own = [me] { return me; };
+        q->set_daily(shot_tasks(false), shot_tasks(true));
+      }
+      hud_->toggle_questlog();
+      return 0.0;
+    });
+  }
   if (plan_.pmenu) {
     steps_.push_back([&g] {
       if (!g.players.empty()) g.open_player_menu(g.players.begin()->first);
+      return 0.0;
+    });
+  }
+  if (plan_.chat && hud_) {
+    steps_.push_back([this] {
+      static const char* const LINES[][2] = {
+          {"", "Brina hat Lindquell betreten."},
+          {"Brina", "Moin! Wer kommt mit zur Krypta?"},
+          {"Torvald", "Ich, sobald ich meine Tränke habe."},
+          {"", "Tagesaufgabe erfüllt: Fünf Raubfüchse."},
+          {"Brina", "Treffpunkt am Brunnen, in fünf Minuten."},
+      };
+      for (int i = 0; i < 24; ++i) {
+        const auto& l = LINES[i % 5];
+        hud_->add_chat(l[0], std::string(l[1]) + " (" + std::to_string(i + 1) + ")", i % 5 == 2);
+      }
       return 0.0;
     });
   }

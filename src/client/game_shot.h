@@ -36,8 +36,10 @@ struct ShotPlan {
   int gfx_level = 2;
   bool dungeon = false, chest = false, open = false;
   bool fly = false, mount = false, home = false, house = false, pmenu = false;
+  bool chat = false;  // sample chat lines, to look at the log and its scroll-back
   bool options = false, party = false, craft = false, inv = false, shop = false, smith = false,
        character = false, stash = false;
+  bool tailor = false, trainer = false, questlog = false, bestiary = false;
   bool warn = false;  // a boss's warning circle before the hero, caught half grown
   bool fx = false;    // the hero's class area skill played before it
   std::string keys;   // the input script
@@ -65,6 +67,7 @@ class GameShot {
   static constexpr double MOUNT_WAIT = 1.0;
   static constexpr double HOME_WAIT = 2.0;
   static constexpr double STASH_WAIT = 1.5;
+  static constexpr double QUESTLOG_WAIT = 1.0;
   static constexpr double WARN_WAIT = 0.75;  // of the telegraph's 1.4 s
   static constexpr double FX_WAIT = 0.3;
   static constexpr double EFFECT_AHEAD = 5.0;  // metres before the hero, away from the camera

@@ -40,7 +40,7 @@ class PgStore : public RecordStore {
   bool has_leases() const override { return true; }
 
   const std::string& world() const { return world_; }
-  double lease_seconds() const { return lease_seconds_; }
+  double lease_seconds() const override { return lease_seconds_; }
   // The URL with its password replaced by "***".
   static std::string shown_url(const std::string& url);
 

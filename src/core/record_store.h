@@ -70,6 +70,8 @@ class RecordStore {
   virtual bool renew_leases() { return true; }
   virtual void release_lease(const std::string& hero_key) { (void)hero_key; }
   virtual bool has_leases() const { return false; }
+  // How long a lease lasts without renewal; 0 without leases.
+  virtual double lease_seconds() const { return 0; }
 };
 
 // A store URL ("postgresql://..." or "postgres://...") or else a data folder.

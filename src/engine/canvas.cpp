@@ -28,10 +28,79 @@ void Canvas::begin(int width, int height) {
   vertices_.clear();
   indices_.clear();
   commands_.clear();
+  layers_.clear();
   transforms_.assign(1, {{0, 0}, 1.0f});
   clips_.assign(1, Rect(0, 0, float(width), float(height)));
   opacity_.assign(1, 1.0f);
   if (font_) white_uv_ = {font_->white_u(), font_->white_v()};
+}
+
+void Canvas::begin_like(const Canvas& other) {
+  font_ = other.font_;
+  begin(other.width_, other.height_);
+  transforms_.assign(1, other.transforms_.back());
+  clips_.assign(1, other.clips_.back());
+  opacity_.assign(1, other.opacity_.back());
+}
+
+void Canvas::append(const Canvas& other) {
+  const uint32_t base = uint32_t(vertices_.size()), first = uint32_t(indices_.size());
+  vertices_.insert(vertices_.end(), other.vertices_.begin(), other.vertices_.end());
+  for (uint32_t i : other.indices_) indices_.push_back(base + i);
+  for (CanvasCommand c : other.commands_) {
+    c.first_index += first;
+    CanvasCommand* last = commands_.empty() ? nullptr : &commands_.back();
+    if (last && last->texture == c.texture && last->clipped == c.clipped &&
+        (!c.clipped || last->clip == c.clip) &&
+        last->first_index + last->index_count == c.first_index)
+      last->index_count += c.index_count;
+    else
+      commands_.push_back(c);
+  }
+}
+
+bool Canvas::same_drawing(const Canvas& other) const {
+  auto same_vertex = [](const CanvasVertex& a, const CanvasVertex& b) {
+    return a.x == b.x && a.y == b.y && a.u == b.u && a.v == b.v && a.color == b.color;
+  };
+  if (vertices_.size() != other.vertices_.size() || indices_ != other.indices_ ||
+      commands_.size() != other.commands_.size() || !layers_.empty() || !other.layers_.empty())
+    return false;
+  for (size_t i = 0; i < commands_.size(); ++i) {
+    const CanvasCommand &a = commands_[i], &b = other.commands_[i];
+    if (!(a.texture == b.texture) || a.clipped != b.clipped || !(a.clip == b.clip) ||
+        a.first_index != b.first_index || a.index_count != b.index_count)
+      return false;
+  }
+  return std::equal(vertices_.begin(), vertices_.end(), other.vertices_.begin(), same_vertex);
+}
+
+Rect Canvas::pixel_bounds() const {
+  if (vertices_.empty()) return Rect();
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (const CanvasVertex& v : vertices_) {
+    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+    y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+  }
+  x0 = std::floor(x0), y0 = std::floor(y0), x1 = std::ceil(x1), y1 = std::ceil(y1);
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+void Canvas::layer(uint64_t key, const Rect& rect, const Canvas* content, bool redraw,
+                   const Rect& source) {
+  if (rect.empty() || !content) return;
+  const uint32_t first_vertex = uint32_t(vertices_.size()), first = uint32_t(indices_.size());
+  layers_.push_back({key, rect, content, source.empty() ? rect : source, redraw, first_vertex});
+  // A picture is stored bottom row first, as GL keeps a framebuffer; the colour is already
+  // weighted by the opacity it was drawn with.
+  const uint32_t white = colors::WHITE.packed();
+  const uint32_t a = add_vertex(rect.pos(), {0, 1}, white);
+  add_vertex({rect.right(), rect.y}, {1, 1}, white);
+  add_vertex({rect.right(), rect.bottom()}, {1, 0}, white);
+  add_vertex({rect.x, rect.bottom()}, {0, 0}, white);
+  indices_.insert(indices_.end(), {a, a + 1, a + 2, a, a + 2, a + 3});
+  // Every picture lies in the renderer's one atlas: neighbouring ones share a draw call.
+  commit({CanvasTexture::Kind::Layer, 0, true}, first_vertex, first);
 }
 
 void Canvas::set_font(Font* font) {
@@ -375,6 +444,19 @@ void Canvas::fill_rounded_rect(const Rect& r, float radius, Color c) {
   if (r.empty() || c.a <= 0) return;
   float s = scale();
   Rect t(to_target(r.pos()), r.size() * s);
+  auto whole = [](float v) { return std::abs(v - std::round(v)) < 1e-3f; };
+  if (radius * s < 1e-3f && whole(t.x) && whole(t.y) && whole(t.right()) && whole(t.bottom())) {
+    // Edges on pixel borders need no soft fringe: two triangles.
+    const uint32_t first_vertex = uint32_t(vertices_.size()), first = uint32_t(indices_.size());
+    const uint32_t col = pack(c);
+    const uint32_t a = add_vertex(t.pos(), col);
+    add_vertex({t.right(), t.y}, col);
+    add_vertex({t.right(), t.bottom()}, col);
+    add_vertex({t.x, t.bottom()}, col);
+    indices_.insert(indices_.end(), {a, a + 1, a + 2, a, a + 2, a + 3});
+    commit({}, first_vertex, first);
+    return;
+  }
   auto pts = rounded_rect_points(t, radius * s, std::max(2, circle_segments(radius * s) / 4));
   fill_path(pts, fan(pts.size()), c, FEATHER, FEATHER);
 }

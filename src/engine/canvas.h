@@ -29,9 +29,10 @@ struct CanvasVertex {
 
 // What a draw command samples.
 struct CanvasTexture {
-  enum class Kind : uint8_t { FontPage, Gl };
+  // Layer: a picture of earlier drawing the renderer keeps (see CanvasLayer).
+  enum class Kind : uint8_t { FontPage, Gl, Layer };
   Kind kind = Kind::FontPage;
-  unsigned id = 0;             // atlas page, or GL texture name
+  unsigned id = 0;             // atlas page or GL texture name
   bool premultiplied = false;  // GL textures whose colour is already multiplied by alpha
   constexpr bool operator==(const CanvasTexture&) const = default;
   static CanvasTexture gl(unsigned name, bool premultiplied = false) {
@@ -44,6 +45,20 @@ struct CanvasCommand {
   bool clipped = false;
   Rect clip;  // target pixels
   uint32_t first_index = 0, index_count = 0;
+};
+
+class Canvas;
+
+// A piece of drawing that stays the same from frame to frame, drawn once into a picture the
+// renderer keeps under `key` and then shown as one textured rectangle: a software renderer pays
+// per triangle, and a still frame of the interface needs few.
+struct CanvasLayer {
+  uint64_t key = 0;
+  Rect rect;                        // target pixels, whole numbers: where the picture goes
+  const Canvas* content = nullptr;  // the drawing
+  Rect source;                      // the part of the content's pixels pictured (rect's size)
+  bool redraw = true;               // the content changed since the picture was taken
+  uint32_t first_vertex = 0;        // the four corners of its quad in the showing canvas
 };
 
 struct TextStyle {
@@ -117,6 +132,23 @@ class Canvas {
   const std::vector<CanvasVertex>& vertices() const { return vertices_; }
   const std::vector<uint32_t>& indices() const { return indices_; }
   const std::vector<CanvasCommand>& commands() const { return commands_; }
+  const std::vector<CanvasLayer>& layers() const { return layers_; }
+
+  // ---- pieces of drawing kept as pictures ----
+  // Starts a frame like `other` now stands: its size, font, and its current transform, clip
+  // and opacity as the base (drawing into this canvas lands where it would land in `other`).
+  void begin_like(const Canvas& other);
+  // Appends the other canvas's triangles and commands after these (its layers stay its own).
+  void append(const Canvas& other);
+  // The same triangles, texts and commands as the other canvas.
+  bool same_drawing(const Canvas& other) const;
+  // The rectangle the triangles cover, rounded out to whole pixels (empty when there are none).
+  Rect pixel_bounds() const;
+  // Shows the content's picture kept under `key` at `rect` (see CanvasLayer); the content must
+  // live until the canvas is rendered. `source` is the content's pixels pictured (of rect's
+  // size; by default the same place), so a picture can be shown elsewhere than it was drawn.
+  void layer(uint64_t key, const Rect& rect, const Canvas* content, bool redraw,
+             const Rect& source = Rect());
 
   // Pure geometry helpers, exposed for tests and for custom shapes.
   // Points along an arc from a0 to a1, both ends included.
@@ -160,6 +192,7 @@ class Canvas {
   std::vector<CanvasVertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<CanvasCommand> commands_;
+  std::vector<CanvasLayer> layers_;
   // Scratch space reused by every shape and text.
   std::vector<glm::vec2> normals_;
   struct Pen {

@@ -150,6 +150,11 @@ void Input::install_ui_actions() {
     bind_button(n.name, n.button);
     bind_axis(n.name, n.axis, n.dir);
   }
+  // The right stick scrolls lists; how far it is pushed sets the speed.
+  add_action("ui_scroll_up", INPUT_DEAD_ZONE);
+  bind_axis("ui_scroll_up", "righty", -1);
+  add_action("ui_scroll_down", INPUT_DEAD_ZONE);
+  bind_axis("ui_scroll_down", "righty", 1);
 }
 
 void Input::begin_frame() {

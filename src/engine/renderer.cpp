@@ -615,11 +615,19 @@ void Renderer::shadow_pass(Frame& f) {
     glm::vec3 center = camera.position() + fwd * mid;
     float far_half = std::sqrt(tan_x * tan_x + tan_y * tan_y) * far_d;
     float radius = std::sqrt((far_d - mid) * (far_d - mid) + far_half * far_half);
-    radius = std::max(radius, 1.0f);
+    // The centre moves in steps of 1/32 of the map's side along the sun's axes, and the sphere
+    // grows by half a step's diagonal to cover the slice from any point of its step: the
+    // cascade's matrix stays the same while the camera walks or turns a little, so the kept
+    // depth of the still casters serves many frames, and the steps are whole texels.
+    radius = std::max(radius, 1.0f) / (1.0f - 0.866f / 16.0f);
     glm::vec3 up = std::abs(sun_dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    float texel = 2.0f * radius / float(im.shadow_size);
+    const float step = texel * float(im.shadow_size / 32);
+    const glm::mat4 axes = glm::lookAt(glm::vec3(0.0f), sun_dir, up);
+    const glm::vec3 on_axes = glm::round(glm::vec3(axes * glm::vec4(center, 1.0f)) / step) * step;
+    center = glm::vec3(glm::inverse(axes) * glm::vec4(on_axes, 1.0f));
     glm::mat4 light_view = glm::lookAt(center - sun_dir * radius * 2.0f, center, up);
     // Snap the centre to whole texels.
-    float texel = 2.0f * radius / float(im.shadow_size);
     glm::vec4 origin = light_view * glm::vec4(center, 1.0f);
     glm::vec2 snapped = glm::floor(glm::vec2(origin) / texel) * texel;
     glm::mat4 snap = glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(origin), 0));
@@ -802,7 +810,15 @@ void Renderer::transparent_pass(Frame& f) {
     }
   }
   int before = stats_.draw_calls;
-  for (const DrawItem* it : f.transparent) draw_surface(f, DrawRun{it}, 0);
+  // Neighbours in the back-to-front order with one mesh and material (the figures' ground
+  // shadows, rows of equal glows) go out as one instanced draw: instances are drawn in their
+  // order, so the blending is the same.
+  std::vector<float> data;
+  std::vector<DrawRun> runs = make_runs(
+      f.transparent, [](const DrawItem& a, const DrawItem& b) { return a.material == b.material; },
+      data);
+  upload_instances(impl_->batch_buffers[0], data);
+  for (const DrawRun& run : runs) draw_surface(f, run, impl_->batch_buffers[0]);
   stats_.transparent_draw_calls = stats_.draw_calls - before;
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);

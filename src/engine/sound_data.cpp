@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <fstream>
 #include <iterator>
 
@@ -136,53 +137,108 @@ bool load_sound_file(const std::string& path, SoundData& out, std::string* error
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
     return decode_wav(bytes.data(), bytes.size(), out, error);
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-    int channels = 0, rate = 0;
-    short* pcm = nullptr;
-    int frames = stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, &rate, &pcm);
-    if (frames <= 0 || channels < 1 || !pcm) {
-      std::free(pcm);
+    // Through the stream, so a whole loop is what the looping player plays.
+    OggStream stream;
+    if (!stream.open_memory(bytes.data(), bytes.size()))
       return fail(error, "broken Ogg Vorbis file: " + path);
-    }
-    out.rate = rate;
-    if (channels <= 2) {
-      out.channels = channels;
-      out.samples.assign(pcm, pcm + size_t(frames) * channels);
-    } else {
-      std::vector<float> mixed(size_t(frames) * channels);
-      for (size_t i = 0; i < mixed.size(); ++i) mixed[i] = pcm[i] / 32768.0f;
-      store_frames(mixed, channels, out);
-    }
-    std::free(pcm);
+    out.rate = stream.rate();
+    out.channels = stream.channels();
+    out.samples.clear();
+    std::vector<int16_t> piece(size_t(4096) * size_t(out.channels));
+    while (int got = stream.read(piece.data(), 4096))
+      out.samples.insert(out.samples.end(), piece.begin(), piece.begin() + got * out.channels);
+    if (out.samples.empty()) return fail(error, "broken Ogg Vorbis file: " + path);
     return true;
   }
   return fail(error, "unknown sound format: " + path);
 }
 
 OggStream::~OggStream() {
+  close();
+}
+
+void OggStream::close() {
   if (vorbis_) stb_vorbis_close(static_cast<stb_vorbis*>(vorbis_));
+  vorbis_ = nullptr;
+  loop_frames_ = pos_ = 0;
+  tail_.clear();
 }
 
 bool OggStream::open(const std::string& path, std::string* error) {
-  if (vorbis_) stb_vorbis_close(static_cast<stb_vorbis*>(vorbis_));
+  close();
   int err = 0;
-  stb_vorbis* v = stb_vorbis_open_filename(path.c_str(), &err, nullptr);
+  return setup(stb_vorbis_open_filename(path.c_str(), &err, nullptr), path, error);
+}
+
+bool OggStream::open_memory(const uint8_t* bytes, size_t size, std::string* error) {
+  close();
+  int err = 0;
+  stb_vorbis* v =
+      size <= size_t(INT32_MAX) ? stb_vorbis_open_memory(bytes, int(size), &err, nullptr) : nullptr;
+  return setup(v, "the sound in memory", error);
+}
+
+bool OggStream::setup(void* vorbis, const std::string& what, std::string* error) {
+  stb_vorbis* v = static_cast<stb_vorbis*>(vorbis);
   vorbis_ = v;
-  if (!v) return fail(error, "cannot stream " + path);
+  if (!v) return fail(error, "cannot stream " + what);
   stb_vorbis_info info = stb_vorbis_get_info(v);
   channels_ = std::clamp(info.channels, 1, 2);
   rate_ = int(info.sample_rate);
+  const stb_vorbis_comment comments = stb_vorbis_get_comment(v);
+  const std::string tag = std::string(LOOP_TAG) + "=";
+  int64_t loop = 0;
+  for (int i = 0; i < comments.comment_list_length; ++i) {
+    const char* c = comments.comment_list[i];
+    if (c && strncasecmp(c, tag.c_str(), tag.size()) == 0) loop = std::atoll(c + tag.size());
+  }
+  const int64_t tail = int64_t(stb_vorbis_stream_length_in_samples(v)) - loop;
+  // A comment that does not fit the file is no loop: the file plays as it is.
+  if (loop > 0 && tail > 0 && tail <= MAX_LOOP_TAIL && stb_vorbis_seek(v, unsigned(loop))) {
+    tail_.resize(size_t(tail) * size_t(channels_));
+    if (read_raw(tail_.data(), int(tail)) == int(tail))
+      loop_frames_ = loop;
+    else
+      tail_.clear();
+  }
+  stb_vorbis_seek_start(v);
   return true;
+}
+
+int OggStream::read_raw(int16_t* out, int frames) {
+  int done = 0;
+  while (done < frames) {
+    // Asking for channels_ channels makes stb_vorbis mix surround files down for us.
+    const int got = stb_vorbis_get_samples_short_interleaved(
+        static_cast<stb_vorbis*>(vorbis_), channels_, out + size_t(done) * size_t(channels_),
+        (frames - done) * channels_);
+    if (got <= 0) break;
+    done += got;
+  }
+  return done;
 }
 
 int OggStream::read(int16_t* out, int frames) {
   if (!vorbis_ || frames <= 0) return 0;
-  // Asking for channels_ channels makes stb_vorbis mix surround files down for us.
-  return stb_vorbis_get_samples_short_interleaved(static_cast<stb_vorbis*>(vorbis_), channels_, out,
-                                                  frames * channels_);
+  if (loop_frames_ > 0) frames = int(std::min<int64_t>(frames, loop_frames_ - pos_));
+  if (frames <= 0) return 0;
+  const int got = read_raw(out, frames);
+  const int64_t blend = int64_t(tail_.size()) / channels_;
+  for (int64_t f = 0; f < got && pos_ + f < blend; ++f) {
+    const float w = (float(pos_ + f) + 0.5f) / float(blend);
+    for (int c = 0; c < channels_; ++c) {
+      int16_t& v = out[size_t(f) * size_t(channels_) + size_t(c)];
+      const float from = tail_[size_t(pos_ + f) * size_t(channels_) + size_t(c)];
+      v = int16_t(std::lround((1.0f - w) * from + w * float(v)));
+    }
+  }
+  pos_ += got;
+  return got;
 }
 
 void OggStream::rewind() {
   if (vorbis_) stb_vorbis_seek_start(static_cast<stb_vorbis*>(vorbis_));
+  pos_ = 0;
 }
 
 }  // namespace wz

@@ -163,14 +163,46 @@ void Ui::layout_tree(Widget& w, glm::vec2 offset, float scale, const Rect& clip,
 
 void Ui::draw(Canvas& canvas) {
   layout();
+  // Pictures of widgets not drawn last frame (hidden, removed) are dropped.
+  for (auto it = pictures_.begin(); it != pictures_.end();)
+    it = it->second->frame + 1 < draw_frame_ ? pictures_.erase(it) : std::next(it);
+  ++draw_frame_;
   canvas.push_transform({0, 0}, scale_);
   draw_tree(*root_, canvas);
   draw_tooltip(canvas);
   canvas.pop_transform();
 }
 
-void Ui::draw_tree(Widget& w, Canvas& canvas) {
+void Ui::draw_picture(Widget& w, Canvas& canvas) {
+  std::unique_ptr<Picture>& slot = pictures_[&w];
+  if (!slot) slot = std::make_unique<Picture>();
+  Picture& p = *slot;
+  if (p.frame + 1 != draw_frame_) p.taken = false;
+  p.frame = draw_frame_;
+  p.scratch.begin_like(canvas);
+  draw_tree(w, p.scratch, false);
+  if (p.scratch.same_drawing(p.shown)) {
+    p.changes = 0;
+  } else {
+    std::swap(p.shown, p.scratch);
+    ++p.changes;
+    p.taken = false;
+  }
+  const Rect area =
+      p.shown.pixel_bounds().intersect(Rect(0, 0, float(canvas.width()), float(canvas.height())));
+  // A picture is taken of what changed now and then; what keeps changing from frame to frame
+  // (a running cooldown) is drawn as it is until it stands still again.
+  if (p.changes >= CHANGING_FRAMES || area.empty()) {
+    canvas.append(p.shown);
+    return;
+  }
+  canvas.layer(uint64_t(reinterpret_cast<uintptr_t>(&w)), area, &p.shown, !p.taken);
+  p.taken = true;
+}
+
+void Ui::draw_tree(Widget& w, Canvas& canvas, bool as_picture) {
   if (!w.visible_) return;
+  if (as_picture && w.keep_picture && pictures_on_) return draw_picture(w, canvas);
   canvas.push_transform(w.rect_.pos() + w.pivot * (1.0f - w.scale), w.scale);
   bool faded = w.opacity < 1.0f;
   if (faded) canvas.push_opacity(w.opacity);
@@ -178,7 +210,8 @@ void Ui::draw_tree(Widget& w, Canvas& canvas) {
     w.draw(canvas, theme_);
     if (w.clip_children) canvas.push_clip(Rect({0, 0}, w.size()));
     // Drawing may not change the tree, but be safe against it: walk by index.
-    for (size_t i = 0; i < w.children_.size(); ++i) draw_tree(*w.children_[i], canvas);
+    // Inside a picture's drawing the children are drawn plainly: one picture, not nested ones.
+    for (size_t i = 0; i < w.children_.size(); ++i) draw_tree(*w.children_[i], canvas, as_picture);
     if (w.clip_children) canvas.pop_clip();
     w.draw_over(canvas, theme_);
   }
@@ -707,7 +740,25 @@ void Ui::update(float dt) {
       navigate(nav_action_, repeat);
     }
   }
+  if (input_ && focus_) {
+    const float v = input_->strength("ui_scroll_down") - input_->strength("ui_scroll_up");
+    if (v != 0.0f)
+      if (ui::Scroll* s = stick_scroll()) s->scroll_to(s->scroll_y() + v * STICK_SCROLL_SPEED * dt);
+  }
   update_text_input();
+}
+
+ui::Scroll* Ui::stick_scroll() const {
+  for (Widget* a = focus_; a; a = a->parent_)
+    if (auto* s = dynamic_cast<ui::Scroll*>(a); s && s->max_scroll() > 0) return s;
+  std::function<ui::Scroll*(Widget&)> find = [&](Widget& w) -> ui::Scroll* {
+    if (!w.visible_) return nullptr;
+    if (auto* s = dynamic_cast<ui::Scroll*>(&w); s && s->max_scroll() > 0) return s;
+    for (auto& c : w.children_)
+      if (ui::Scroll* s = find(*c)) return s;
+    return nullptr;
+  };
+  return find(*scope_of(focus_));
 }
 
 }  // namespace wz

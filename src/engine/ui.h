@@ -26,6 +26,9 @@ namespace wz {
 class Canvas;
 class Input;
 struct InputEvent;
+namespace ui {
+class Scroll;
+}  // namespace ui
 
 class Ui {
  public:
@@ -33,6 +36,8 @@ class Ui {
   static constexpr float DRAG_THRESHOLD = 8.0f;  // UI units before a press becomes a drag
   static constexpr float NAV_REPEAT_DELAY = 0.45f;
   static constexpr float NAV_REPEAT_EVERY = 0.12f;
+  // Points per second the right stick scrolls a list at full throw.
+  static constexpr float STICK_SCROLL_SPEED = 900.0f;
 
   // The input is used for repeating pad navigation while held (optional).
   explicit Ui(Font& font, Input* input = nullptr);
@@ -100,6 +105,11 @@ class Ui {
   void draw_lines(Canvas& canvas, const std::vector<std::string>& lines, const Rect& r,
                   const TextStyle& style, float valign = 0.5f) const;
 
+  // Widgets marked keep_picture are drawn as kept pictures while unchanged (off by default: a
+  // canvas then holds layers that only CanvasRenderer shows).
+  void set_pictures(bool on) { pictures_on_ = on; }
+  bool pictures() const { return pictures_on_; }
+
   // Called when text entry starts (with the field's area in window coordinates) and stops.
   // The default starts and stops SDL's text input (on-screen keyboards, input methods).
   std::function<void(bool on, const Rect& area)> text_input_hook;
@@ -117,9 +127,13 @@ class Ui {
   bool handle_actions(const InputEvent& a);
   bool navigate(const std::string& action, const InputEvent& a);
   ui::Widget* scope_of(ui::Widget* w) const;
+  // The list the right stick scrolls: the one around the focus, else the first one that can
+  // scroll in the focused window.
+  ui::Scroll* stick_scroll() const;
   ui::Widget* tooltip_target() const;
   void layout_tree(ui::Widget& w, glm::vec2 offset, float scale, const Rect& clip, bool clipped);
-  void draw_tree(ui::Widget& w, Canvas& canvas);
+  void draw_tree(ui::Widget& w, Canvas& canvas, bool as_picture = true);
+  void draw_picture(ui::Widget& w, Canvas& canvas);
   ui::Widget* hit(ui::Widget& w, glm::vec2 p) const;
   bool pointer_press(int pointer, glm::vec2 p, int button);
   bool pointer_move(int pointer, glm::vec2 p, glm::vec2 delta);
@@ -131,6 +145,18 @@ class Ui {
   void collect_focusable(ui::Widget& w, std::vector<ui::Widget*>& out) const;
   void update_text_input();
   void draw_tooltip(Canvas& canvas);
+
+  // A widget's last drawing and whether the renderer holds it as a picture.
+  struct Picture {
+    Canvas shown, scratch;
+    int changes = 0;  // frames in a row it drew differently
+    bool taken = false;
+    uint64_t frame = 0;  // last frame it was drawn in
+  };
+  std::unordered_map<const ui::Widget*, std::unique_ptr<Picture>> pictures_;
+  bool pictures_on_ = false;
+  static constexpr int CHANGING_FRAMES = 3;
+  uint64_t draw_frame_ = 0;
 
   Font& font_;
   Input* input_;

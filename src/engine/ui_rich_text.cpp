@@ -269,7 +269,8 @@ std::pair<size_t, size_t> RichText::visible_range(glm::vec2 box) const {
   float y = first_line_y(box);
   size_t first = lines.size(), last = 0;
   for (size_t i = 0; i < lines.size(); y += lines[i].height, ++i) {
-    if (y + lines[i].height <= 0 || y >= box.y) continue;
+    // Half a pixel of slack: a line resting on an edge is out of view, not a sliver.
+    if (y + lines[i].height <= 0.5f || y >= box.y - 0.5f) continue;
     first = std::min(first, i);
     last = i + 1;
   }
@@ -285,7 +286,7 @@ void RichText::draw(Canvas& canvas, const Theme& theme) {
   for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
     float y = y0;
     for (const Line& l : lines) {
-      if (y + l.height > 0 && y < sz.y) {
+      if (y + l.height > 0.5f && y < sz.y - 0.5f) {
         float x0 = l.align == TextAlign::Left     ? 0
                    : l.align == TextAlign::Center ? std::floor((sz.x - l.width) * 0.5f)
                                                   : sz.x - l.width;

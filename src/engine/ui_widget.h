@@ -136,6 +136,10 @@ class Widget {
   glm::vec2 pivot{0, 0};
   float opacity = 1;
   bool clip_children = false;
+  // The widget's drawing (with its children) is kept as a picture while it stays the same from
+  // frame to frame, when the interface keeps pictures (Ui::set_pictures). For pieces that
+  // change seldom: frames, buttons, logs.
+  bool keep_picture = false;
 
   // ---- state ----
   bool visible() const { return visible_; }

@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -30,9 +31,57 @@ SaveWriter::~SaveWriter() {
     thread_.join();
   }
   // A last try for what failed before; whatever still fails is named, never passed over.
-  for (const auto& [path, record] : failed_)
-    if (!store_->write(path, *record))
+  for (const auto& [path, record] : failed_) {
+    if (store_->write(path, *record))
+      release_if_waiting(path);
+    else
       log_warning("[server] not saved at the stop: %s", path.c_str());
+  }
+}
+
+LeaseAnswer SaveWriter::take_lease(const std::string& path) {
+  std::lock_guard lock(lease_mu_);
+  release_.erase(path);
+  return store_->take_lease(path);
+}
+
+void SaveWriter::release_after(const std::string& path) {
+  if (!store_->has_leases()) return;
+  {
+    std::lock_guard lock(mu_);
+    std::lock_guard leases(lease_mu_);
+    // Something still on its way: the writer releases once it is stored.
+    if (busy_with(path) || failed_.count(path)) {
+      release_.insert(path);
+      return;
+    }
+  }
+  std::lock_guard leases(lease_mu_);
+  store_->release_lease(path);
+}
+
+void SaveWriter::release_if_waiting(const std::string& path) {
+  if (!store_->has_leases()) return;
+  std::lock_guard lock(lease_mu_);
+  if (release_.erase(path)) store_->release_lease(path);
+}
+
+void SaveWriter::renew_now() {
+  next_renew_ = std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(store_->lease_seconds() / 3.0));
+  store_->renew_leases();
+}
+
+void SaveWriter::renew_leases_if_due() {
+  if (thread_.joinable() || !store_->has_leases()) return;
+  if (std::chrono::steady_clock::now() >= next_renew_) renew_now();
+}
+
+bool SaveWriter::flush_for(double seconds) {
+  std::unique_lock lock(mu_);
+  return done_.wait_for(lock, std::chrono::duration<double>(seconds),
+                        [&] { return order_.empty() && !writing_; });
 }
 
 void SaveWriter::write(const std::string& path, json record) {
@@ -180,11 +229,24 @@ void SaveWriter::run() {
   ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
   std::unique_lock lock(mu_);
   const auto ready = [&] { return stop_ || !order_.empty(); };
+  const bool leasing = store_->has_leases();
+  using SteadyClock = std::chrono::steady_clock;
   for (;;) {
-    if (failed_.empty()) {
+    // Renewed even while writes keep coming: a busy world must not lose its heroes.
+    if (leasing && SteadyClock::now() >= next_renew_) {
+      lock.unlock();
+      renew_now();
+      lock.lock();
+    }
+    auto until = leasing ? next_renew_ : SteadyClock::time_point::max();
+    if (!failed_.empty())
+      until =
+          std::min(until, SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                                   std::chrono::duration<double>(RETRY_SECONDS)));
+    if (until == SteadyClock::time_point::max()) {
       wake_.wait(lock, ready);
-    } else if (!wake_.wait_for(lock, std::chrono::duration<double>(RETRY_SECONDS), ready)) {
-      requeue_failed();
+    } else if (!wake_.wait_until(lock, until, ready)) {
+      if (!failed_.empty()) requeue_failed();
       continue;
     }
     if (order_.empty()) break;  // stopping, and everything is written
@@ -230,14 +292,20 @@ bool SaveWriter::write_now(const std::string& path, const json& record, bool may
   const size_t hash =
       std::hash<std::string_view>{}(record.dump(-1, ' ', false, json::error_handler_t::replace));
   if (may_skip) {
-    std::lock_guard lock(mu_);
-    auto it = last_text_.find(path);
-    if (it != last_text_.end() && it->second.hash == hash && it->second.times >= 2) {
-      ++unchanged_;
+    bool unchanged = false;
+    {
+      std::lock_guard lock(mu_);
+      auto it = last_text_.find(path);
+      unchanged = it != last_text_.end() && it->second.hash == hash && it->second.times >= 2;
+      if (unchanged) ++unchanged_;
+    }
+    if (unchanged) {
+      release_if_waiting(path);
       return true;
     }
   }
   const bool ok = store_->write(path, record);
+  if (ok) release_if_waiting(path);
   std::lock_guard lock(mu_);
   if (ok) {
     Written& w = last_text_[path];

@@ -14,9 +14,14 @@
 //    still waiting before it returns.
 // A record whose text is the one this writer last put in that file (by a 64-bit hash of the
 // text) is not written again once the file has a backup, so an unchanged hero costs no fsync.
-// A write that fails (full disk, lost permission) is never taken for done: it is counted,
-// reported to the world through `take_news`, and tried again every RETRY_SECONDS with the
-// newest version handed over, until it succeeds.
+// A write that fails (full disk, lost permission, a database that is gone) is never taken for
+// done: it is counted, reported to the world through `take_news`, and tried again every
+// RETRY_SECONDS with the newest version handed over, until it succeeds.
+// With a store that leases heroes (a database shared by several worlds) the thread also renews
+// this world's leases every third of their time, and gives a hero's lease back only once the
+// last version handed over for it is stored: another world never loads a hero whose progress
+// is still on its way.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -26,6 +31,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -61,6 +67,16 @@ class SaveWriter {
   // Returns once everything handed over so far is on disk (or has failed with its warning).
   void flush();
 
+  // Claims the hero of this record for this world (and keeps a release still waiting from
+  // happening). Asks the store on the caller's thread: one short statement for a database.
+  LeaseAnswer take_lease(const std::string& path);
+  // Gives the lease back once everything handed over for the path is stored.
+  void release_after(const std::string& path);
+  // Renews the leases when a third of their time has passed; the thread does it by itself.
+  void renew_leases_if_due();
+  // Like flush(), for at most `seconds`; false when writes were still under way then.
+  bool flush_for(double seconds);
+
   bool threaded() const { return thread_.joinable(); }
   RecordStore& store() { return *store_; }
 
@@ -91,6 +107,9 @@ class SaveWriter {
   // Under the lock: hands the failed records over again, unless a newer version is on its way.
   void requeue_failed();
   bool busy_with(const std::string& path) const;
+  // After a write of the path that stored it: the release waiting for it, if any.
+  void release_if_waiting(const std::string& path);
+  void renew_now();
 
   std::shared_ptr<RecordStore> store_;
   mutable std::mutex mu_;
@@ -112,6 +131,11 @@ class SaveWriter {
   std::unordered_map<std::string, std::vector<std::function<void(bool)>>> confirm_;
   std::vector<std::pair<std::function<void(bool)>, bool>> confirmed_;
   bool stop_ = false;
+  // Releases waiting for their path's write; under lease_mu_, which also keeps a release and a
+  // new claim of the same hero from crossing.
+  std::mutex lease_mu_;
+  std::unordered_set<std::string> release_;
+  std::chrono::steady_clock::time_point next_renew_{};
   std::thread thread_;
 };
 

@@ -76,6 +76,16 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
     return;
   }
 
+  // Worlds sharing a database: the hero may be in one of them at a time.
+  const std::string key = _hero_path(name);
+  const LeaseAnswer lease = saves_->take_lease(key);
+  if (lease.kind == LeaseAnswer::unreachable) return _tell(id, TEXT_STORE_DOWN);
+  if (lease.kind == LeaseAnswer::held) {
+    log_line("[server] %s is in another world (%s): entry refused", name.c_str(),
+             lease.holder.c_str());
+    return _tell(id, TEXT_HERO_ELSEWHERE);
+  }
+
   // One account has at most one hero in the world, and a hero is in the world at most once.
   std::vector<PeerId> older;
   for (const auto& [other, p] : players)
@@ -86,6 +96,8 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
     on_leave(old);
     if (transport_.online()) transport_.disconnect(old);
   }
+  // The leave gave the lease back once saved; claimed again, in the same world that is sure.
+  if (!older.empty()) saves_->take_lease(key);
 
   Hero p;
   p.id = id;
@@ -112,8 +124,11 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
   if (!own) {
     // A new hero enters once its file and its account's are on disk.
     auto fresh_hero = std::make_shared<Hero>(std::move(p));
-    _create_hero_files(id, fresh_hero, [this, id, fresh_hero] {
-      if (!players.count(id) && sessions.count(id)) _place_hero(std::move(*fresh_hero));
+    _create_hero_files(id, fresh_hero, [this, id, fresh_hero, key] {
+      if (!players.count(id) && sessions.count(id))
+        _place_hero(std::move(*fresh_hero));
+      else
+        saves_->release_after(key);  // the player went meanwhile
     });
     return;
   }
@@ -151,6 +166,7 @@ void ServerWorld::_create_hero_files(PeerId id, const std::shared_ptr<Hero>& her
     const bool here = _release(id, hold);
     if (hero_written)
       saves_->retire(_hero_path(hero->name), strf(".unfinished-%lld", (long long)unix_clock_()));
+    saves_->release_after(_hero_path(hero->name));
     log_warning("[server] new hero %s of account %s could not be saved", hero->name.c_str(),
                 hero->account.c_str());
     if (!here) return;
@@ -229,6 +245,7 @@ void ServerWorld::on_leave(PeerId id) {
     p.dungeon = 0;
   }
   _save(p);
+  saves_->release_after(_hero_path(p.name));
   if (p.party != 0) _party_leave(p, false);
   const std::string name = p.name;
   std::string address;

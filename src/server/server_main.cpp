@@ -28,6 +28,8 @@ namespace wz {
 
 namespace {
 
+constexpr double SHUTDOWN_SAVE_WAIT = 20.0;
+
 class NetTransport : public WorldTransport {
  public:
   explicit NetTransport(NetServer& server) : server_(server) {}
@@ -224,7 +226,9 @@ int run_server(const Args& args) {
       log_warning("[server] warning: standard input cannot be read as a console");
   }
   loop.run();
-  world.flush_saves();
+  // A database that is slow or gone must not hold the stop for ever; what is not stored by
+  // then is named by the writer as it ends.
+  world.flush_saves_for(SHUTDOWN_SAVE_WAIT);
   log_line("[server] stopped");
   return 0;
 }

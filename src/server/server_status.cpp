@@ -9,7 +9,9 @@
 #include "core/log.h"
 #include "net/net_server.h"
 #include "net/net_stats.h"
+#include "server/save_writer.h"
 #include "server/server_world.h"
+#include "server/text_format.h"
 
 namespace wz {
 
@@ -181,7 +183,13 @@ std::string ServerStatus::report(const ServerWorld& world, const NetServer& net,
   tick_period_.clear();
   skipped_period_ = 0;
   snap_sizes_.clear();
-  return line;
+  std::string out = line;
+  // Saves that did not happen are news an operator must see where he looks.
+  const SaveWriter& saves = const_cast<ServerWorld&>(world).saves();
+  if (saves.failing() > 0)
+    out += strf("; saves failing %zu (%llu failed writes)", saves.failing(),
+                (unsigned long long)saves.failures());
+  return out;
 }
 
 }  // namespace wz

@@ -68,6 +68,7 @@ void ServerWorld::tick(double dt) {
 
 void ServerWorld::_check_saves() {
   if (!saves_->threaded() && saves_->failing() > 0) saves_->retry_failed();
+  saves_->renew_leases_if_due();
   SaveWriter::News news = saves_->take_news();
   if (news.failed.empty() && news.recovered.empty()) return;
   auto hero_at = [&](const std::string& path) -> Hero* {

@@ -73,6 +73,14 @@ void ServerWorld::flush_saves() {
   saves_->flush();
 }
 
+bool ServerWorld::flush_saves_for(double seconds) {
+  const bool done = saves_->flush_for(seconds);
+  if (!done || saves_->failing() > 0)
+    log_warning("[server] %zu records not stored after %.0f s%s", saves_->failing(), seconds,
+                done ? "" : ", writes still under way");
+  return done && saves_->failing() == 0;
+}
+
 void ServerWorld::spawn_camps() {
   for (const auto& camp : GameData::CAMPS)
     for (int i = 0; i < camp.count; ++i)

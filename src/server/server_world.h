@@ -53,6 +53,9 @@ inline constexpr const char* TEXT_HERO_DAMAGED =
     "Dieser Held kann nicht geladen werden. Bitte wende dich an den Betreiber des Servers.";
 inline constexpr const char* TEXT_STORE_DOWN =
     "Die Heldendaten sind gerade nicht erreichbar. Bitte versuche es gleich noch einmal.";
+inline constexpr const char* TEXT_HERO_ELSEWHERE =
+    "Dieser Held ist gerade in einer anderen Welt unterwegs. Bitte versuche es später noch "
+    "einmal.";
 inline constexpr const char* TEXT_SAVE_FAILED =
     "Speichern fehlgeschlagen – dein Fortschritt ist noch nicht gesichert.";
 // Hero life returns only this long after the last hit.
@@ -179,6 +182,9 @@ class ServerWorld : public NetWorld {
   void save_all();
   // Returns once every file handed to the writer is on disk.
   void flush_saves();
+  // Waits at most `seconds` for the saves under way; false (with a warning naming how many
+  // records are not stored) when some were not done by then.
+  bool flush_saves_for(double seconds);
   SaveWriter& saves() { return *saves_; }
   double now() const { return clock_(); }
 

@@ -168,6 +168,14 @@ class GameFixture : public ::testing::Test {
     game->handle_input(e, input.handle(e));
   }
 
+  void pad_axis(SDL_GameControllerAxis a, float v) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = uint8_t(a);
+    e.caxis.value = int16_t(v * 32767);
+    game->handle_input(e, input.handle(e));
+  }
+
   Input input;
   CallRecorder net;
   HudSpy hud;

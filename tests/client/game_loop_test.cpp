@@ -190,6 +190,15 @@ TEST_F(GameLoopTest, PanelsDeathAndSleepStopTheHeroButNotTheCamera) {
     frames(10);
     key("E", false);
     EXPECT_LT(game->cam_yaw, yaw) << "the camera still turns";
+    // The right stick's up and down belong to the open window's list, not to the view.
+    const float pitch = game->cam_pitch;
+    pad_axis(SDL_CONTROLLER_AXIS_RIGHTY, 1.0f);
+    frames(10);
+    pad_axis(SDL_CONTROLLER_AXIS_RIGHTY, 0.0f);
+    if (std::string(c.name) == "panel")
+      EXPECT_EQ(game->cam_pitch, pitch);
+    else
+      EXPECT_NE(game->cam_pitch, pitch);
     key("W", false);
     net.calls.clear();
   }

@@ -1,6 +1,7 @@
 // The generated sound set: every name the game plays exists and decodes, the music lasts at
-// least a minute, loops wrap without a click, all files are about equally loud, a build makes
-// the same bytes every time, a broken score stops the build with its reason, and a generated
+// least a minute, loops wrap without a click (also as the player streams them), all files are
+// about equally loud, the set is compact, a build makes the same bytes every time and they
+// decode to what was made, a broken score stops the build with its reason, and a generated
 // effect is heard through Sfx.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -31,7 +32,7 @@ const char* const MUSIC[] = {"music_village", "music_high", "music_frost", "musi
 const char* const AMBIENCE[] = {"amb_day", "amb_high", "amb_moor", "amb_crypt", "amb_hearth"};
 
 std::string file_of(const std::string& name) {
-  return (fs::path(WZ_SOUND_DIR) / (name + ".wav")).string();
+  return (fs::path(WZ_SOUND_DIR) / (name + ".ogg")).string();
 }
 
 SoundData load(const std::string& name) {
@@ -90,6 +91,39 @@ TEST(SoundSet, LoopsWrapWithoutAClick) {
   }
 }
 
+TEST(SoundSet, AStreamedLoopWrapsWhereTheFileEnds) {
+  // The music player reads the file piece by piece and starts over at its end: two rounds
+  // are the whole file twice, sample for sample.
+  for (const char* n : {"amb_hearth", "music_frost"}) {
+    const SoundData whole = load(n);
+    OggStream stream;
+    ASSERT_TRUE(stream.open(file_of(n))) << n;
+    std::vector<int16_t> played;
+    std::vector<int16_t> piece(size_t(4096) * size_t(stream.channels()));
+    for (int round = 0; round < 2; ++round) {
+      while (int got = stream.read(piece.data(), 4096))
+        played.insert(played.end(), piece.begin(), piece.begin() + got * stream.channels());
+      stream.rewind();
+    }
+    ASSERT_EQ(played.size(), 2 * whole.samples.size()) << n;
+    EXPECT_TRUE(std::equal(whole.samples.begin(), whole.samples.end(), played.begin())) << n;
+    EXPECT_TRUE(std::equal(whole.samples.begin(), whole.samples.end(),
+                           played.begin() + std::ptrdiff_t(whole.samples.size())))
+        << n;
+  }
+}
+
+TEST(SoundSet, TheWholeSetIsCompact) {
+  uintmax_t bytes = 0;
+  for (const auto& list : {std::vector<const char*>(std::begin(EFFECTS), std::end(EFFECTS)),
+                           std::vector<const char*>(std::begin(MUSIC), std::end(MUSIC)),
+                           std::vector<const char*>(std::begin(AMBIENCE), std::end(AMBIENCE))})
+    for (const char* n : list) bytes += fs::file_size(file_of(n));
+  // As 16-bit WAV the same set takes 92 MB.
+  EXPECT_LT(bytes, uintmax_t(16) << 20);
+  EXPECT_GT(bytes, uintmax_t(1) << 20);
+}
+
 TEST(SoundSet, EveryFileIsAboutEquallyLoud) {
   std::vector<std::pair<double, std::string>> levels;
   auto add = [&](const char* n) { levels.emplace_back(rms_db(load(n).samples), n); };
@@ -113,8 +147,9 @@ class SoundGenerator : public ::testing::Test {
     fs::create_directories(dir_ / "out");
   }
   void TearDown() override { fs::remove_all(dir_); }
-  int run(const std::string& scores, const std::string& names) {
+  int run(const std::string& scores, const std::string& names, bool wav = false) {
     std::string cmd = WZ_SOUND_GEN;
+    if (wav) cmd += " --wav";
     for (const std::string& arg : {scores, (dir_ / "out").string()}) cmd += " '" + arg + "'";
     cmd += " " + names;
     cmd += " 2> '" + (dir_ / "err.txt").string() + "'";
@@ -123,13 +158,43 @@ class SoundGenerator : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(SoundGenerator, MakesTheSameBytesEveryTime) {
-  ASSERT_EQ(run(WZ_SCORE_DIR, "hit step_grass amb_hearth music_crypt"), 0)
+TEST_F(SoundGenerator, MakesTheSameBytesEveryTimeAndTheyDecodeToWhatWasMade) {
+  ASSERT_EQ(run(WZ_SCORE_DIR, "hit step_grass amb_hearth music_crypt", true), 0)
       << bytes_of((dir_ / "err.txt").string());
   for (const char* n : {"hit", "step_grass", "amb_hearth", "music_crypt"}) {
-    const std::string made = bytes_of((dir_ / "out" / (std::string(n) + ".wav")).string());
+    const fs::path base = dir_ / "out" / n;
+    const std::string made = bytes_of(base.string() + ".ogg");
     EXPECT_GT(made.size(), 1000u) << n;
     EXPECT_TRUE(made == bytes_of(file_of(n))) << n << " differs from the build's";
+    // Against the generator's own samples: as long to the frame, every part as loud (within
+    // 1 dB over each 23 ms where it sounds) and the tonal music close in its very waveform. The
+    // coder keeps what is heard, not each sample of a noise: a lost channel, a shift, a gap or
+    // a wrong length would stand out, its faint hiss does not.
+    SoundData ref, dec;
+    ASSERT_TRUE(load_sound_file(base.string() + ".wav", ref)) << n;
+    ASSERT_TRUE(load_sound_file(base.string() + ".ogg", dec)) << n;
+    ASSERT_EQ(dec.channels, ref.channels) << n;
+    ASSERT_EQ(dec.samples.size(), ref.samples.size()) << n;
+    const size_t window = size_t(1024 * ref.channels);
+    const double loud = rms_db(ref.samples) - 20.0;
+    int windows = 0;
+    for (size_t at = 0; at + window <= ref.samples.size(); at += window) {
+      const double r = rms_db(ref.samples, at, window);
+      if (r < loud) continue;
+      ++windows;
+      EXPECT_NEAR(rms_db(dec.samples, at, window), r, 1.0)
+          << n << " at frame " << at / size_t(ref.channels);
+    }
+    EXPECT_GT(windows, 0) << n;
+    if (std::string(n).starts_with("music")) {
+      double signal = 0.0, error = 0.0;
+      for (size_t i = 0; i < ref.samples.size(); ++i) {
+        const double d = double(dec.samples[i]) - ref.samples[i];
+        signal += double(ref.samples[i]) * ref.samples[i];
+        error += d * d;
+      }
+      EXPECT_GT(10.0 * std::log10(signal / std::max(error, 1.0)), 20.0) << n;
+    }
   }
 }
 
@@ -150,7 +215,7 @@ TEST_F(SoundGenerator, ABrokenScoreStopsWithItsReason) {
     EXPECT_NE(run(dir_.string(), "music_boss"), 0) << c.score;
     EXPECT_NE(bytes_of((dir_ / "err.txt").string()).find(c.reason), std::string::npos)
         << bytes_of((dir_ / "err.txt").string());
-    EXPECT_FALSE(fs::exists(dir_ / "out" / "music_boss.wav"));
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "music_boss.ogg"));
   }
 }
 

@@ -182,7 +182,7 @@ TEST(CanvasGeometry, TransformScalesAndOpacityFades) {
   c.begin(300, 300);
   c.push_transform({10, 20}, 2.0f);
   c.push_opacity(0.5f);
-  c.fill_rect(Rect(0, 0, 10, 10), Color(1, 1, 1, 1));
+  c.fill_rect(Rect(0.25f, 0, 10, 10), Color(1, 1, 1, 1));
   c.pop_opacity();
   c.pop_transform();
   float x0 = 1e9f, x1 = -1e9f;
@@ -190,8 +190,19 @@ TEST(CanvasGeometry, TransformScalesAndOpacityFades) {
     x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
     EXPECT_LE(alpha_of(v), 128);
   }
-  EXPECT_NEAR(x0, 9.5f, 1e-3f);
-  EXPECT_NEAR(x1, 30.5f, 1e-3f);
+  // Edges between pixels (10.5 and 30.5) get half a pixel of soft fringe on either side.
+  EXPECT_NEAR(x0, 10.0f, 1e-3f);
+  EXPECT_NEAR(x1, 31.0f, 1e-3f);
+
+  // On pixel borders the fringe would cover no pixel: the rectangle is two plain triangles.
+  c.begin(300, 300);
+  c.push_transform({10, 20}, 2.0f);
+  c.fill_rect(Rect(0, 0, 10, 10), Color(1, 1, 1, 1));
+  ASSERT_EQ(c.indices().size(), 6u);
+  for (const CanvasVertex& v : c.vertices()) {
+    EXPECT_TRUE(v.x == 10.0f || v.x == 30.0f) << v.x;
+    EXPECT_TRUE(v.y == 20.0f || v.y == 40.0f) << v.y;
+  }
 }
 
 TEST(CanvasBatching, ShapesShareOneDrawUntilAClipEdgeIsCrossed) {

@@ -59,15 +59,22 @@ TEST(RenderBatch, EqualDrawsGoOutAsOneDrawWithEveryCopyAndItsShadowInPlace) {
   std::shared_ptr<Mesh> cube = Mesh::create(primitives::box({1.5f, 1.5f, 1.5f}));
   const float xs[] = {-9.0f, -4.5f, 0.0f, 4.5f, 9.0f};
   for (float x : xs) scene.root().add<MeshNode>("box", cube, red)->set_position({x, 0.75f, 0.0f});
+  // Blue glass panes between the boxes, all at one height.
+  auto glass = Material::make_color(glm::vec4(0.1f, 0.2f, 0.9f, 0.6f));
+  glass->blend = BlendMode::kAlpha;
+  std::shared_ptr<Mesh> pane = Mesh::create(primitives::box({1.0f, 0.05f, 1.0f}));
+  for (float x : xs)
+    scene.root().add<MeshNode>("pane", pane, glass)->set_position({x + 2.25f, 1.0f, 0.0f});
   const Camera camera = top_camera();
   renderer->render(scene, camera, W, H);
   const RenderStats st = renderer->stats();
   Image img = read_framebuffer(0, W, H);
   save_png(test::output_dir() + "/render_batch.png", img);
 
-  EXPECT_EQ(st.draw_calls, 2) << "the ground and one draw for the five boxes";
-  EXPECT_EQ(st.triangles, long(2 + 5 * cube->triangle_count()));
+  EXPECT_EQ(st.draw_calls, 3) << "the ground, one draw for the five boxes, one for the panes";
+  EXPECT_EQ(st.triangles, long(2 + 5 * cube->triangle_count() + 5 * pane->triangle_count()));
   EXPECT_LE(st.shadow_draw_calls, 2) << "one draw of the boxes per cascade";
+  EXPECT_EQ(st.transparent_draw_calls, 1) << "the glass panes, neighbours back to front";
   for (float x : xs) {
     const uint8_t* top = pixel(img, camera, {x, 1.5f, 0.0f});
     EXPECT_GT(top[0], top[1] + 60) << "box at " << x;

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/log.h"
+#include "core/pg_cluster_support.h"
+#include "core/record_store.h"
 #include "core/store.h"
 
 namespace wz {
@@ -161,6 +164,63 @@ TEST_P(SaveWriterTest, ANewerVersionReplacesTheFailedOneAndAnOldOneNeverComesBac
 }
 
 INSTANTIATE_TEST_SUITE_P(InTheCallAndOnTheThread, SaveWriterTest, ::testing::Bool());
+
+template <typename F>
+bool eventually(F ok, double seconds = 15.0) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (ok()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return ok();
+}
+
+// A database that goes away under the writer: the saves fail and say so, the newest version is
+// stored once it is back, and the hero's lease is given back only after that, so another world
+// never loads the older progress.
+TEST(SaveWriterDatabase, SavesFailTruthfullyWhileTheDatabaseIsGoneAndLandWhenItReturns) {
+  test::PgCluster cluster;  // its own: this test stops it
+  if (!cluster.available()) GTEST_SKIP() << cluster.why();
+  set_log_sink([](const char*) {});
+  const std::string url = cluster.new_database();
+  std::string error;
+  std::shared_ptr<RecordStore> mine = open_record_store({url, "nord", 0}, error);
+  ASSERT_TRUE(mine) << error;
+  auto other = open_record_store({url, "sued", 0}, error);
+  ASSERT_TRUE(other) << error;
+  auto gold = [&] {
+    json v;
+    return other->read("ada.json", v) ? v.value("gold", -1) : -2;
+  };
+  {
+    SaveWriter w(true, mine);
+    ASSERT_EQ(w.take_lease("ada.json").kind, LeaseAnswer::granted);
+    w.write("ada.json", json{{"gold", 1}});
+    w.flush();
+    ASSERT_EQ(gold(), 1);
+
+    ASSERT_TRUE(cluster.stop());
+    w.write("ada.json", json{{"gold", 2}});
+    w.release_after("ada.json");  // the hero leaves while his save cannot be stored
+    ASSERT_TRUE(eventually([&] { return w.failing() == 1; }));
+    EXPECT_EQ(w.take_news().failed, std::vector<std::string>{"ada.json"});
+    EXPECT_EQ(w.read("ada.json")["gold"], 2);  // the world goes on with the newest version
+
+    ASSERT_TRUE(cluster.start());
+    // Until the newest version is stored, the hero stays this world's.
+    ASSERT_TRUE(eventually([&] { return gold() >= 1; }));
+    const LeaseAnswer early = other->take_lease("ada.json");
+    EXPECT_TRUE(early.kind == LeaseAnswer::held || gold() == 2);
+    w.retry_failed();
+    ASSERT_TRUE(eventually([&] { return w.failing() == 0; }));
+    EXPECT_EQ(w.take_news().recovered, std::vector<std::string>{"ada.json"});
+    EXPECT_EQ(gold(), 2);
+    EXPECT_TRUE(
+        eventually([&] { return other->take_lease("ada.json").kind == LeaseAnswer::granted; }));
+    EXPECT_GE(w.failures(), 1u);
+  }
+  set_log_sink(nullptr);
+}
 
 }  // namespace
 }  // namespace wz

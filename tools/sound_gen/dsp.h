@@ -116,7 +116,8 @@ double rms_db(const Buffer& b);
 void normalize(Buffer& b, double target_db);
 // Cuts the trailing part below -60 dB of the peak and fades the last 5 ms (one-shots).
 void trim_tail(Buffer& b);
-// 16-bit PCM WAV; false when the file cannot be written.
+// 16-bit PCM WAV (the reference the encoded files are checked against); false when the file
+// cannot be written.
 bool write_wav(const std::string& path, const Buffer& b);
 
 }  // namespace wz::sound

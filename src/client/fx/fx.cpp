@@ -73,6 +73,15 @@ std::string hex_of(const Color& c) {
   return text;
 }
 
+// One mesh per shape while any effect shows it, made again once all are gone (so none outlives
+// the renderer): a busy fight uploads no geometry per effect.
+template <class Make>
+std::shared_ptr<Mesh> shared_mesh(std::weak_ptr<Mesh>& slot, Make make) {
+  std::shared_ptr<Mesh> m = slot.lock();
+  if (!m) slot = m = Mesh::create(make());
+  return m;
+}
+
 // A clock that belongs to one effect's node update.
 using Clock = std::shared_ptr<float>;
 Clock new_clock() {
@@ -107,8 +116,7 @@ MeshNode* circle_plane(Node& parent, const glm::vec3& point, const Color& color,
   auto mat = Material::make_shader("rune_circle");
   mat->set_param("tint", glm::vec4(color.r, color.g, color.b, color.a));
   mat->set_param("fade", fade);
-  auto* node =
-      parent.add<MeshNode>("rune_circle", Mesh::create(primitives::plane(2.0f, 2.0f)), mat);
+  auto* node = parent.add<MeshNode>("rune_circle", FxRuneCircle::plane(), mat);
   node->cast_shadows = false;
   node->set_position(point);
   node->set_scale(radius);
@@ -233,8 +241,10 @@ MeshNode* Fx::light_column(Node& parent, const glm::vec3& point, const Color& co
   auto mat = Material::make_shader("light_column");
   mat->set_param("tint", glm::vec4(color.r, color.g, color.b, color.a));
   mat->set_param("fade", 1.0f);
-  auto mesh = Mesh::create(
-      primitives::cylinder(COLUMN_TOP, COLUMN_BOTTOM, COLUMN_HEIGHT, 24, 1, false, false));
+  static std::weak_ptr<Mesh> column;
+  auto mesh = shared_mesh(column, [] {
+    return primitives::cylinder(COLUMN_TOP, COLUMN_BOTTOM, COLUMN_HEIGHT, 24, 1, false, false);
+  });
   auto* node = parent.add<MeshNode>("fx_light_column", mesh, mat);
   node->cast_shadows = false;
   // The cylinder is centred on its origin; the column stands on the point.
@@ -260,8 +270,9 @@ MeshNode* Fx::ring(Node& parent, const glm::vec3& point, const Color& color, flo
   mat->blend = BlendMode::kAlpha;
   mat->depth_write = false;
   mat->two_sided = true;
-  auto* node =
-      parent.add<MeshNode>("fx_ring", Mesh::create(primitives::ring(RING_INNER, 1.0f, 48)), mat);
+  static std::weak_ptr<Mesh> shape;
+  auto* node = parent.add<MeshNode>(
+      "fx_ring", shared_mesh(shape, [] { return primitives::ring(RING_INNER, 1.0f, 48); }), mat);
   node->cast_shadows = false;
   node->set_position(point + glm::vec3(0.0f, RING_LIFT, 0.0f));
   node->set_scale(RING_START * radius);
@@ -280,8 +291,9 @@ Node* Fx::bolt(Node& parent, const glm::vec3& start, const glm::vec3& end, const
                float duration) {
   auto* holder = parent.add<Node>("fx_bolt");
   const Color orb_color = color.lightened(0.5f);
+  static std::weak_ptr<Mesh> sphere;
   auto* orb = holder->add<MeshNode>(
-      "fx_bolt_orb", Mesh::create(primitives::sphere(BOLT_ORB, -1.0f, 12, 8)),
+      "fx_bolt_orb", shared_mesh(sphere, [] { return primitives::sphere(BOLT_ORB, -1.0f, 12, 8); }),
       Material::make_unshaded(glm::vec4(orb_color.r, orb_color.g, orb_color.b, 1.0f)));
   orb->cast_shadows = false;
   orb->set_position(start);

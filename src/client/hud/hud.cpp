@@ -34,7 +34,7 @@ constexpr Color TARGET_LIFE{0.78f, 0.2f, 0.1f};
 constexpr Color XP_COLOR{0.85f, 0.65f, 0.2f};
 constexpr float MINIMAP_W = 184.0f, MINIMAP_H = 210.0f;
 constexpr float TRACKER_W = 270.0f;
-constexpr float CHAT_W = 380.0f, CHAT_H = 150.0f, CHAT_INPUT_H = 32.0f;
+constexpr float CHAT_W = 380.0f, CHAT_H = 150.0f, CHAT_INPUT_H = 32.0f, CHAT_MARK_H = 16.0f;
 
 std::string trimmed(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r\n");
@@ -46,6 +46,7 @@ std::string trimmed(const std::string& s) {
 TouchControls::SkillButton* round_button(ui::Widget& row, float x, float size, const char* label,
                                          const char* hint, Color color) {
   auto* b = row.add<TouchControls::SkillButton>(label, hint, color);
+  b->keep_picture = true;
   b->set_rect(Rect(x, 0.0f, size, size));
   return b;
 }
@@ -173,6 +174,10 @@ void Hud::build_frames() {
   minimap_->place(Preset::TopRight, {-EDGE, EDGE});
 
   tracker_ = root_->add<ui::Panel>("quest_tracker");
+  // What changes seldom is shown from kept pictures (see Ui::set_pictures).
+  for (ui::Widget* w : {static_cast<ui::Widget*>(player_), static_cast<ui::Widget*>(target_frame_),
+                        static_cast<ui::Widget*>(tracker_)})
+    w->keep_picture = true;
   ui::StyleBox ts = panel_style(0.55f);
   ts.radius = 4.0f;
   ts.margins(8.0f);
@@ -209,6 +214,7 @@ void Hud::build_frames() {
   chat_log_->outline = 3.0f;
   chat_log_->fit_content = false;
   chat_log_->max_paragraphs = CHAT_LINES;
+  chat_log_->keep_picture = true;
   chat_log_->mouse_filter = ui::MouseFilter::Ignore;
   chat_log_->clip_children = true;
   chat_log_->set_rect(Rect(EDGE, EDGE + UnitFrame::HEIGHT + 4.0f, CHAT_W, CHAT_H));
@@ -219,7 +225,8 @@ void Hud::build_frames() {
   chat_more_->color = GOLD;
   chat_more_->align = TextAlign::Right;
   chat_more_->mouse_filter = ui::MouseFilter::Ignore;
-  chat_more_->set_rect(Rect(EDGE, EDGE + UnitFrame::HEIGHT + 4.0f + CHAT_H - 16.0f, CHAT_W, 16.0f));
+  chat_more_->set_rect(
+      Rect(EDGE, EDGE + UnitFrame::HEIGHT + 4.0f + CHAT_H - CHAT_MARK_H, CHAT_W, CHAT_MARK_H));
   chat_more_->hide();
 
   chat_input_ = root_->add<ui::TextField>("chat_input");
@@ -236,6 +243,7 @@ void Hud::build_frames() {
   chat_input_->hide();
 
   party_ = root_->add<PartyFrames>();
+  party_->keep_picture = true;
   const float below_input = EDGE + UnitFrame::HEIGHT + 4.0f + CHAT_H + 2.0f + CHAT_INPUT_H + 6.0f;
   party_->set_rect(Rect(EDGE, below_input, PartyFrames::WIDTH, PartyFrames::HEIGHT));
 }
@@ -253,6 +261,7 @@ void Hud::build_controls() {
   cluster_->place(Preset::BottomRight, {0.0f, -12.0f});
   for (int i = 0; i < SKILL_BUTTONS; ++i) {
     auto* b = cluster_->add<TouchControls::SkillButton>();
+    b->keep_picture = true;
     const Slot& s = CLUSTER[size_t(i)];
     const glm::vec2 c = s.centre + CLUSTER_SHIFT;
     b->set_rect(Rect(c.x - s.size * 0.5f, c.y - s.size * 0.5f, s.size, s.size));
@@ -315,6 +324,7 @@ void Hud::build_controls() {
   top_[4]->pressed = [this] { toggle_character(); };
 
   xp_bar_ = make_bar(*root_, XP_COLOR, 8.0f);
+  xp_bar_->keep_picture = true;
   xp_bar_->set_name("xp_bar");
   xp_bar_->place(ui::Preset::BottomWide, {0.0f, 0.0f}, 0.0f);
   xp_bar_->set_anchors(0.0f, 1.0f, 1.0f, 1.0f);
@@ -445,7 +455,14 @@ bool Hud::scroll_chat(int lines) {
   const size_t was = std::min(chat_log_->scroll_back, most);
   const int64_t want = std::clamp<int64_t>(int64_t(was) + lines, 0, int64_t(most));
   chat_log_->scroll_back = size_t(want);
-  chat_more_->set_visible(want > 0);
+  // Scrolled back, the log's last row is the marker's: the log gives up its oldest line.
+  const bool back = want > 0;
+  if (back != chat_more_->visible()) {
+    chat_more_->set_visible(back);
+    Rect r = chat_log_->rect();
+    r.h = back ? CHAT_H - CHAT_MARK_H : CHAT_H;
+    chat_log_->set_rect(r);
+  }
   return size_t(want) != was;
 }
 
@@ -644,6 +661,11 @@ void Hud::add_panel(const std::string& key, ui::Widget* panel) {
   panels_[key] = panel;
   windows_.push_back(panel);
   window_top_[panel] = -1.0f;
+}
+
+ui::Widget* Hud::panel(const std::string& key) const {
+  auto it = panels_.find(key);
+  return it == panels_.end() ? nullptr : it->second;
 }
 
 bool Hud::toggle_panel(const std::string& key) {

@@ -13,6 +13,8 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 namespace wz {
 
 class Canvas;
+struct TextStyle;
 class EventBus;
 class Settings;
 class Gfx;
@@ -167,6 +170,8 @@ class Hud : public GameHud {
   bool toggle_panel(const std::string& key);
   // Where the character panel takes the own record, the cards and the gear look from.
   std::function<void(const json& me, const json& cards, const json& gear)> character_state;
+  // The panel registered under this key, or null.
+  ui::Widget* panel(const std::string& key) const;
   // Rows that replace the party's own while not empty (the screenshot mode's sample party).
   json party_preview = json::array();
 
@@ -312,6 +317,9 @@ class Hud : public GameHud {
     if (fn) fn();
   }
 
+  // A text shown from a kept picture (name plates: few triangles for many plates).
+  void text_picture(Canvas& canvas, glm::vec2 pos, const std::string& text, const TextStyle& style);
+
   const GameView& view_;
   Services services_;
   ui::Widget& ui_root_;
@@ -325,6 +333,8 @@ class Hud : public GameHud {
   ui::Label* toast_label_ = nullptr;
   ui::RichText* chat_log_ = nullptr;
   ui::Label* chat_more_ = nullptr;
+  static constexpr size_t MAX_TEXT_PICTURES = 512;
+  std::unordered_map<std::string, std::unique_ptr<Canvas>> text_pictures_;
   ui::TextField* chat_input_ = nullptr;
   TouchControls::Joystick* stick_ = nullptr;
   TouchControls::AltLever* lever_ = nullptr;

@@ -2,8 +2,11 @@
 // and the floating numbers that rise from figures and fade.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <random>
+
+#include <glm/common.hpp>
 
 #include "client/hud/hud.h"
 #include "client/hud/minimap.h"
@@ -11,6 +14,7 @@
 #include "client/hud/unit_frame.h"
 #include "engine/camera.h"
 #include "engine/canvas.h"
+#include "engine/ui.h"
 #include "engine/ui_panel.h"
 #include "engine/ui_rich_text.h"
 
@@ -111,6 +115,28 @@ void Hud::float_text(const glm::vec3& pos, const std::string& text, const Color&
   floats_.push_back({pos, text, color, 0.0f, spread(rng)});
 }
 
+void Hud::text_picture(Canvas& canvas, glm::vec2 pos, const std::string& text,
+                       const TextStyle& style) {
+  // The text is drawn once, around a fixed point of its own canvas, and shown from there.
+  constexpr float PIC_W = 1024.0f, PIC_H = 128.0f;
+  const float s = canvas.scale();
+  std::string key = text;
+  key += '\x1f' + std::to_string(style.color.packed()) + '/' + std::to_string(s);
+  std::unique_ptr<Canvas>& pic = text_pictures_[key];
+  const bool fresh = !pic;
+  if (fresh) {
+    pic = std::make_unique<Canvas>();
+    pic->set_font(canvas.font());
+    pic->begin(int(PIC_W), int(PIC_H));
+    pic->push_transform({PIC_W * 0.5f, PIC_H * 0.5f}, s);
+    pic->text({0.0f, 0.0f}, text, style);
+  }
+  const Rect src = pic->pixel_bounds();
+  const glm::vec2 at = glm::round(canvas.to_target(pos)) - glm::vec2(PIC_W * 0.5f, PIC_H * 0.5f);
+  canvas.layer(std::hash<std::string>()(key), Rect(src.pos() + at, src.size()), pic.get(), fresh,
+               src);
+}
+
 void Hud::draw_overlay(Canvas& canvas, glm::vec2 size) {
   if (!view_.playing()) return;
   const Camera& cam = view_.camera();
@@ -121,11 +147,18 @@ void Hud::draw_overlay(Canvas& canvas, glm::vec2 size) {
   style.align = TextAlign::Center;
   const std::vector<OverlayEntry> entries = view_.overlay_entries();
   const auto width = [&](const std::string& s) { return canvas.measure_text(s, style).x; };
-  for (const Plate& p : place_plates(entries, cam, size, width, covered_rects())) {
+  const bool pictures = root_->ui() && root_->ui()->pictures();
+  if (text_pictures_.size() > MAX_TEXT_PICTURES) text_pictures_.clear();
+  const std::vector<Plate> plates = place_plates(entries, cam, size, width, covered_rects());
+  // Whole pixels: the names are shown from pictures, and bars on pixel edges are cheap.
+  auto point = [](const Plate& p) {
+    return glm::vec2(std::round(p.at.x), std::round(p.at.y - p.lift));
+  };
+  // Bars and rings first, then every name: plates do not overlap, and the names, all from one
+  // atlas of pictures, then go out in one draw call.
+  for (const Plate& p : plates) {
     const OverlayEntry& e = entries[p.entry];
-    const glm::vec2 at(p.at.x, p.at.y - p.lift);
-    style.color = e.color;
-    canvas.text({at.x, at.y - 10.0f}, e.name, style);
+    const glm::vec2 at = point(p);
     if (e.show_bar) {
       const Rect frame(at.x - 30.0f, at.y - 4.0f, 60.0f, 7.0f);
       canvas.fill_rect(frame.grown(1.0f), Color(0.0f, 0.0f, 0.0f, 0.8f));
@@ -134,6 +167,16 @@ void Hud::draw_overlay(Canvas& canvas, glm::vec2 size) {
       canvas.fill_rect(fill, e.bar_color);
     }
     if (e.selected) canvas.stroke_circle({at.x, at.y - 24.0f - 10.0f}, 6.0f, 3.0f, RING_COLOR);
+  }
+  for (const Plate& p : plates) {
+    const OverlayEntry& e = entries[p.entry];
+    const glm::vec2 at = point(p);
+    style.color = e.color;
+    if (pictures) {
+      text_picture(canvas, {at.x, at.y - 10.0f}, e.name, style);
+    } else {
+      canvas.text({at.x, at.y - 10.0f}, e.name, style);
+    }
   }
 
   TextStyle fs;

@@ -88,6 +88,7 @@ struct MapPen {
 }  // namespace
 
 Minimap::Minimap(const GameView& view) : ui::Widget("minimap"), view_(view) {
+  keep_picture = true;
   mouse_filter = ui::MouseFilter::Ignore;
   set_min_size({WIDTH, HEIGHT});
 }
@@ -231,7 +232,10 @@ void Minimap::draw(Canvas& ci, const ui::Theme&) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now().time_since_epoch())
                         .count();
-    const float pulse = 0.5f + 0.5f * std::sin(float(ms % 1000000) / 250.0f);
+    // The pulse moves on in steps of a fifteenth of a second: a map that stands still between
+    // them is shown from its picture (Ui::set_pictures).
+    const int64_t stepped = ms - ms % PULSE_STEP_MS;
+    const float pulse = 0.5f + 0.5f * std::sin(float(stepped % 1000000) / 250.0f);
     ci.fill_circle(q, 6.5f, Color(0.0f, 0.0f, 0.0f, 0.6f));
     ci.stroke_circle(q, 5.5f + pulse, 2.2f, Color(1.0f, 0.82f, 0.25f));
     ci.fill_circle(q, 2.2f, Color(1.0f, 0.82f, 0.25f));

@@ -4,6 +4,7 @@
 // roads, monsters, heroes, NPCs, gather spots, shining ground loot, the quest marker on its
 // target or the gate toward it, the own arrow, the north badge on the rim and the place name
 // below. Redrawn every frame; nothing outside the disc is drawn. The pointer passes through.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,7 @@ class Minimap : public ui::Widget {
   static constexpr float R = 84.0f;       // map radius, pixels
   static constexpr float METRES = 60.0f;  // world metres from the centre to the rim
   static constexpr float WIDTH = 2.0f * R + 16.0f, HEIGHT = 2.0f * R + 40.0f;
+  static constexpr int64_t PULSE_STEP_MS = 66;  // the quest marker's pulse moves in these steps
 
   explicit Minimap(const GameView& view);
 

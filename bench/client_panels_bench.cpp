@@ -1,0 +1,213 @@
+// The panels' share of the client at 1280 x 720: every panel of the client in the interface
+// beside the HUD, fed by the event bus as in play, with the fullest inventory the server sends (a
+// bag of 30 items with runes and sockets, nine worn pieces, all materials, cards and task rows).
+// BM_PanelsRefill measures what one `inv` event costs when every panel is open at once (the
+// worst case: in play one is); BM_BagOpenFrame the frame in which the full bag opens with its
+// first item's detail, drawn on the machine's GL driver (Mesa's software renderer when headless)
+// and waited for.
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/event_bus.h"
+#include "client/game.h"
+#include "client/hud/hud.h"
+#include "client/panels/bestiary_panel.h"
+#include "client/panels/craft_panel.h"
+#include "client/panels/inventory_panel.h"
+#include "client/panels/quest_log_panel.h"
+#include "client/panels/shop_panel.h"
+#include "client/panels/stable_panel.h"
+#include "client/panels/tailor_panel.h"
+#include "engine/canvas.h"
+#include "engine/canvas_renderer.h"
+#include "engine/font.h"
+#include "engine/ui.h"
+#include "engine/window.h"
+#include "rules/game_data.h"
+#include "rules/loot.h"
+
+namespace {
+
+using namespace wz;
+
+Font& font() {
+  static Font f;
+  static bool ok = f.load_default();
+  (void)ok;
+  return f;
+}
+
+// The fullest `inv` event: 30 bag items (gear of every rarity, runes), nine worn pieces, every
+// material, 12 cards, day's and week's task rows.
+json full_inventory() {
+  json bag = json::array(), equip = json::object();
+  int64_t id = 1;
+  for (int i = 0; bag.size() < size_t(GameData::BAG_SIZE); ++i) {
+    if (i % 5 == 4)
+      bag.push_back(Loot::make_rune(i % 3 == 0 ? "might" : "life", i % 2, id++));
+    else
+      bag.push_back(Loot::make_gear("frost_lord", i % 2 ? "warrior" : "mage", id++, i % 5, i % 2));
+  }
+  // One worn piece per slot: own-class gear drawn until every slot is filled.
+  for (int tries = 0; tries < 2000 && equip.size() < GameData::SLOTS.size(); ++tries) {
+    json g = Loot::make_gear("frost_lord", "warrior", id, 3, true);
+    const int slot = Loot::slot_of(g);
+    if (slot < 0) continue;
+    const std::string key(GameData::SLOTS[size_t(slot)].key);
+    if (equip.contains(key)) continue;
+    equip[key] = std::move(g);
+    ++id;
+  }
+  json mats = json::object();
+  for (const GameData::Material& m : GameData::MATERIALS) mats[std::string(m.key)] = 25;
+  json cards = json::array();
+  for (size_t i = 0; i < 12; ++i) cards.push_back(std::string(GameData::CARDS[i].type));
+  const json rows = json::array({json::array({GameData::daily_text(0, 8), 3, 8, false}),
+                                 json::array({GameData::daily_text(1, 6), 6, 6, true}),
+                                 json::array({GameData::daily_text(2, 5), 0, 5, false})});
+  const json tasks = {{"tasks", rows}, {"gold", 96}, {"xp", 180}, {"bonus", false}};
+  return {{"t", "inv"},
+          {"bag", bag},
+          {"equip", equip},
+          {"gold", 98765},
+          {"cards", cards},
+          {"mats", mats},
+          {"potions", 12},
+          {"gskill", 900},
+          {"daily", tasks},
+          {"weekly", tasks},
+          {"mount", true},
+          {"home", true},
+          {"learned", json::array()}};
+}
+
+struct Panels {
+  Window window;
+  CanvasRenderer renderer;
+  std::unique_ptr<Game> game;
+  std::unique_ptr<Ui> ui;
+  std::unique_ptr<Hud> hud;
+  std::vector<PanelWindow*> panels;
+  InventoryPanel* bag = nullptr;
+  Canvas canvas;
+  json inv;
+  std::string error;
+
+  template <class P>
+  P* add(const char* key) {
+    P* p = ui->root().add<P>();
+    hud->add_panel(key, p);
+    p->connect(*game);
+    p->subscribe(game->events());
+    panels.push_back(p);
+    return p;
+  }
+
+  Panels() {
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WindowConfig cfg;
+    cfg.hidden = true;
+    cfg.vsync = false;
+    if (!window.open(cfg, &error) || !renderer.init(&error)) return;
+    game = std::make_unique<Game>();
+    game->build(nullptr);
+    game->set_viewport(1280.0f, 720.0f);
+    ui = std::make_unique<Ui>(font());
+    ui->set_screen(1280, 720);
+    hud = std::make_unique<Hud>(ui->root(), *game);
+    game->set_hud(hud.get());
+    game->start(7, json{{"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}});
+    hud->show(true);
+    add<CraftPanel>("craft")->set_class("warrior");
+    bag = add<InventoryPanel>("inventory");
+    bag->set_class("warrior");
+    add<ShopPanel>("shop")->set_class("warrior");
+    add<StablePanel>("stable");
+    add<TailorPanel>("tailor");
+    add<QuestLogPanel>("questlog");
+    add<BestiaryPanel>("bestiary");
+    inv = full_inventory();
+    game->on_event(inv);
+    canvas.set_font(&font());
+  }
+  bool ok() const { return game != nullptr; }
+  void frame() {
+    ui->update(1.0f / 60.0f);
+    ui->layout();
+    canvas.begin(1280, 720);
+    ui->draw(canvas);
+  }
+};
+
+Panels* ready(benchmark::State& state) {
+  static Panels p;
+  if (p.ok()) return &p;
+  state.SkipWithError(("no GL: " + p.error).c_str());
+  return nullptr;
+}
+
+// One `inv` event through the bus into every panel, all of them open, and the layout after it.
+void BM_PanelsRefill(benchmark::State& state) {
+  Panels* pp = ready(state);
+  if (!pp) return;
+  Panels& p = *pp;
+  for (PanelWindow* w : p.panels) w->show();
+  p.ui->layout();
+  int64_t gold = 1000;
+  for (auto _ : state) {
+    // A different gold each time: every label really changes, as after a sale.
+    p.inv["gold"] = ++gold;
+    p.game->on_event(p.inv);
+    p.ui->layout();
+  }
+  for (PanelWindow* w : p.panels) w->hide();
+  state.counters["panels"] = double(p.panels.size());
+}
+BENCHMARK(BM_PanelsRefill)->Unit(benchmark::kMillisecond);
+
+// The frame in which the full bag opens with its first item selected: opening, update, layout,
+// tessellation, upload and drawing, waiting for the GPU.
+void BM_BagOpenFrame(benchmark::State& state) {
+  Panels* pp = ready(state);
+  if (!pp) return;
+  Panels& p = *pp;
+  for (auto _ : state) {
+    p.hud->toggle_inventory();
+    p.bag->select_first();
+    p.frame();
+    p.renderer.render(p.canvas, font(), 1280, 720);
+    glFinish();
+    state.PauseTiming();
+    p.hud->toggle_inventory();
+    p.ui->layout();
+    state.ResumeTiming();
+  }
+  state.counters["triangles"] = double(p.canvas.indices().size() / 3);
+}
+BENCHMARK(BM_BagOpenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame with the bag open already: the floor the opening adds to.
+void BM_BagOpenSteady(benchmark::State& state) {
+  Panels* pp = ready(state);
+  if (!pp) return;
+  Panels& p = *pp;
+  p.hud->toggle_inventory();
+  p.bag->select_first();
+  for (auto _ : state) {
+    p.frame();
+    p.renderer.render(p.canvas, font(), 1280, 720);
+    glFinish();
+  }
+  p.hud->toggle_inventory();
+}
+BENCHMARK(BM_BagOpenSteady)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
