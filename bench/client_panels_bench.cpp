@@ -22,7 +22,9 @@
 #include "client/panels/inventory_panel.h"
 #include "client/panels/quest_log_panel.h"
 #include "client/panels/shop_panel.h"
+#include "client/panels/smith_panel.h"
 #include "client/panels/stable_panel.h"
+#include "client/panels/stash_panel.h"
 #include "client/panels/tailor_panel.h"
 #include "engine/canvas.h"
 #include "engine/canvas_renderer.h"
@@ -128,6 +130,8 @@ struct Panels {
     bag = add<InventoryPanel>("inventory");
     bag->set_class("warrior");
     add<ShopPanel>("shop")->set_class("warrior");
+    add<SmithPanel>("smith");
+    add<StashPanel>("stash");
     add<StablePanel>("stable");
     add<TailorPanel>("tailor");
     add<QuestLogPanel>("questlog");
@@ -152,12 +156,16 @@ Panels* ready(benchmark::State& state) {
   return nullptr;
 }
 
-// One `inv` event through the bus into every panel, all of them open, and the layout after it.
+// One `inv` event through the bus into the panels and the layout after it: with every panel open
+// at once (argument 1, the worst case) or with only the bag open (0, as in play).
 void BM_PanelsRefill(benchmark::State& state) {
   Panels* pp = ready(state);
   if (!pp) return;
   Panels& p = *pp;
-  for (PanelWindow* w : p.panels) w->show();
+  if (state.range(0))
+    for (PanelWindow* w : p.panels) w->show();
+  else
+    p.bag->show();
   p.ui->layout();
   int64_t gold = 1000;
   for (auto _ : state) {
@@ -167,9 +175,25 @@ void BM_PanelsRefill(benchmark::State& state) {
     p.ui->layout();
   }
   for (PanelWindow* w : p.panels) w->hide();
-  state.counters["panels"] = double(p.panels.size());
+  state.counters["panels"] = state.range(0) ? double(p.panels.size()) : 1.0;
 }
-BENCHMARK(BM_PanelsRefill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelsRefill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The refill alone, without the layout: what the panels' own code costs.
+void BM_PanelsRefillNoLayout(benchmark::State& state) {
+  Panels* pp = ready(state);
+  if (!pp) return;
+  Panels& p = *pp;
+  for (PanelWindow* w : p.panels) w->show();
+  p.ui->layout();
+  int64_t gold = 1000;
+  for (auto _ : state) {
+    p.inv["gold"] = ++gold;
+    p.game->on_event(p.inv);
+  }
+  for (PanelWindow* w : p.panels) w->hide();
+}
+BENCHMARK(BM_PanelsRefillNoLayout)->Unit(benchmark::kMillisecond);
 
 // The frame in which the full bag opens with its first item selected: opening, update, layout,
 // tessellation, upload and drawing, waiting for the GPU.

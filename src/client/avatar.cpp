@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "client/rider_pose.h"
 #include "client/rules_color.h"
 #include "engine/mesh_node.h"
@@ -411,6 +413,25 @@ void Avatar::update(double dt) {
 
 void Avatar::animate_model(double dt) {
   if (auto req = anim_.frame(dt, speed_, dead, mounted && !dead)) play(*req);
+  swing_cape(float(dt));
+}
+
+void Avatar::swing_cape(float dt) {
+  CapeSwing& c = cape_swing_;
+  if (!c.node) return;
+  const bool moving = !dead && !(mounted && !shown_mount_.empty());
+  const float pace = moving ? std::clamp(speed_ / CAPE_FULL_SPEED, 0.0f, 1.0f) : 0.0f;
+  c.lift += (pace * CAPE_LIFT - c.lift) * approach(dt, 5.0f);
+  c.phase += dt * (4.0f + 1.2f * speed_);
+  // It only swings away from the back, never into it.
+  const float angle = std::max(0.0f, c.lift * (1.0f + 0.15f * std::sin(c.phase)));
+  if (angle < 1e-4f) {
+    c.node->set_local_matrix(c.rest);
+    return;
+  }
+  c.node->set_local_matrix(c.rest * glm::translate(glm::mat4(1.0f), c.pivot) *
+                           glm::rotate(glm::mat4(1.0f), angle, SIDEWAYS) *
+                           glm::translate(glm::mat4(1.0f), -c.pivot));
 }
 
 void Avatar::animate_primitive(double dt) {

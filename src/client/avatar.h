@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include "client/avatar_anim.h"
@@ -62,6 +63,9 @@ class Avatar : public Node {
   static constexpr float TURN_RATE = 14.0f;
   static constexpr float LIFT_SHARE = 0.04f;  // of the remaining lift, per frame
   static constexpr float SHADOW_RADIUS = 0.6f;
+  // How far a cape lifts behind a running figure (radians at CAPE_FULL_SPEED and above).
+  static constexpr float CAPE_LIFT = 0.55f;
+  static constexpr float CAPE_FULL_SPEED = 7.0f;
   static constexpr Color TRAIL_PLAIN{1.0f, 0.93f, 0.78f};
   // Beyond this camera distance a model's meshes that have a low-detail copy ("<name>_LOD1")
   // are drawn as that copy: about half the triangles, where a figure is a few dozen pixels tall.
@@ -176,6 +180,7 @@ class Avatar : public Node {
   void play(const AnimRequest& req);
   void play_action(std::string_view humanoid_clip, bool only_unlocked);
   void animate_model(double dt);
+  void swing_cape(float dt);
   void animate_primitive(double dt);
   void animate_mount(double dt);
   Mount* mount_for(std::string_view kind);
@@ -199,6 +204,16 @@ class Avatar : public Node {
   FigureRig rig_;
   std::map<std::string, MeshNode*> attached_;  // bone-attached meshes by name
   std::map<MeshNode*, std::vector<MaterialPtr>> own_materials_;
+  // The model's cape, hung from its top edge: it lifts behind a moving figure and sways with
+  // the stride (rest: its place in the model).
+  struct CapeSwing {
+    MeshNode* node = nullptr;
+    glm::mat4 rest{1.0f};
+    glm::vec3 pivot{0.0f};
+    float lift = 0.0f;
+    float phase = 0.0f;
+  };
+  CapeSwing cape_swing_;
   MeshNode* weapon_mesh_ = nullptr;
   MeshNode* default_weapon_ = nullptr;  // the first listed mesh the model has
   std::vector<std::string> extra_weapons_;

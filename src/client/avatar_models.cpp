@@ -255,6 +255,15 @@ bool Avatar::load_model(const ModelEntry& entry) {
   if (entry.tinted) apply_tint(entry);
   use_low_detail(*model_);
   for (MeshNode* m : model_->mesh_nodes()) {
+    if (cape_swing_.node || !ends_with(m->name(), "_Cape") || m->skinned()) continue;
+    // The cape turns about its top edge, in the middle of its depth.
+    const Aabb box = m->local_bounds();
+    if (box.empty()) continue;
+    cape_swing_.node = m;
+    cape_swing_.rest = m->local_matrix();
+    cape_swing_.pivot = {box.center().x, box.max.y, box.center().z};
+  }
+  for (MeshNode* m : model_->mesh_nodes()) {
     own_materials_[m] = {};
     for (const Surface& s : m->surfaces) own_materials_[m].push_back(s.material);
     // Only the body throws a shadow: heads, hats, weapons and capes would double the vertex work

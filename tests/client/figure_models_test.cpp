@@ -166,6 +166,36 @@ TEST_F(FigureModels, FarFiguresDrawTheirLowDetailCopies) {
   }
 }
 
+// A cape hangs still on a standing hero and lifts behind a running one, turning about its top
+// edge (the top stays at the shoulders, the hem comes up behind), and falls back when he stops.
+TEST_F(FigureModels, CapesLiftBehindARunningHero) {
+  Avatar* a = make("player", "warrior");
+  a->smooth = false;
+  MeshNode* cape = a->model()->find_mesh("Knight_Cape");
+  ASSERT_TRUE(cape);
+  const glm::mat4 rest = cape->local_matrix();
+  const Aabb box = cape->local_bounds();
+  const glm::vec4 top(box.center().x, box.max.y, box.center().z, 1.0f);
+  const glm::vec4 hem(box.center().x, box.min.y, box.center().z, 1.0f);
+  auto frames = [&](float speed, int n) {
+    for (int i = 0; i < n; ++i) {
+      a->animate_speed(1.0 / 30.0, speed);
+      a->update(1.0 / 30.0);
+    }
+  };
+  frames(0.0f, 20);
+  EXPECT_EQ(cape->local_matrix(), rest) << "standing: the cape as modelled";
+  frames(9.0f, 40);
+  const glm::mat4 run = cape->local_matrix();
+  const glm::vec3 top_d = glm::vec3(run * top - rest * top);
+  const glm::vec3 hem_d = glm::vec3(run * hem - rest * hem);
+  EXPECT_LT(glm::length(top_d), 0.01f);
+  EXPECT_LT(hem_d.z, -0.15f) << "the hem behind the back";
+  EXPECT_GT(hem_d.y, 0.02f) << "and up";
+  frames(0.0f, 90);
+  EXPECT_EQ(cape->local_matrix(), rest);
+}
+
 TEST_F(FigureModels, GearLookDressesTheHeroModel) {
   Avatar* w = make("player", "warrior");
   ASSERT_TRUE(w->has_model());

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <set>
 
+#include "client/avatar.h"
 #include "client/client_gl_support.h"
 #include "client/loot_marker.h"
 #include "client/world/loot_models.h"
 #include "client/world_builder.h"
 #include "engine/camera.h"
 #include "engine/gl_util.h"
+#include "engine/gltf_model.h"
 #include "engine/image.h"
 #include "engine/mesh_node.h"
 #include "engine/renderer.h"
@@ -50,6 +52,41 @@ TEST(LootModels, EveryBaseHasItsOwnShapeFittedToItsSlot) {
   }
   // Shapes differ between bases (the class-wide chest pieces and a few trinkets share theirs).
   EXPECT_GE(seen_shapes.size(), 20u);
+}
+
+// A weapon on the ground is the one the hands hold: the figure models' mesh of that name, or
+// every mesh of the weapon's own file (the ornate orb with its gem), in grey levels.
+TEST(LootModels, DroppedWeaponsAreTheWeaponsTheHeroesHold) {
+  if (Avatar::find_asset("chars/Knight.glb").empty()) GTEST_SKIP() << "no figure models built";
+  auto triangles = [](const char* file, std::string_view mesh) {
+    const auto model = GltfModel::load_cached(Avatar::find_asset(file));
+    size_t n = 0;
+    if (!model) return n;
+    for (const GltfModel::MeshDesc& d : model->meshes())
+      if (mesh.empty() || d.name == mesh)
+        for (const GltfModel::Primitive& p : d.primitives) n += p.data.triangle_count();
+    return n;
+  };
+  const struct {
+    const char* base;
+    bool ornate;
+    const char* file;
+    const char* mesh;
+  } cases[] = {{"sword", false, "chars/Knight.glb", "1H_Sword"},
+               {"staff", false, "chars/Mage.glb", "2H_Staff"},
+               {"crossbow", false, "chars/Rogue_Hooded.glb", "2H_Crossbow"},
+               {"axe", false, "chars/Barbarian.glb", "1H_Axe"},
+               {"mace", false, "gear/weapon_mace.glb", ""},
+               {"sword", true, "gear/weapon_epic_sword.glb", ""},
+               {"orb", true, "gear/weapon_epic_orb.glb", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.base) + (c.ornate ? "+" : ""));
+    const MeshData m = LootModels::shape(c.base, c.ornate);
+    EXPECT_EQ(m.triangle_count(), triangles(c.file, c.mesh));
+    EXPECT_GT(m.triangle_count(), 0u);
+    EXPECT_TRUE(m.joints.empty()) << "a drop does not follow bones";
+    for (const glm::vec4& col : m.colors) ASSERT_TRUE(col.r == col.g && col.g == col.b);
+  }
 }
 
 TEST(LootModels, OrnateWeaponsFromRarityThreeAndPlainShapesForTheRest) {

@@ -92,37 +92,6 @@ std::vector<int64_t> ids_of(const json& list) {
   return out;
 }
 
-// A run of the client with this input script against a server with these switches, on one
-// data folder and with one password, so that every run plays the same hero (a login token
-// belongs to one server address, and each server here listens on a port of its own).
-struct Session {
-  std::string dir;
-  Session() {
-    char tmpl[] = "/tmp/wz_panels_XXXXXX";
-    dir = mkdtemp(tmpl) ? tmpl : "";
-  }
-  ~Session() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  // Plays once; answers the run and leaves the hero file as the server saved it.
-  ClientRun play(std::map<std::string, std::string> env, const std::string& name,
-                 const std::string& keys, json* hero) {
-    env["WZ_DATA"] = dir + "/data";
-    ServerProcess server(env);
-    EXPECT_TRUE(server.running());
-    ClientRun run = run_client(
-        {"--url", server.url(), "--shot", dir + "/panels.png", "--name", name, "--keys", keys},
-        dir + "/home", 180.0, {{"WZ_SHOT_PASSWORD", "zinn-und-wolken"}});
-    // The hero leaves with the client; stopping the server saves whatever is left.
-    EXPECT_EQ(server.stop(), 0);
-    std::string file = name;
-    for (char& c : file) c = char(std::tolower(static_cast<unsigned char>(c)));
-    *hero = server.read_file(file + ".json");
-    return run;
-  }
-};
-
 std::string repeat(const char* key, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += std::string(key) + " ";
@@ -135,7 +104,7 @@ int64_t mat(const json& hero, const char* key) {
 
 TEST(ClientPanels, BagTraderSmithAndPotionLeaveTheHeroFileAsThePanelsShowedIt) {
   WZ_REQUIRE_CLIENT();
-  Session s;
+  PanelSession s;
   ASSERT_FALSE(s.dir.empty());
 
   // 1. Beside the trader with a common ring, a rune and 300 gold: the bag equips the ring (the
@@ -192,7 +161,7 @@ TEST(ClientPanels, BagTraderSmithAndPotionLeaveTheHeroFileAsThePanelsShowedIt) {
 
 TEST(ClientPanels, ARuneGoesIntoTheWornWeaponAndTheSmithUpgradesIt) {
   WZ_REQUIRE_CLIENT();
-  Session s;
+  PanelSession s;
   ASSERT_FALSE(s.dir.empty());
   // A green weapon and chest with one socket each, one might rune in the bag, at the smith.
   // The bag's rune goes into the weapon (the might rune's first target); then the smith's first
@@ -219,7 +188,7 @@ TEST(ClientPanels, ARuneGoesIntoTheWornWeaponAndTheSmithUpgradesIt) {
 
 TEST(ClientPanels, TheStashTakesAndGivesBackByKeys) {
   WZ_REQUIRE_CLIENT();
-  Session s;
+  PanelSession s;
   ASSERT_FALSE(s.dir.empty());
   // At the door of the own home with three items: in, a few steps to the chest (the camera
   // looks south, so right is west), open it, put the first bag item in twice, then take the

@@ -2,6 +2,8 @@
 
 #include "e2e/harness_support.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +73,32 @@ int near_colour(const Picture& p, int r, int g, int b, int tol, int x0, int y0, 
       if (std::abs(c[0] - r) <= tol && std::abs(c[1] - g) <= tol && std::abs(c[2] - b) <= tol) ++n;
     }
   return n;
+}
+
+PanelSession::PanelSession() {
+  char tmpl[] = "/tmp/wz_panels_XXXXXX";
+  dir = mkdtemp(tmpl) ? tmpl : "";
+}
+
+PanelSession::~PanelSession() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+ClientRun PanelSession::play(std::map<std::string, std::string> env, const std::string& name,
+                             const std::string& keys, json* hero) {
+  env["WZ_DATA"] = dir + "/data";
+  ServerProcess server(env);
+  EXPECT_TRUE(server.running());
+  ClientRun run = run_client(
+      {"--url", server.url(), "--shot", dir + "/panels.png", "--name", name, "--keys", keys},
+      dir + "/home", 180.0, {{"WZ_SHOT_PASSWORD", "zinn-und-wolken"}});
+  // The hero leaves with the client; stopping the server saves whatever is left.
+  EXPECT_EQ(server.stop(), 0);
+  std::string file = name;
+  for (char& c : file) c = char(std::tolower(static_cast<unsigned char>(c)));
+  *hero = server.read_file(file + ".json");
+  return run;
 }
 
 }  // namespace wz::e2e

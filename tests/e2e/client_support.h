@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/record.h"
+
 namespace wz::e2e {
 
 struct ClientRun {
@@ -38,6 +40,20 @@ struct Census {
 Census census(const Picture& p);
 // Pixels within `tol` of a colour inside the rectangle [x0, x1) x [y0, y1).
 int near_colour(const Picture& p, int r, int g, int b, int tol, int x0, int y0, int x1, int y1);
+
+// Runs of the client, each with an input script, against a server with the run's switches, on one
+// data folder and with one password, so that every run plays the same hero (a login token
+// belongs to one server address, and each server here listens on a port of its own).
+struct PanelSession {
+  std::string dir;
+  PanelSession();
+  ~PanelSession();
+  PanelSession(const PanelSession&) = delete;
+  PanelSession& operator=(const PanelSession&) = delete;
+  // Plays once; answers the run and leaves the hero file as the server saved it in `hero`.
+  ClientRun play(std::map<std::string, std::string> env, const std::string& name,
+                 const std::string& keys, json* hero);
+};
 
 }  // namespace wz::e2e
 

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "client/avatar.h"
+#include "client/figures/gear_style.h"
+#include "engine/gltf_model.h"
 #include "engine/primitives.h"
 #include "rules/game_data_items.h"
 #include "rules/loot.h"
@@ -297,6 +302,57 @@ MeshData trinket(std::string_view base) {
 
 }  // namespace
 
+namespace {
+
+// The weapon a hero holds for a base (the ornate one from rarity 3), read from the figure models,
+// so a drop lies as the weapon the hands carry: the model's own meshes (a weapon file's all, a
+// class model's the named one) in their places, vertex colours turned to grey levels. Empty
+// without the models; the miniature of primitives stands in then.
+MeshData held_weapon(std::string_view base, bool ornate) {
+  std::string_view mesh = ornate ? GearStyle::epic_weapon(base) : std::string_view{};
+  if (mesh.empty()) mesh = GearStyle::weapon_mesh(base);
+  if (mesh.empty()) return {};
+  const std::string_view own = GearStyle::own_weapon_file(mesh);
+  std::vector<std::string> files;
+  if (!own.empty()) {
+    files.push_back("gear/" + std::string(own));
+  } else {
+    for (std::string_view hero : {"warrior", "mage", "ranger", "captain"})
+      if (const Avatar::ModelEntry* e = Avatar::find_model(hero)) files.emplace_back(e->model);
+  }
+  for (const std::string& file : files) {
+    const std::string path = Avatar::find_asset(file);
+    const auto model = path.empty() ? nullptr : GltfModel::load_cached(path);
+    if (!model) continue;
+    const std::vector<GltfModel::NodeDesc>& nodes = model->nodes();
+    std::vector<glm::mat4> world(nodes.size(), glm::mat4(1.0f));
+    MeshData out;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      const GltfModel::NodeDesc& n = nodes[i];
+      world[i] = (n.parent >= 0 ? world[size_t(n.parent)] : glm::mat4(1.0f)) * n.local.matrix();
+      if (n.mesh < 0) continue;
+      const GltfModel::MeshDesc& d = model->meshes()[size_t(n.mesh)];
+      if (own.empty() && d.name != mesh) continue;
+      for (const GltfModel::Primitive& prim : d.primitives) {
+        MeshData part = prim.data;
+        part.joints.clear();
+        part.weights.clear();
+        if (part.colors.empty()) part.colors.assign(part.positions.size(), glm::vec4(1.0f));
+        for (glm::vec4& c : part.colors) {
+          const float grey =
+              std::clamp((0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b) * 1.35f, 0.3f, 1.15f);
+          c = glm::vec4(grey, grey, grey, 1.0f);
+        }
+        out.append(part, world[i]);
+      }
+    }
+    if (!out.positions.empty()) return out;
+  }
+  return {};
+}
+
+}  // namespace
+
 float LootModels::drop_size(std::string_view slot) {
   for (const DropSize& d : DROP_SIZE)
     if (d.slot == slot) return d.size;
@@ -307,6 +363,10 @@ MeshData LootModels::shape(std::string_view base, bool ornate) {
   const GameData::ItemBase* b = GameData::item_base(base);
   if (!b) return {};
   const std::string_view slot = GameData::SLOTS[size_t(b->slot)].key;
+  if (slot == "weapon") {
+    MeshData held = held_weapon(base, ornate);
+    if (!held.positions.empty()) return held;
+  }
   if (base == "sword") return sword(ornate);
   if (base == "axe") return axe(ornate);
   if (base == "mace") return mace(ornate);

@@ -1,5 +1,7 @@
 #pragma once
-// The miniatures of items lying on the ground, built from primitives per item base: a sword
+// The miniatures of items lying on the ground. Weapons are the meshes the heroes hold (the figure
+// models' and the weapon files', plain or ornate), so hand and ground show one weapon; without
+// those models, and for everything else, they are built from primitives per item base: a sword
 // with guard and pommel, an axe, a flanged mace, a staff with its crystal, a wand, an orb on its
 // claw, a crossbow, a hunting bow and a longbow, chest pieces by class (plate torso, robe, vest),
 // helm, hat and circlet, pauldrons, cuffs, belt, knee guards, boots, rings, amulet, talisman and
