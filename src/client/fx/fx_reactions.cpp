@@ -17,6 +17,8 @@
 
 namespace wz {
 
+namespace k = EventKey;
+
 namespace {
 
 constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
@@ -46,8 +48,10 @@ glm::vec3 above(const Avatar& a, float h) {
   return a.position() + UP * h;
 }
 
-glm::vec3 ground_of(const json& e) {
-  return Game::ground(get_real(e, "x"), get_real(e, "z"));
+// The ground point of an event's `x`, `z`.
+template <class Event>
+glm::vec3 ground_of(const Event& e) {
+  return Game::ground(e.real(EventKey::x), e.real(EventKey::z));
 }
 
 float skill_radius(std::string_view skill, float fallback) {
@@ -79,26 +83,26 @@ float FxReactions::bolt_time(const glm::vec3& from, const glm::vec3& to) {
 
 void FxReactions::subscribe(EventBus& bus) {
   using E = EventType;
-  bus.on(E::cast, [this](const json& e) { on_cast(e); });
-  bus.on(E::mhit, [this](const json& e) { on_mhit(e); });
-  bus.on(E::levelup, [this](const json& e) { on_levelup(e); });
-  bus.on(E::warn, [this](const json& e) { on_warn(e); });
-  bus.on(E::burn, [this](const json& e) { on_burn(e); });
-  bus.on(E::phase, [this](const json& e) { on_phase(e); });
-  bus.on(E::stomp, [this](const json& e) { on_stomp(e); });
-  bus.on(E::shield, [this](const json& e) { on_shield(e); });
-  bus.on(E::veilmark, [this](const json& e) { on_veilmark(e); });
-  bus.on(E::veilburst, [this](const json& e) { on_veilburst(e); });
-  bus.on(E::song, [this](const json& e) { on_song(e); });
-  bus.on(E::rune, [this](const json& e) { on_rune(e); });
-  bus.on(E::card, [this](const json& e) { on_card(e); });
-  bus.on(E::learned, [this](const json& e) { on_learned(e); });
-  bus.on(E::mount, [this](const json& e) { on_mount(e); });
-  bus.on(E::look, [this](const json& e) { on_look(e); });
-  bus.on(E::potion, [this](const json& e) { on_potion(e); });
-  bus.on(E::gather, [this](const json& e) { on_gather(e); });
-  bus.on(E::pickup, [this](const json& e) { on_pickup(e); });
-  bus.on(E::shrine, [this](const json& e) { on_shrine(e); });
+  bus.on<E::cast>([this](auto e) { on_cast(e); });
+  bus.on<E::mhit>([this](auto e) { on_mhit(e); });
+  bus.on<E::levelup>([this](auto e) { on_levelup(e); });
+  bus.on<E::warn>([this](auto e) { on_warn(e); });
+  bus.on<E::burn>([this](auto e) { on_burn(e); });
+  bus.on<E::phase>([this](auto e) { on_phase(e); });
+  bus.on<E::stomp>([this](auto e) { on_stomp(e); });
+  bus.on<E::shield>([this](auto e) { on_shield(e); });
+  bus.on<E::veilmark>([this](auto e) { on_veilmark(e); });
+  bus.on<E::veilburst>([this](auto e) { on_veilburst(e); });
+  bus.on<E::song>([this](auto e) { on_song(e); });
+  bus.on<E::rune>([this](auto e) { on_rune(e); });
+  bus.on<E::card>([this](auto e) { on_card(e); });
+  bus.on<E::learned>([this](auto e) { on_learned(e); });
+  bus.on<E::mount>([this](auto e) { on_mount(e); });
+  bus.on<E::look>([this](auto e) { on_look(e); });
+  bus.on<E::potion>([this](auto e) { on_potion(e); });
+  bus.on<E::gather>([this](auto e) { on_gather(e); });
+  bus.on<E::pickup>([this](auto e) { on_pickup(e); });
+  bus.on<E::shrine>([this](auto e) { on_shrine(e); });
 }
 
 bool FxReactions::seen_at(const glm::vec3& point, float reach) const {
@@ -109,16 +113,16 @@ Avatar* FxReactions::seen(Avatar* figure, float reach) const {
   return figure && seen_at(figure->position(), reach) ? figure : nullptr;
 }
 
-void FxReactions::on_cast(const json& e) {
+void FxReactions::on_cast(const EventOf<EventType::cast>& e) {
   Node* parent = parent_();
   if (!parent) return;
-  const std::string_view skill = get_text(e, "skill");
-  Avatar* caster = view_.hero_figure(get_int(e, "src"));
-  Avatar* target = view_.monster_figure(get_int(e, "target"));
+  const std::string skill = e.text(k::skill);
+  Avatar* caster = view_.hero_figure(e.integer(k::src));
+  Avatar* target = view_.monster_figure(e.integer(k::target));
   // A projectile or blade between the two shows when either end is seen.
   const float reach = skill_radius(skill, 3.0f);
   if (seen(caster, reach) || seen(target) || seen_at(ground_of(e), reach))
-    skill_effects(skill, e, *parent, caster, target);
+    skill_effects(skill, ground_of(e), *parent, caster, target);
   // Area and self skills mark every monster they strike; a single blow has its own effect.
   const GameData::Skill* def = GameData::find_skill(skill);
   if (!def) return;
@@ -130,7 +134,7 @@ void FxReactions::on_cast(const json& e) {
   }
   if (def->kind == GameData::SkillKind::target) return;
   const Color spark = Hud::skill_color(skill).lightened(0.3f);
-  const json& hits = get_field(e, "hits");
+  const json& hits = e.list(k::hits);
   if (!hits.is_array()) return;
   for (const json& pair : hits) {
     if (!pair.is_array() || pair.size() < 2 || to_int(pair[1]) <= 0) continue;
@@ -139,8 +143,8 @@ void FxReactions::on_cast(const json& e) {
   }
 }
 
-void FxReactions::skill_effects(std::string_view skill, const json& e, Node& parent, Avatar* caster,
-                                Avatar* target) {
+void FxReactions::skill_effects(std::string_view skill, const glm::vec3& ground, Node& parent,
+                                Avatar* caster, Avatar* target) {
   auto shoot = [&](const Color& c) {
     if (caster && target) projectile(parent, *caster, *target, c);
   };
@@ -150,7 +154,7 @@ void FxReactions::skill_effects(std::string_view skill, const json& e, Node& par
   if (skill == "piercer") return shoot({1.0f, 0.85f, 0.4f});
   const float radius = skill_radius(skill, 3.0f);
   if (skill == "starfall" || skill == "flamerune" || skill == "arrowrain") {
-    const glm::vec3 at = ground_of(e);
+    const glm::vec3& at = ground;
     if (skill == "starfall") {
       Fx::rune_circle(parent, at, {0.75f, 0.6f, 1.0f}, radius, 1.2f);
       Fx::rising(parent, at, {0.85f, 0.75f, 1.0f}, 0.7f * radius, 40, 1.0f);
@@ -186,11 +190,11 @@ void FxReactions::skill_effects(std::string_view skill, const json& e, Node& par
   }
 }
 
-void FxReactions::on_mhit(const json& e) {
+void FxReactions::on_mhit(const EventOf<EventType::mhit>& e) {
   Node* parent = parent_();
-  if (!parent || get_int(e, "amt") <= 0) return;
-  Avatar* hero = view_.hero_figure(get_int(e, "pid"));
-  Avatar* mob = view_.monster_figure(get_int(e, "mob"));
+  if (!parent || e.integer(k::amt) <= 0) return;
+  Avatar* hero = view_.hero_figure(e.integer(k::pid));
+  Avatar* mob = view_.monster_figure(e.integer(k::mob));
   if (!hero || !(seen(hero) || seen(mob))) return;
   Fx::sparks(*parent, above(*hero, 1.1f), BLOW_SPARKS, 8);
   if (mob) monster_blow(*parent, *mob, *hero);
@@ -235,9 +239,9 @@ void FxReactions::monster_blow(Node& parent, const Avatar& mob, const Avatar& he
             std::clamp(1.1f * s, 1.0f, 2.6f), 0.5f);
 }
 
-void FxReactions::on_levelup(const json& e) {
+void FxReactions::on_levelup(const EventOf<EventType::levelup>& e) {
   Node* parent = parent_();
-  Avatar* hero = seen(view_.hero_figure(get_int(e, "pid")), COLUMN_REACH);
+  Avatar* hero = seen(view_.hero_figure(e.integer(k::pid)), COLUMN_REACH);
   if (!parent || !hero) return;
   const glm::vec3 at = hero->position();
   Fx::light_column(*parent, at, LEVEL_GOLD);
@@ -245,31 +249,31 @@ void FxReactions::on_levelup(const json& e) {
   Fx::rising(*parent, at, LEVEL_GOLD, 1.2f, 36, 1.6f);
 }
 
-void FxReactions::on_warn(const json& e) {
+void FxReactions::on_warn(const EventOf<EventType::warn>& e) {
   Node* parent = parent_();
-  const float r = float(get_real(e, "r")), dur = float(get_real(e, "dur"));
+  const float r = float(e.real(k::r)), dur = float(e.real(k::dur));
   if (!parent || r <= 0.0f || dur <= 0.0f) return;
   Fx::warn_zone(*parent, ground_of(e), r, dur);
 }
 
-void FxReactions::on_burn(const json& e) {
+void FxReactions::on_burn(const EventOf<EventType::burn>& e) {
   Node* parent = parent_();
-  const float r = float(get_real(e, "r")), dur = float(get_real(e, "dur"));
+  const float r = float(e.real(k::r)), dur = float(e.real(k::dur));
   if (!parent || r <= 0.0f || dur <= 0.0f) return;
   Fx::burn_zone(*parent, ground_of(e), r, dur);
 }
 
-void FxReactions::on_phase(const json& e) {
+void FxReactions::on_phase(const EventOf<EventType::phase>& e) {
   Node* parent = parent_();
-  Avatar* boss = seen(view_.monster_figure(get_int(e, "mob")), COLUMN_REACH);
+  Avatar* boss = seen(view_.monster_figure(e.integer(k::mob)), COLUMN_REACH);
   if (!parent || !boss) return;
   Fx::light_column(*parent, boss->position(), PHASE_VIOLET);
   Fx::rising(*parent, boss->position(), PHASE_VIOLET, 2.0f, 40, 2.0f);
 }
 
-void FxReactions::on_stomp(const json& e) {
+void FxReactions::on_stomp(const EventOf<EventType::stomp>& e) {
   Node* parent = parent_();
-  Avatar* boss = seen(view_.monster_figure(get_int(e, "mob")), float(GameData::BOSS_STOMP_RADIUS));
+  Avatar* boss = seen(view_.monster_figure(e.integer(k::mob)), float(GameData::BOSS_STOMP_RADIUS));
   if (!parent || !boss) return;
   const glm::vec3 at = boss->position();
   const float r = float(GameData::BOSS_STOMP_RADIUS);
@@ -278,37 +282,37 @@ void FxReactions::on_stomp(const json& e) {
   Fx::sparks(*parent, at + UP * 0.3f, STOMP_DUST, 24);
 }
 
-void FxReactions::on_shield(const json& e) {
+void FxReactions::on_shield(const EventOf<EventType::shield>& e) {
   Node* parent = parent_();
-  if (Avatar* boss = seen(view_.monster_figure(get_int(e, "mob"))); parent && boss)
+  if (Avatar* boss = seen(view_.monster_figure(e.integer(k::mob))); parent && boss)
     Fx::sparks(*parent, above(*boss, 1.5f), ICE_SPARKS, 30);
 }
 
-void FxReactions::on_veilmark(const json& e) {
-  const float r = float(get_real(e, "r")), dur = float(get_real(e, "dur"));
-  Avatar* hero = view_.hero_figure(get_int(e, "pid"));
+void FxReactions::on_veilmark(const EventOf<EventType::veilmark>& e) {
+  const float r = float(e.real(k::r)), dur = float(e.real(k::dur));
+  Avatar* hero = view_.hero_figure(e.integer(k::pid));
   if (!hero || r <= 0.0f || dur <= 0.0f) return;
   Fx::veil_mark(*hero, r, dur);
 }
 
-void FxReactions::on_veilburst(const json& e) {
+void FxReactions::on_veilburst(const EventOf<EventType::veilburst>& e) {
   Node* parent = parent_();
-  const float r = float(get_real(e, "r"));
+  const float r = float(e.real(k::r));
   const glm::vec3 at = ground_of(e);
   if (!parent || r <= 0.0f || !seen_at(at, r)) return;
   Fx::rune_circle(*parent, at, VEIL_CIRCLE, r, 0.9f);
   Fx::sparks(*parent, at + UP * 0.6f, VEIL_SPARKS, 36);
 }
 
-void FxReactions::on_song(const json& e) {
+void FxReactions::on_song(const EventOf<EventType::song>& e) {
   Node* parent = parent_();
-  const std::string_view state = get_text(e, "state");
+  const std::string state = e.text(k::state);
   const float reach = state == "sleep" ? float(GameData::SONG_RADIUS) : 2.0f;
-  Avatar* boss = seen(view_.monster_figure(get_int(e, "mob")), reach);
+  Avatar* boss = seen(view_.monster_figure(e.integer(k::mob)), reach);
   if (!parent || !boss) return;
   const glm::vec3 at = boss->position();
   if (state == "start") {
-    const float dur = float(get_real(e, "dur", SONG_CAST));
+    const float dur = float(e.real(k::dur, SONG_CAST));
     Fx::rising(*parent, at, SONG_VIOLET, 2.0f, 30, dur > 0.0f ? dur : SONG_CAST);
   } else if (state == "broken") {
     Fx::sparks(*parent, at + UP * 2.0f, SONG_BROKEN, 30);
@@ -317,72 +321,72 @@ void FxReactions::on_song(const json& e) {
   }
 }
 
-void FxReactions::on_rune(const json& e) {
+void FxReactions::on_rune(const EventOf<EventType::rune>& e) {
   Node* parent = parent_();
   Avatar* me = seen(view_.hero_figure(view_.my_id()), 1.6f);
   if (!parent || !me) return;
-  const Color c = color_of(get_field(e, "color"));
+  const Color c = color_of(e.list(k::color));
   Fx::rune_circle(*parent, me->position(), c, 1.6f, 1.0f);
   Fx::rising(*parent, me->position(), c, 0.7f, 18, 0.9f);
 }
 
-void FxReactions::on_card(const json& e) {
+void FxReactions::on_card(const EventOf<EventType::card>& e) {
   Node* parent = parent_();
   Avatar* me = seen(view_.hero_figure(view_.my_id()));
   // A duplicate is only gold: no glow.
-  if (!parent || !me || !get_bool(e, "new")) return;
+  if (!parent || !me || !e.boolean(k::is_new)) return;
   Fx::rising(*parent, me->position(), CARD_GOLD, 0.8f, 20, 1.0f);
 }
 
-void FxReactions::on_learned(const json&) {
+void FxReactions::on_learned(const EventOf<EventType::learned>&) {
   Node* parent = parent_();
   if (Avatar* me = seen(view_.hero_figure(view_.my_id()), 2.2f); parent && me)
     Fx::rune_circle(*parent, me->position(), LEARNED_GOLD, 2.2f, 1.4f);
 }
 
-void FxReactions::on_mount(const json& e) {
+void FxReactions::on_mount(const EventOf<EventType::mount>& e) {
   Node* parent = parent_();
-  if (Avatar* hero = seen(view_.hero_figure(get_int(e, "pid"))); parent && hero)
+  if (Avatar* hero = seen(view_.hero_figure(e.integer(k::pid))); parent && hero)
     Fx::sparks(*parent, above(*hero, 0.8f), MOUNT_DUST, 18);
 }
 
-void FxReactions::on_look(const json&) {
+void FxReactions::on_look(const EventOf<EventType::look>&) {
   Node* parent = parent_();
   if (Avatar* me = seen(view_.hero_figure(view_.my_id())); parent && me)
     Fx::sparks(*parent, above(*me, 1.4f), LOOK_SPARKS, 24);
 }
 
-void FxReactions::on_potion(const json& e) {
+void FxReactions::on_potion(const EventOf<EventType::potion>& e) {
   Node* parent = parent_();
-  Avatar* hero = seen(view_.hero_figure(get_int(e, "pid")));
+  Avatar* hero = seen(view_.hero_figure(e.integer(k::pid)));
   const GameData::Material* herb = GameData::material("herb");
   if (!parent || !hero || !herb) return;
   Fx::rising(*parent, hero->position(), rules_color(herb->color), 0.9f, 18, 1.0f);
 }
 
-void FxReactions::on_gather(const json& e) {
+void FxReactions::on_gather(const EventOf<EventType::gather>& e) {
   Node* parent = parent_();
-  const int64_t spot = get_int(e, "spot", -1);
+  const int64_t spot = e.integer(k::spot, -1);
   const auto& spots = view_.gather_spots();
   const Node* node = spot >= 0 && spot < int64_t(spots.size()) ? spots[size_t(spot)] : nullptr;
-  const GameData::Material* m = GameData::material(get_text(e, "kind"));
+  const GameData::Material* m = GameData::material(e.text(k::kind));
   if (!parent || !node || !m) return;
   const glm::vec3 at = node->world_position();
   if (seen_at(at)) Fx::sparks(*parent, at + UP * 0.6f, rules_color(m->color), 14);
 }
 
-void FxReactions::on_pickup(const json& e) {
+void FxReactions::on_pickup(const EventOf<EventType::pickup>& e) {
   Node* parent = parent_();
-  const json& item = get_field(e, "item");
+  const json& item = e.map(k::item);
   Avatar* me = seen(view_.hero_figure(view_.my_id()));
   if (!parent || !me || !item.is_object()) return;
   Fx::sparks(*parent, above(*me, 1.2f), rules_color(Loot::color(item)), 12);
 }
 
-void FxReactions::on_shrine(const json& e) {
+void FxReactions::on_shrine(const EventOf<EventType::shrine>& e) {
   Node* parent = parent_();
   Avatar* me = view_.hero_figure(view_.my_id());
-  if (!parent || !me || !get_bool(e, "done")) return;
+  if (!parent || !me || !e.boolean(k::done)) return;
   const Vec2 c = GameData::SHRINE_CENTER;
   const glm::vec3 at(float(c.x), me->position().y + 1.5f, float(c.z));
   if (seen_at(at, float(GameData::SHRINE_RING))) Fx::sparks(*parent, at, SHRINE_SPARKS, 40);

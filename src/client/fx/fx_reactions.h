@@ -31,26 +31,26 @@ class FxReactions {
   FxReactions(const GameView& view, Parent parent) : view_(view), parent_(std::move(parent)) {}
   void subscribe(EventBus& bus);
 
-  void on_cast(const json& e);
-  void on_mhit(const json& e);
-  void on_levelup(const json& e);
-  void on_warn(const json& e);
-  void on_burn(const json& e);
-  void on_phase(const json& e);
-  void on_stomp(const json& e);
-  void on_shield(const json& e);
-  void on_veilmark(const json& e);
-  void on_veilburst(const json& e);
-  void on_song(const json& e);
-  void on_rune(const json& e);
-  void on_card(const json& e);
-  void on_learned(const json& e);
-  void on_mount(const json& e);
-  void on_look(const json& e);
-  void on_potion(const json& e);
-  void on_gather(const json& e);
-  void on_pickup(const json& e);
-  void on_shrine(const json& e);
+  void on_cast(const EventOf<EventType::cast>& e);
+  void on_mhit(const EventOf<EventType::mhit>& e);
+  void on_levelup(const EventOf<EventType::levelup>& e);
+  void on_warn(const EventOf<EventType::warn>& e);
+  void on_burn(const EventOf<EventType::burn>& e);
+  void on_phase(const EventOf<EventType::phase>& e);
+  void on_stomp(const EventOf<EventType::stomp>& e);
+  void on_shield(const EventOf<EventType::shield>& e);
+  void on_veilmark(const EventOf<EventType::veilmark>& e);
+  void on_veilburst(const EventOf<EventType::veilburst>& e);
+  void on_song(const EventOf<EventType::song>& e);
+  void on_rune(const EventOf<EventType::rune>& e);
+  void on_card(const EventOf<EventType::card>& e);
+  void on_learned(const EventOf<EventType::learned>& e);
+  void on_mount(const EventOf<EventType::mount>& e);
+  void on_look(const EventOf<EventType::look>& e);
+  void on_potion(const EventOf<EventType::potion>& e);
+  void on_gather(const EventOf<EventType::gather>& e);
+  void on_pickup(const EventOf<EventType::pickup>& e);
+  void on_shrine(const EventOf<EventType::shrine>& e);
 
   static constexpr Color SONG_VIOLET{0.7f, 0.5f, 1.0f};
   static constexpr Color CARD_GOLD{1.0f, 0.85f, 0.4f};
@@ -61,7 +61,7 @@ class FxReactions {
   static float bolt_time(const glm::vec3& from, const glm::vec3& to);
 
  private:
-  void skill_effects(std::string_view skill, const json& e, Node& parent, Avatar* caster,
+  void skill_effects(std::string_view skill, const glm::vec3& ground, Node& parent, Avatar* caster,
                      Avatar* target);
   // The monster attack presentation: by the boss's hit style, else by the body kind.
   void monster_blow(Node& parent, const Avatar& mob, const Avatar& hero);
