@@ -66,7 +66,7 @@ TEST(ServerMetrics, PrometheusTextAndHealthOverHttp) {
   ASSERT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
   const std::string body = reply.substr(reply.find("\r\n\r\n") + 4);
   // Every sample line is `name{labels} value` of a metric announced by HELP and TYPE before it.
-  const std::regex sample(R"(^([a-z_]+)(\{[a-z_]+="[^"]*"\})? (-?[0-9.e+]+)$)");
+  const std::regex sample(R"(^([a-z_]+)(\{[a-z_]+="[^"]*"\})? (-?[0-9.e+-]+)$)");
   std::map<std::string, double> values;
   std::set<std::string> typed;
   std::istringstream lines(body);
