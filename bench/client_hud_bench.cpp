@@ -149,6 +149,22 @@ void BM_HudBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_HudBuild)->Unit(benchmark::kMillisecond);
 
+// One whole frame of the interface: built, uploaded, drawn and waited for.
+void draw_frame(Scene2d& s) {
+  s.build();
+  s.renderer.render(s.canvas, font(), 1280, 720);
+  glFinish();
+}
+
+// The counters of a drawing benchmark; the pictures are switched off again for the next one.
+void frame_counters(benchmark::State& state, Scene2d& s) {
+  s.counters(state);
+  state.counters["draws"] = s.renderer.last_draw_calls();
+  state.counters["pictures"] = double(s.renderer.layers_kept());
+  state.counters["retaken"] = double(s.renderer.last_layers_drawn());
+  s.ui->set_pictures(false);
+}
+
 // The same, uploaded and drawn over a 1280 x 720 frame, waiting for the GPU to finish. Argument
 // 1 shows what stands still from kept pictures, as the client does; 0 draws every triangle.
 void BM_HudFrame(benchmark::State& state) {
@@ -156,16 +172,8 @@ void BM_HudFrame(benchmark::State& state) {
   if (!sp) return;
   Scene2d& s = *sp;
   s.ui->set_pictures(state.range(0) != 0);
-  for (auto _ : state) {
-    s.build();
-    s.renderer.render(s.canvas, font(), 1280, 720);
-    glFinish();
-  }
-  s.counters(state);
-  state.counters["draws"] = s.renderer.last_draw_calls();
-  state.counters["pictures"] = double(s.renderer.layers_kept());
-  state.counters["retaken"] = double(s.renderer.last_layers_drawn());
-  s.ui->set_pictures(false);
+  for (auto _ : state) draw_frame(s);
+  frame_counters(state, s);
 }
 BENCHMARK(BM_HudFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -187,14 +195,9 @@ void BM_HudFrameWalking(benchmark::State& state) {
     if (step % 6 == 0) s.game->on_snapshot(s.snapshot);
     s.game->update(1.0 / 60.0);
     state.ResumeTiming();
-    s.build();
-    s.renderer.render(s.canvas, font(), 1280, 720);
-    glFinish();
+    draw_frame(s);
   }
-  s.counters(state);
-  state.counters["pictures"] = double(s.renderer.layers_kept());
-  state.counters["retaken"] = double(s.renderer.last_layers_drawn());
-  s.ui->set_pictures(false);
+  frame_counters(state, s);
 }
 BENCHMARK(BM_HudFrameWalking)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

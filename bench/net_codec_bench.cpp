@@ -4,6 +4,7 @@
 
 #include "net/call_decoder.h"
 #include "net/call_encoder.h"
+#include "net/snapshot_merger.h"
 #include "net/wire_schema.h"
 #include "net/wire_writer.h"
 
@@ -164,6 +165,70 @@ void BM_CheckSnapshotWithoutJson(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_CheckSnapshotWithoutJson);
+
+// The client's side of the delta form: a state of 40 heroes and 40 monsters held, then a delta
+// in which 32 heroes and 20 monsters moved (short rows) is merged into the complete snapshot.
+void BM_MergeDelta(benchmark::State& state) {
+  const json snap = snapshot_json();
+  auto head = [](WireWriter& w, int64_t number, int64_t base, uint32_t keys) {
+    w.begin_call(CallId::s_delta);
+    w.integer(number);
+    w.integer(base);
+    w.begin_map(keys);
+  };
+  WireWriter first;
+  head(first, 1, 0, 3);
+  first.text(DeltaKey::heroes);
+  first.value(snap["p"]);
+  first.text(DeltaKey::monsters);
+  first.value(snap["m"]);
+  first.text(DeltaKey::own);
+  first.value(snap["me"]);
+  WireWriter moved;
+  head(moved, 2, 1, 2);
+  moved.text(DeltaKey::heroes);
+  moved.begin_array(32);
+  for (int i = 0; i < 32; ++i) {
+    const json& row = snap["p"][size_t(i)];
+    moved.begin_array(HeroShortCol::COUNT);
+    moved.integer(row[0].get<int64_t>());
+    moved.float32(float(row[3].get<double>() + 0.5));
+    moved.float32(float(row[4].get<double>()));
+    moved.float32(1.5f);
+    moved.integer(row[6].get<int64_t>());
+    for (int k = 0; k < 4; ++k) moved.boolean(false);
+  }
+  moved.text(DeltaKey::monsters);
+  moved.begin_array(20);
+  for (int i = 0; i < 20; ++i) {
+    const json& row = snap["m"][size_t(i)];
+    moved.begin_array(MobShortCol::COUNT);
+    moved.integer(row[0].get<int64_t>());
+    moved.real(row[2].get<double>() + 0.31);
+    moved.real(row[3].get<double>());
+    moved.real(0.4);
+    moved.integer(50);
+    moved.boolean(true);
+    moved.boolean(false);
+  }
+  SnapshotMerger merger;
+  std::string out;
+  int64_t number = 0;
+  if (merger.merge(first.bytes(), out, number) != SnapshotMerger::Outcome::merged) {
+    state.SkipWithError("the first state does not merge");
+    return;
+  }
+  for (auto _ : state) {
+    if (merger.merge(moved.bytes(), out, number) != SnapshotMerger::Outcome::merged) {
+      state.SkipWithError("the delta does not merge");
+      return;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["delta_bytes"] = double(moved.size());
+  state.counters["complete_bytes"] = double(out.size());
+}
+BENCHMARK(BM_MergeDelta);
 
 void BM_EncodeDecodeMove(benchmark::State& state) {
   int64_t seq = 0;

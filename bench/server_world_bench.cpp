@@ -83,12 +83,43 @@ void BM_SnapshotRound(benchmark::State& state, int heroes, double circle) {
   report(state, s.transport);
 }
 
+// The snapshot round while four heroes in five walk (on float32 positions, as clients send
+// them), in the complete form or in the delta form with every client acknowledging each
+// snapshot before the next round: what the delta form costs the server and saves on the wire.
+void BM_WalkingRound(benchmark::State& state, int heroes, double circle, bool delta) {
+  Scene s(heroes, circle);
+  if (delta)
+    for (auto& [id, p] : s.world->players) p.snaps.ack(0);
+  int64_t round = 0;
+  for (auto _ : state) {
+    ++round;
+    const double step = round % 20 < 10 ? 0.4 : -0.4;
+    int i = 0;
+    for (auto& [id, p] : s.world->players)
+      if (i++ % 5) p.pos = {double(float(p.pos.x + step)), double(float(p.pos.z))};
+    s.world->_rebuild_grid();
+    s.world->begin_snapshot_round();
+    for (auto& [id, p] : s.world->players) s.world->_send_snapshot(p, 1000.0);
+    if (delta)
+      for (auto& [id, p] : s.world->players) p.snaps.ack(round);
+  }
+  report(state, s.transport);
+}
+
 BENCHMARK_CAPTURE(BM_PlainTick, meadows_500, 500, 0.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlainTick, circle_50, 50, 70.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SnapshotTick, meadows_500, 500, 0.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SnapshotTick, circle_50, 50, 70.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SnapshotRound, meadows_500, 500, 0.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SnapshotRound, circle_50, 50, 70.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WalkingRound, meadows_500_complete, 500, 0.0, false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WalkingRound, meadows_500_delta, 500, 0.0, true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WalkingRound, circle_200_complete, 200, 70.0, false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WalkingRound, circle_200_delta, 200, 70.0, true)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

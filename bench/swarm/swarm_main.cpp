@@ -6,15 +6,19 @@
 //   wz_swarm --bots N --secs S [--circle] [--report R] [--warmup W] [--ramp B] [--chat C]
 //            [--core K] [--binary PATH]
 #include <sched.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +124,8 @@ int main(int argc, char** argv) {
         "  --secs    run time in seconds, joining included (default 60)\n"
         "  --circle  all players within one 70 m view circle (else spread over the regions)\n"
         "  --complete  players take complete snapshots (default: the delta form)\n"
+        "  --bots-process  the players in a process of their own (the server's figures\n"
+        "            are then the server's alone on a machine of few cores)\n"
         "  --report  seconds between reports (default 5)\n"
         "  --warmup  seconds after the last join before the steady measurement (default 10)\n"
         "  --ramp    joins per second (default 100)\n"
@@ -173,19 +179,46 @@ int main(int argc, char** argv) {
               opt.circle ? "one view circle" : "spread over the regions");
   std::fflush(stdout);
 
-  EventLoop loop;  // the swarm's own: server output and reports
-  SwarmCounters count;
-  std::vector<std::unique_ptr<Worker>> workers;
-  for (int w = 0; w < std::min(threads, std::max(1, bots_n)); ++w)
-    workers.push_back(std::make_unique<Worker>());
-  for (int i = 0; i < bots_n; ++i) {
-    Worker& w = *workers[size_t(i) % workers.size()];
-    w.bots.push_back(std::make_unique<SwarmBot>(w.loop, i + 1, opt, count));
+  // With --bots-process the players run in a child process; the counters they add to (and
+  // the flag that ends them) lie in memory both processes share.
+  const bool bots_apart = args.has("--bots-process");
+  struct Shared {
+    SwarmCounters count;
+    std::atomic<int> stop{0};
+  };
+  void* shared_mem =
+      ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared_mem == MAP_FAILED) {
+    std::fprintf(stderr, "[swarm] no shared memory for the counters\n");
+    return 1;
   }
+  Shared& shared = *new (shared_mem) Shared();
+  SwarmCounters& count = shared.count;
+  std::vector<std::unique_ptr<Worker>> workers;
+  auto make_bots = [&] {
+    for (int w = 0; w < std::min(threads, std::max(1, bots_n)); ++w)
+      workers.push_back(std::make_unique<Worker>());
+    for (int i = 0; i < bots_n; ++i) {
+      Worker& w = *workers[size_t(i) % workers.size()];
+      w.bots.push_back(std::make_unique<SwarmBot>(w.loop, i + 1, opt, count));
+    }
+  };
 
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   auto now = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  pid_t bots_pid = -1;
+  if (bots_apart) {
+    std::fflush(stdout);
+    bots_pid = ::fork();
+    if (bots_pid < 0) {
+      std::fprintf(stderr, "[swarm] cannot start the players' process\n");
+      return 1;
+    }
+  }
+  const bool run_bots = !bots_apart || bots_pid == 0;
+  if (run_bots) make_bots();
+  EventLoop loop;  // the swarm's own: server output and reports
 
   double all_joined_at = -1.0;
   Phase phase;
@@ -198,7 +231,7 @@ int main(int argc, char** argv) {
   ProcSample last_cpu = empty;
 
   const double dt = 1.0 / 15.0;
-  const size_t n_workers = workers.size();
+  const size_t n_workers = run_bots ? workers.size() : 0;
   for (size_t wi = 0; wi < n_workers; ++wi) {
     Worker* w = workers[wi].get();
     w->thread = std::thread([w, wi, n_workers, &url, ramp, dt, now] {
@@ -222,6 +255,25 @@ int main(int argc, char** argv) {
       for (auto& b : w->bots) b->close();
       w->loop.run_for(0.2);
     });
+  }
+
+  // Why players did not get in or were thrown out, each reason once with its count.
+  auto end_bots = [&] {
+    for (auto& w : workers) w->loop.stop();
+    for (auto& w : workers) w->thread.join();
+    std::map<std::string, int> reasons;
+    for (const auto& w : workers)
+      for (const auto& b : w->bots)
+        if (!b->last_error().empty()) ++reasons[b->last_error()];
+    for (const auto& [why, n] : reasons) std::printf("[swarm] %d players: %s\n", n, why.c_str());
+    std::fflush(stdout);
+  };
+  if (bots_apart && bots_pid == 0) {
+    // The players' process: runs them until the measuring one says stop, and leaves without
+    // touching the server it shares with its parent.
+    while (!shared.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    end_bots();
+    ::_exit(0);
   }
 
   auto print_report = [&](const ServerStatusLine& s, double t) {
@@ -323,15 +375,14 @@ int main(int argc, char** argv) {
   const double end = now();
   const ProcSample at_end = sample_process(server.pid());
   const int heroes = have_status ? last.heroes : 0;
-  for (auto& w : workers) w->loop.stop();
-  for (auto& w : workers) w->thread.join();
+  if (bots_apart) {
+    shared.stop.store(1);
+    int st = 0;
+    ::waitpid(bots_pid, &st, 0);
+  } else {
+    end_bots();
+  }
   const int exit_status = server_gone ? -1 : server.stop();
-  // Why players did not get in or were thrown out, each reason once with its count.
-  std::map<std::string, int> reasons;
-  for (const auto& w : workers)
-    for (const auto& b : w->bots)
-      if (!b->last_error().empty()) ++reasons[b->last_error()];
-  for (const auto& [why, n] : reasons) std::printf("[swarm] %d players: %s\n", n, why.c_str());
   for (const auto& l : server.lines())
     if (l.find("status:") == std::string::npos && l.find("[server]") != std::string::npos &&
         (l.find("error") != std::string::npos || l.find("warn") != std::string::npos))

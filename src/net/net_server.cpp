@@ -620,6 +620,11 @@ bool NetServer::send_snapshot(PeerId peer, const json& data) {
   return send_snapshot(peer, encode_snapshot(data));
 }
 
+bool NetServer::snapshot_waiting(PeerId peer) const {
+  const Session* s = core_->open_session(peer);
+  return s && s->queue.waiting_with(int(CallId::s_snapshot));
+}
+
 void NetServer::disconnect(PeerId peer) {
   core_->disconnect(peer);
 }

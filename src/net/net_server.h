@@ -53,6 +53,8 @@ class NetServer {
   bool send_snapshot(PeerId peer, std::string bytes);
   bool send_snapshot(PeerId peer, PieceMessage snapshot);
   bool send_snapshot(PeerId peer, const json& data);
+  // A snapshot to this peer still waits to be written: the next one will replace it.
+  bool snapshot_waiting(PeerId peer) const;
 
   // Sends what is already queued for the peer, then closes its connection; on_leave follows
   // once it is gone. Calls from the peer are no longer passed on.

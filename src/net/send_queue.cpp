@@ -62,4 +62,10 @@ void SendQueue::clear() {
   bytes_ = 0;
 }
 
+bool SendQueue::waiting_with(int key) const {
+  for (const Entry& e : waiting_)
+    if (e.key == key) return true;
+  return false;
+}
+
 }  // namespace wz

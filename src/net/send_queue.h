@@ -26,6 +26,8 @@ class SendQueue {
 
   bool writing() const { return in_flight_ > 0; }
   bool has_waiting() const { return !waiting_.empty(); }
+  // A message with this key waits (a push with the key would replace it).
+  bool waiting_with(int key) const;
   // Moves the front message into flight and returns it as one string; nullptr when something is
   // in flight already or nothing waits.
   SharedBytes start_next();

@@ -32,13 +32,17 @@ bool read_ids(std::string_view array, std::vector<int64_t>& out) {
   return true;
 }
 
-// A full row with the values of a short row written over its columns. Reals of the short row
-// may be float32; the full row's are float64, as the complete form writes them.
+// A full row with the values of a short row written over its columns (a short row may end
+// early: the rest keep the full row's values). Reals of the short row may be float32; the full
+// row's are float64, as the complete form writes them.
 bool patch_row(std::string_view full, std::string_view brief, size_t full_count,
                std::span<const size_t> columns, WireWriter& w) {
   MsgReader f(full), b(brief);
   uint32_t n = 0;
-  if (!f.array(n) || n != full_count || !b.array(n) || n != columns.size()) return false;
+  if (!f.array(n) || n != full_count) return false;
+  uint32_t given = 0;
+  if (!b.array(given) || given < 2 || given > columns.size()) return false;
+  columns = columns.first(given);
   std::array<std::string_view, HeroCol::COUNT> cols{};
   if (full_count > cols.size()) return false;
   for (size_t i = 0; i < full_count; ++i)
@@ -162,7 +166,7 @@ SnapshotMerger::Outcome SnapshotMerger::merge(std::string_view message, std::str
         uint32_t count = 0;
         int64_t id = 0;
         if (!head.array(count) || !head.integer(id)) return false;
-        if (count != full_count && (columns.empty() || count != columns.size())) return false;
+        if (count != full_count && (count < 2 || count > columns.size())) return false;
         changes.push_back({id, row, count != full_count, false});
       }
     }

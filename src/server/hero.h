@@ -133,10 +133,11 @@ struct Hero {
   // went out since.
   SnapHistory snaps;
   // This hero's row as snapshots last listed it, for the delta form: its version (from the
-  // world's clock, new whenever the row changes), the version at which a value other than the
-  // moving ones changed last, and those values and the short row as encoded then.
-  mutable uint32_t wire_ver = 0, wire_fixed_at = 0;
-  mutable std::string wire_fixed, wire_short;
+  // world's clock, new whenever the row changes), the versions at which a value other than the
+  // moving ones, and life or a flag, changed last, and those values and the position as
+  // encoded then.
+  mutable uint32_t wire_ver = 0, wire_fixed_at = 0, wire_tail_at = 0;
+  mutable std::string wire_fixed, wire_tail, wire_motion;
 
   bool active_quest() const { return qstate == "active"; }
   double buff_until(const std::string& key) const;

@@ -42,6 +42,7 @@ class NetTransport : public WorldTransport {
     if (status) status->snapshot_sent(snapshot.size);
     server_.send_snapshot(peer, std::move(snapshot));
   }
+  bool snapshot_waiting(PeerId peer) const override { return server_.snapshot_waiting(peer); }
   void disconnect(PeerId peer) override { server_.disconnect(peer); }
   bool online() const override { return server_.listening(); }
   std::string address(PeerId peer) const override { return server_.address(peer); }

@@ -49,16 +49,25 @@ void short_real(WireWriter& w, double v) {
 }
 
 // Records what a row looks like now: a change of the values other than the moving ones
-// (`fixed`) or of the short row gets a new version from the world's clock.
+// (`fixed`), of life and the flags (`tail`) or of the position and yaw (`motion`) gets a new
+// version from the world's clock, and the first two kinds remember it.
+struct RowParts {
+  std::string_view fixed, tail, motion;
+};
 template <typename Clock>
-void note_row(std::string_view fixed, std::string_view brief, std::string& had_fixed,
-              std::string& had_brief, uint32_t& ver, uint32_t& fixed_at, Clock&& clock) {
-  if (ver == 0 || had_fixed != fixed) {
-    had_fixed.assign(fixed);
-    had_brief.assign(brief);
-    ver = fixed_at = clock();
-  } else if (had_brief != brief) {
-    had_brief.assign(brief);
+void note_row(const RowParts& now, std::string& fixed, std::string& tail, std::string& motion,
+              uint32_t& ver, uint32_t& fixed_at, uint32_t& tail_at, Clock&& clock) {
+  if (ver == 0 || fixed != now.fixed) {
+    fixed.assign(now.fixed);
+    tail.assign(now.tail);
+    motion.assign(now.motion);
+    ver = fixed_at = tail_at = clock();
+  } else if (tail != now.tail) {
+    tail.assign(now.tail);
+    motion.assign(now.motion);
+    ver = tail_at = clock();
+  } else if (motion != now.motion) {
+    motion.assign(now.motion);
     ver = clock();
   }
 }
@@ -95,10 +104,12 @@ void ServerWorld::begin_snapshot_round() {
     std::fill(b.mob_rows.begin(), b.mob_rows.end(), RowRef{});
     std::fill(b.hero_short.begin(), b.hero_short.end(), RowRef{});
     std::fill(b.mob_short.begin(), b.mob_short.end(), RowRef{});
+    std::fill(b.hero_motion.begin(), b.hero_motion.end(), RowRef{});
+    std::fill(b.mob_motion.begin(), b.mob_motion.end(), RowRef{});
   }
 }
 
-ServerWorld::RowPair ServerWorld::encode_hero_row(const Hero& p, double t, WireWriter& w) {
+ServerWorld::RowSet ServerWorld::encode_hero_row(const Hero& p, double t, WireWriter& w) {
   w.clear();
   w.begin_array(HeroCol::COUNT);
   w.integer(p.id);
@@ -144,22 +155,27 @@ ServerWorld::RowPair ServerWorld::encode_hero_row(const Hero& p, double t, WireW
   fixed.append(row.substr(maxhp_at, dead_at - maxhp_at));
   fixed.append(row.substr(glow_at, mounted_at - glow_at));
   w.clear();
-  w.begin_array(HeroShortCol::COUNT);
+  w.begin_array(4);
   w.integer(p.id);
+  const size_t motion_at = w.size();
   short_real(w, p.pos.x);
   short_real(w, p.pos.z);
   short_real(w, p.yaw);
+  const RowRef motion{round_->add(w.bytes()), uint32_t(w.size())};
+  const size_t tail_at = w.size();
   w.integer(hp);
   w.boolean(p.dead);
   w.boolean(shield);
   w.boolean(p.mounted);
   w.boolean(p.flying);
-  note_row(fixed, w.bytes(), p.wire_fixed, p.wire_short, p.wire_ver, p.wire_fixed_at,
+  const std::string_view parts = w.bytes();
+  note_row({fixed, parts.substr(tail_at), parts.substr(motion_at, tail_at - motion_at)},
+           p.wire_fixed, p.wire_tail, p.wire_motion, p.wire_ver, p.wire_fixed_at, p.wire_tail_at,
            [this] { return _next_wire_ver(); });
-  return RowPair{full, RowRef{round_->add(w.bytes()), uint32_t(w.size())}};
+  return RowSet{full, _brief_row(w, HeroShortCol::COUNT), motion};
 }
 
-ServerWorld::RowPair ServerWorld::encode_mob_row(const Monster& m, WireWriter& w) {
+ServerWorld::RowSet ServerWorld::encode_mob_row(const Monster& m, WireWriter& w) {
   const int64_t hp = std::isfinite(m.hp) ? int64_t(std::ceil(m.hp)) : 0;
   w.clear();
   w.begin_array(MobCol::COUNT);
@@ -183,17 +199,31 @@ ServerWorld::RowPair ServerWorld::encode_mob_row(const Monster& m, WireWriter& w
   fixed.assign(row.substr(type_at, x_at - type_at));
   fixed.append(row.substr(maxhp_at, target_at - maxhp_at));
   w.clear();
-  w.begin_array(MobShortCol::COUNT);
+  w.begin_array(4);
   w.integer(m.id);
+  const size_t motion_at = w.size();
   short_real(w, m.pos.x);
   short_real(w, m.pos.z);
   short_real(w, m.yaw);
+  const RowRef motion{round_->add(w.bytes()), uint32_t(w.size())};
+  const size_t tail_at = w.size();
   w.integer(hp);
   w.boolean(m.target != 0);
   w.boolean(m.shielded);
-  note_row(fixed, w.bytes(), m.wire_fixed, m.wire_short, m.wire_ver, m.wire_fixed_at,
+  const std::string_view parts = w.bytes();
+  note_row({fixed, parts.substr(tail_at), parts.substr(motion_at, tail_at - motion_at)},
+           m.wire_fixed, m.wire_tail, m.wire_motion, m.wire_ver, m.wire_fixed_at, m.wire_tail_at,
            [this] { return _next_wire_ver(); });
-  return RowPair{full, RowRef{round_->add(w.bytes()), uint32_t(w.size())}};
+  return RowSet{full, _brief_row(w, MobShortCol::COUNT), motion};
+}
+
+// The short row with every value: w holds the short row that ends after the yaw (a one-byte
+// array head first) and the rest of the values after it.
+ServerWorld::RowRef ServerWorld::_brief_row(const WireWriter& w, uint32_t count) {
+  const char head = char(0x90 | count);
+  const uint32_t off = round_->add(std::string_view(&head, 1));
+  round_->add(std::string_view(w.bytes()).substr(1));
+  return RowRef{off, uint32_t(w.size())};
 }
 
 // Called right after the grid was rebuilt (the tick's snapshot round), so the grid's record
@@ -223,11 +253,17 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
   const bool delta = p.snaps.delta();
   delta_heroes_.clear();
   delta_mobs_.clear();
+  delta_hero_runs_.clear();
+  delta_mob_runs_.clear();
   uint32_t heroes_seen = 0, mobs_seen = 0;
   for (CellKey key : _cells_around(p.pos)) {
     auto it = _cells.find(key);
     if (it == _cells.end()) continue;
     Bucket& b = it->second;
+    if (delta) {
+      delta_hero_runs_.push_back({key, uint32_t(delta_heroes_.size())});
+      delta_mob_runs_.push_back({key, uint32_t(delta_mobs_.size())});
+    }
     // Positions and sizes in locals: the loop's writes could otherwise alias them.
     const Vec2 me = p.pos;
     const Vec2* hero_pos = b.hero_pos.data();
@@ -237,14 +273,15 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
       if (b.hero_rows[i].len == 0)
         for (size_t k = 0; k < b.hero_refs.size(); ++k)
           if (b.hero_rows[k].len == 0) {
-            const RowPair rows = encode_hero_row(*b.hero_refs[k], t, w);
+            const RowSet rows = encode_hero_row(*b.hero_refs[k], t, w);
             b.hero_rows[k] = rows.full;
             b.hero_short[k] = rows.brief;
+            b.hero_motion[k] = rows.motion;
           }
       if (delta) {
         const Hero& h = *b.hero_refs[i];
-        delta_heroes_.push_back(
-            {h.id, h.wire_ver, h.wire_fixed_at, b.hero_rows[i], b.hero_short[i]});
+        delta_heroes_.push_back({h.id, h.wire_ver, h.wire_fixed_at, h.wire_tail_at, b.hero_rows[i],
+                                 b.hero_short[i], b.hero_motion[i]});
       } else {
         take(heroes_in_view, b.hero_rows[i]);
       }
@@ -259,12 +296,14 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
       if (b.mob_rows[i].len == 0)
         for (size_t k = 0; k < b.mob_refs.size(); ++k)
           if (b.mob_rows[k].len == 0) {
-            const RowPair rows = encode_mob_row(*b.mob_refs[k], w);
+            const RowSet rows = encode_mob_row(*b.mob_refs[k], w);
             b.mob_rows[k] = rows.full;
             b.mob_short[k] = rows.brief;
+            b.mob_motion[k] = rows.motion;
           }
       if (delta)
-        delta_mobs_.push_back({m.id, m.wire_ver, m.wire_fixed_at, b.mob_rows[i], b.mob_short[i]});
+        delta_mobs_.push_back({m.id, m.wire_ver, m.wire_fixed_at, m.wire_tail_at, b.mob_rows[i],
+                               b.mob_short[i], b.mob_motion[i]});
       else
         take(mobs_in_view, b.mob_rows[i]);
       ++mobs_seen;
@@ -318,41 +357,64 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
 // as a short row, any other change or a newcomer as a full row, and what left view is named by
 // id; the own record carries only its changed values. Without a base the same message holds
 // everything, as a complete snapshot does. The rows were listed by the caller (delta_heroes_,
-// delta_mobs_); everything is copied into one piece, small as the message is.
+// delta_mobs_); everything is copied into the one message, small as it is.
 void ServerWorld::_send_delta(Hero& p, double t) {
-  SnapHistory::State& next = p.snaps.start_next();
+  SnapHistory::State& next = p.snaps.start_next(transport_.snapshot_waiting(p.id));
   const SnapHistory::State* base = p.snaps.base();
   WireWriter& w = *snap_writer_;
   const std::string_view store = round_->bytes;
-  auto by_id = [](const DeltaRow& a, const DeltaRow& b) { return a.id < b.id; };
-
-  // Rows: the changed ones (as references into the round's store) and the ids gone.
+  // Rows: the changed ones (as references into the round's store) and the ids gone. A cell's
+  // rows are listed by ascending id (the grid is filled from the id-ordered records), so the
+  // rows of each cell are matched against the base's rows of the same cell in one walk; a
+  // figure that changed cells is named gone and comes again as a new row, which the client
+  // reads as the same thing.
   struct Rows {
-    std::vector<RowRef> changed;
-    std::vector<int64_t> gone;
+    std::vector<RowRef>& changed;
+    std::vector<int64_t>& gone;
   };
-  auto compare = [&](std::vector<DeltaRow>& now, const std::vector<SnapHistory::Seen>* had,
-                     std::vector<SnapHistory::Seen>& keep, Rows& out) {
-    std::sort(now.begin(), now.end(), by_id);
+  using Runs = std::vector<std::pair<CellKey, uint32_t>>;
+  auto compare = [&](const std::vector<DeltaRow>& now, const Runs& now_runs,
+                     const std::vector<SnapHistory::Seen>* had, const Runs* had_runs,
+                     std::vector<SnapHistory::Seen>& keep, Runs& keep_runs, Rows out) {
+    out.changed.clear();
+    out.gone.clear();
     keep.reserve(now.size());
-    size_t j = 0;
+    keep_runs = now_runs;
     const size_t n_had = had ? had->size() : 0;
-    for (const DeltaRow& r : now) {
-      keep.push_back({r.id, r.ver});
-      while (j < n_had && (*had)[j].id < r.id) out.gone.push_back((*had)[j++].id);
-      if (j < n_had && (*had)[j].id == r.id) {
-        const uint32_t seen = (*had)[j++].ver;
-        if (seen == r.ver) continue;
-        out.changed.push_back(seen >= r.fixed_at ? r.brief : r.full);
-      } else {
-        out.changed.push_back(r.full);
+    std::vector<char>& matched = delta_matched_;
+    matched.assign(n_had, 0);
+    for (size_t k = 0; k < now_runs.size(); ++k) {
+      const size_t begin = now_runs[k].second;
+      const size_t end = k + 1 < now_runs.size() ? now_runs[k + 1].second : now.size();
+      size_t j = 0, j_end = 0;
+      if (had_runs)
+        for (size_t q = 0; q < had_runs->size(); ++q)
+          if ((*had_runs)[q].first == now_runs[k].first) {
+            j = (*had_runs)[q].second;
+            j_end = q + 1 < had_runs->size() ? (*had_runs)[q + 1].second : n_had;
+          }
+      for (size_t i = begin; i < end; ++i) {
+        const DeltaRow& r = now[i];
+        keep.push_back({r.id, r.ver});
+        while (j < j_end && (*had)[j].id < r.id) ++j;
+        if (j < j_end && (*had)[j].id == r.id) {
+          matched[j] = 1;
+          const uint32_t seen = (*had)[j++].ver;
+          if (seen == r.ver) continue;
+          out.changed.push_back(seen < r.fixed_at ? r.full : seen < r.tail_at ? r.brief : r.motion);
+        } else {
+          out.changed.push_back(r.full);
+        }
       }
     }
-    while (j < n_had) out.gone.push_back((*had)[j++].id);
+    for (size_t j = 0; j < n_had; ++j)
+      if (!matched[j]) out.gone.push_back((*had)[j].id);
   };
-  Rows heroes, mobs;
-  compare(delta_heroes_, base ? &base->heroes : nullptr, next.heroes, heroes);
-  compare(delta_mobs_, base ? &base->mobs : nullptr, next.mobs, mobs);
+  Rows heroes{delta_changed_[0], delta_gone_[0]}, mobs{delta_changed_[1], delta_gone_[1]};
+  compare(delta_heroes_, delta_hero_runs_, base ? &base->heroes : nullptr,
+          base ? &base->hero_runs : nullptr, next.heroes, next.hero_runs, heroes);
+  compare(delta_mobs_, delta_mob_runs_, base ? &base->mobs : nullptr,
+          base ? &base->mob_runs : nullptr, next.mobs, next.mob_runs, mobs);
 
   // Ground rows: an item on the ground never changes, so only newcomers and the gone count.
   std::vector<const GroundItem*>& lying = delta_ground_;
@@ -448,9 +510,9 @@ void ServerWorld::_send_delta(Hero& p, double t) {
     w.begin_array(uint32_t(spots.size()));
     for (int id : spots) w.integer(id);
   }
-  PieceBuilder out(round_);
-  out.add_bytes(w.bytes());
-  transport_.send_snapshot_pieces(p.id, out.finish());
+  // A message of its own rather than a piece of the round's store: a connection that writes
+  // slowly then holds its message alone, not the whole round's store with it.
+  transport_.send_snapshot(p.id, w.bytes());
 }
 
 // The own record's 22 key-value pairs, without the map's head; `at` (when given) gets where each

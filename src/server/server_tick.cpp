@@ -171,6 +171,8 @@ void ServerWorld::_rebuild_grid() {
     b.mob_rows.assign(b.mob_refs.size(), RowRef{});
     b.hero_short.assign(b.hero_refs.size(), RowRef{});
     b.mob_short.assign(b.mob_refs.size(), RowRef{});
+    b.hero_motion.assign(b.hero_refs.size(), RowRef{});
+    b.mob_motion.assign(b.mob_refs.size(), RowRef{});
   }
   grid_refs_valid_ = true;
   // Buckets left empty keep no memory of cells nobody stands in any more.

@@ -258,17 +258,18 @@ class ServerWorld : public NetWorld {
     std::vector<RowRef> hero_rows;
     std::vector<RowRef> mob_rows;
     // The short rows of the delta form, encoded with the full ones.
-    std::vector<RowRef> hero_short;
-    std::vector<RowRef> mob_short;
+    std::vector<RowRef> hero_short, hero_motion;
+    std::vector<RowRef> mob_short, mob_motion;
   };
-  struct RowPair {
-    RowRef full, brief;
+  // A row's encodings: full, short, and short ending after the position and yaw.
+  struct RowSet {
+    RowRef full, brief, motion;
   };
   // A row a delta receiver sees: whose, its versions, its two encodings.
   struct DeltaRow {
     int64_t id;
-    uint32_t ver, fixed_at;
-    RowRef full, brief;
+    uint32_t ver, fixed_at, tail_at;
+    RowRef full, brief, motion;
   };
   std::unordered_map<CellKey, Bucket> _cells;
   std::unordered_set<CellKey> _awake;
@@ -550,14 +551,20 @@ class ServerWorld : public NetWorld {
   bool grid_refs_valid_ = false;
   // Last, so it goes first: its threads are joined before anything a completion would touch.
   std::unique_ptr<WorkerPool> workers_;
-  RowPair encode_hero_row(const Hero& p, double t, WireWriter& w);
-  RowPair encode_mob_row(const Monster& m, WireWriter& w);
+  RowSet encode_hero_row(const Hero& p, double t, WireWriter& w);
+  RowSet encode_mob_row(const Monster& m, WireWriter& w);
+  RowRef _brief_row(const WireWriter& w, uint32_t count);
   // Row versions for the delta form: one clock for every hero and monster, so a version never
   // belongs to two rows.
   uint32_t wire_clock_ = 0;
   uint32_t _next_wire_ver();
   std::string row_scratch_;
   std::vector<DeltaRow> delta_heroes_, delta_mobs_;
+  // Where each cell's rows start in those two, by cell.
+  std::vector<std::pair<CellKey, uint32_t>> delta_hero_runs_, delta_mob_runs_;
+  std::vector<char> delta_matched_;
+  std::vector<RowRef> delta_changed_[2];
+  std::vector<int64_t> delta_gone_[2];
   std::vector<const GroundItem*> delta_ground_;
   std::vector<uint32_t> delta_pairs_;
   std::unique_ptr<WireWriter> own_writer_;

@@ -22,6 +22,11 @@ class WorldTransport {
   virtual void send_snapshot_pieces(PeerId peer, PieceMessage snapshot) {
     send_snapshot(peer, snapshot.joined());
   }
+  // A snapshot to the peer still waits to be written, so the next one will replace it.
+  virtual bool snapshot_waiting(PeerId peer) const {
+    (void)peer;
+    return false;
+  }
   virtual void disconnect(PeerId peer) = 0;
   // False once the network is down (the server is stopping, or it never listened).
   virtual bool online() const = 0;

@@ -2,17 +2,22 @@
 // heroes, a monster, a party, ground loot and an exhausted gathering spot, and the client's
 // snapshot path takes those decoded bytes; every event type as the server's event builder makes
 // it, encoded and decoded as on the wire, carries the fields the schema names (which are the
-// keys the client reads) with their kinds, and reaches the client's bus as a known type.
+// keys the client reads) with their kinds, and reaches the client's bus as a known type, where
+// the real HUD shows what it carries.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
 #include "client/game_fixture.h"
+#include "client/hud/hud.h"
 #include "client/loot_marker.h"
 #include "client/loot_marker_gather.h"
 #include "net/call_decoder.h"
 #include "net/call_encoder.h"
+#include "engine/font.h"
+#include "engine/ui.h"
+#include "engine/ui_rich_text.h"
 #include "net/wire_schema.h"
 #include "rules/game_data.h"
 #include "rules/loot.h"
@@ -149,6 +154,14 @@ bool kind_fits(const json& v, FieldKind kind) {
 TEST_F(WireAgreementTest, EveryEventTypeCarriesTheFieldsTheClientReads) {
   Hero& hero = world.enter(1, "Alva", "ranger");
   enter_client(1);
+  // The HUD the client builds, on the same bus: its handlers read the schema's keys.
+  static Font font;
+  static const bool loaded = font.load_default();
+  ASSERT_TRUE(loaded) << font.error();
+  Ui ui(font, &input);
+  ui.set_screen(1280, 720);
+  Hud real_hud(ui.root(), *game);
+  real_hud.subscribe(game->events());
   const json inv = world.transport.events(1, "inv").at(0);
   const HitList hits{{4, 12}, {5, 0}};
   const json item{{"id", 9}, {"base", "ring"}, {"r", 1}};
@@ -231,6 +244,12 @@ TEST_F(WireAgreementTest, EveryEventTypeCarriesTheFieldsTheClientReads) {
   }
   EXPECT_EQ(seen.size(), EVENT_TYPE_COUNT) << "every event type once at least";
   EXPECT_EQ(game->events().unknown(), 0u);
+  // What the server's chat, dialog and invitation carried, shown by the HUD.
+  const std::string log = real_hud.chat_log()->plain_text();
+  EXPECT_NE(log.find("[Alva] Hallo"), std::string::npos) << log;
+  EXPECT_NE(log.find("Tagesaufgabe erfüllt"), std::string::npos) << log;
+  EXPECT_NE(real_hud.describe().find("dialog \"Aushang\" \"Zeile\""), std::string::npos)
+      << real_hud.describe();
   // What the view keeps took effect (the zone, the slot, the mount button of the inventory).
   EXPECT_EQ(game->dungeon_slot, 2);
   EXPECT_EQ(game->inventory, inv);

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +205,26 @@ std::string PgCluster::new_database() {
   if (PQstatus(pg) == CONNECTION_OK) PQclear(PQexec(pg, ("CREATE DATABASE " + name).c_str()));
   PQfinish(pg);
   return url(name);
+}
+
+bool eventually(const std::function<bool()>& ok, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (ok()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return ok();
+}
+
+std::map<std::string, std::string> folder_files(const std::string& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file() || e.path().filename() == ".lock") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    out[fs::relative(e.path(), root).string()] =
+        std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return out;
 }
 
 }  // namespace wz::test

@@ -4,6 +4,8 @@
 // to the "postgres" user, since the server refuses to run as root. The server is a child that
 // dies with the test program, however that ends. Where the binaries are
 // missing, `available()` is false and `why()` says so, for a clear skip.
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,5 +46,10 @@ class PgCluster {
   std::string why_;
   int databases_ = 0;
 };
+
+// Waits until ok() holds, for at most `seconds`, looking every 50 ms.
+bool eventually(const std::function<bool()>& ok, double seconds = 15.0);
+// Every regular file under root but the lock file, by its path relative to root, with its bytes.
+std::map<std::string, std::string> folder_files(const std::string& root);
 
 }  // namespace wz::test

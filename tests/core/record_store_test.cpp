@@ -202,17 +202,6 @@ INSTANTIATE_TEST_SUITE_P(Backends, RecordStoreTest, ::testing::Values("files", "
 
 // ---- between the backends --------------------------------------------------------------------
 
-std::map<std::string, std::string> folder_files(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (!e.is_regular_file()) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    out[fs::relative(e.path(), root).string()] =
-        std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return out;
-}
-
 TEST(RecordMigration, AFolderCopiedIntoADatabaseAndBackIsTheSameByteForByte) {
   std::string why;
   auto db = database_store(why);
@@ -261,9 +250,9 @@ TEST(RecordMigration, AFolderCopiedIntoADatabaseAndBackIsTheSameByteForByte) {
   MigrationResult out = migrate_records(*db, back);
   EXPECT_EQ(out.error, "");
   EXPECT_EQ(out.copied, 8u);
-  std::map<std::string, std::string> original = folder_files(a);
+  std::map<std::string, std::string> original = test::folder_files(a.string());
   for (const char* left : {".lock", "dora.json.tmp", "notes.txt"}) original.erase(left);
-  EXPECT_EQ(folder_files(b), original);
+  EXPECT_EQ(test::folder_files(b.string()), original);
   set_log_sink(nullptr);
   fs::remove_all(a);
   fs::remove_all(b);
@@ -271,16 +260,7 @@ TEST(RecordMigration, AFolderCopiedIntoADatabaseAndBackIsTheSameByteForByte) {
 
 // ---- leases ----------------------------------------------------------------------------------
 
-// Waits until `ok` holds, for at most `seconds`.
-template <typename F>
-bool eventually(F ok, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (ok()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return ok();
-}
+using test::eventually;
 
 TEST(HeroLease, OneWorldAtATimeUntilReleasedOrLapsed) {
   test::PgCluster& cluster = test::PgCluster::shared();

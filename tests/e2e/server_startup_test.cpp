@@ -41,6 +41,11 @@ TEST(ServerStartup, RefusesWhatItCannotServeWithOneClearLine) {
       {{"--status", "oft"}, base + "/d1", 2, "invalid --status 'oft'"},
       {{"--bind", "nirgends.invalid"}, base + "/d1", 2, "cannot resolve the bind address"},
       {{"--port", "0", "--bind", "192.0.2.77"}, base + "/d1", 1, "cannot listen on 192.0.2.77"},
+      {{"--store", "mysql://db/welt"}, base + "/d1", 2, "invalid store 'mysql://db/welt'"},
+      {{"--port", "0", "--store", "postgresql://wz:geheim@/welt?host=/nonexistent-wz&port=1"},
+       base + "/d1",
+       1,
+       "cannot use the database postgresql://wz:***@/welt"},
       {{"--port", "0", "--bind", "127.0.0.1"},
        base + "/plain/sub",
        1,
@@ -54,6 +59,7 @@ TEST(ServerStartup, RefusesWhatItCannotServeWithOneClearLine) {
     EXPECT_EQ(run.status, c.status) << run.output;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("[server] listening on"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("geheim"), std::string::npos) << "a password in the log";
   }
   fs::remove_all(base);
 }

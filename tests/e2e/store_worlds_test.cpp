@@ -145,18 +145,6 @@ TEST_F(StoreWorlds, AKilledWorldsHeroEntersTheOtherOnceItsLeaseLapsedWithWhatWas
   EXPECT_EQ(south.stop(), 0);
 }
 
-std::map<std::string, std::string> folder_files(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const std::string name = e.path().filename().string();
-    if (!e.is_regular_file() || name == ".lock") continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    out[fs::relative(e.path(), root).string()] =
-        std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return out;
-}
-
 TEST_F(StoreWorlds, MigratingAFolderIntoTheDatabaseAndBackKeepsEveryRecordAsItWas) {
   // A folder a server has written: an account, two heroes, one of them deleted.
   const fs::path back = fs::temp_directory_path() / ("wz_migrated_" + std::to_string(getpid()));
@@ -198,7 +186,8 @@ TEST_F(StoreWorlds, MigratingAFolderIntoTheDatabaseAndBackKeepsEveryRecordAsItWa
   ProgramRun out = run_program({"--migrate-store", url, back.string()}, {});
   EXPECT_EQ(out.status, 0) << out.output;
   // The login above saved the account again (a new token): every other record is as it was.
-  std::map<std::string, std::string> before = folder_files(from), after = folder_files(back);
+  std::map<std::string, std::string> before = test::folder_files(from),
+                                     after = test::folder_files(back.string());
   EXPECT_EQ(after.count("accounts/wandrer.json"), 1u);
   for (auto* m : {&before, &after}) {
     m->erase("accounts/wandrer.json");

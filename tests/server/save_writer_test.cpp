@@ -165,15 +165,7 @@ TEST_P(SaveWriterTest, ANewerVersionReplacesTheFailedOneAndAnOldOneNeverComesBac
 
 INSTANTIATE_TEST_SUITE_P(InTheCallAndOnTheThread, SaveWriterTest, ::testing::Bool());
 
-template <typename F>
-bool eventually(F ok, double seconds = 15.0) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (ok()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return ok();
-}
+using test::eventually;
 
 // A database that goes away under the writer: the saves fail and say so, the newest version is
 // stored once it is back, and the hero's lease is given back only after that, so another world

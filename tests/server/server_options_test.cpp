@@ -63,6 +63,12 @@ TEST(ServerOptions, TheCommandLineWinsOverTheEnvironmentAndThatOverTheFile) {
   EXPECT_EQ(o.console, ConsoleMode::off);
   ASSERT_TRUE(read({"--config", file.path, "--console"}, {}, o, error)) << error;
   EXPECT_EQ(o.console, ConsoleMode::on);
+  ASSERT_TRUE(read({"--store", "postgresql://wz@db/welt", "--world", "nord"},
+                   {"WZ_STORE=postgresql://other/x", "WZ_LEASE_SECONDS=5"}, o, error))
+      << error;
+  EXPECT_EQ(o.store, "postgresql://wz@db/welt");
+  EXPECT_EQ(o.world, "nord");
+  EXPECT_DOUBLE_EQ(o.lease_seconds, 5.0);
   // What the file leaves out keeps today's value.
   EXPECT_EQ(o.limits.max_message, MAX_CLIENT_MESSAGE);
   EXPECT_EQ(o.limits.max_handshakes_per_address, MAX_HANDSHAKES_PER_ADDRESS);
@@ -109,6 +115,10 @@ TEST(ServerOptions, BadSettingsAreRefusedWithWhereTheyCameFrom) {
       {"[server]\nlog = xml\n", {}, "invalid log format 'xml'"},
       {"[server]\nsave_interval = 0.1\n", {}, "invalid save interval '0.1'"},
       {"[server]\nconsole = ja\n", {}, "invalid console setting 'ja'"},
+      {"",
+       {"WZ_STORE=mysql://wz:geheim@db/welt"},
+       "invalid store 'mysql://wz:***@db/welt': a postgresql:// URL"},
+      {"[store]\nlease_seconds = 1\n", {}, "invalid lease time '1'"},
       {"",
        {"WZ_TRUSTED_PROXIES=loopback,nginx"},
        "invalid limits.trusted_proxies entry 'nginx': a numeric address or loopback (environment "

@@ -126,9 +126,12 @@ TEST_F(SnapshotDeltaTest, TheClientRebuildsEveryCompleteSnapshotThroughLossesAnd
     delta_bytes += delta.size();
     complete_bytes += f.transport.sent.back().bytes.size();
 
-    // Lost on the way: neither merged nor acknowledged.
+    // Lost on the way: neither merged nor acknowledged. Every other time it was replaced while
+    // it waited: the next round's message takes its place and number.
+    f.transport.waiting.clear();
     if (round % 19 == 7) {
       ++lost;
+      if (lost % 2) f.transport.waiting.insert(1);
       continue;
     }
     if (round == 90) client.reset();  // the client lost what it held

@@ -2,6 +2,7 @@
 // A server world for tests: a temporary data folder, a clock the test moves, an environment the
 // test fills, and a transport that records every message decoded back from its wire bytes.
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ class RecordingTransport : public WorldTransport {
         peek_call_name(bytes) == call_name(CallId::s_delta) ? CallId::s_delta : CallId::s_snapshot;
     send(peer, call, share_bytes(std::move(bytes)));
   }
+  bool snapshot_waiting(PeerId peer) const override { return waiting.count(peer) > 0; }
   void disconnect(PeerId peer) override { disconnected.push_back(peer); }
   bool online() const override { return up; }
   std::string address(PeerId peer) const override {
@@ -42,6 +44,8 @@ class RecordingTransport : public WorldTransport {
   std::vector<Sent> sent;
   std::map<PeerId, std::string> addresses;  // none: the address is unknown
   std::vector<PeerId> disconnected;
+  // Peers whose last snapshot is taken for still waiting to be written.
+  std::set<PeerId> waiting;
   bool up = true;
 
   // Events (s_event) to one peer, optionally of one type, in order.
