@@ -391,6 +391,10 @@ class Game {
   float cam_yaw = 0.0f;
   float cam_pitch = 0.5f;
   float cam_dist = 11.0f;
+  // The player's camera feel (controls window): drags and the right stick turn this many times
+  // as fast, and the vertical turn runs the other way when inverted.
+  float cam_sensitivity = 1.0f;
+  bool cam_invert = false;
   double step_distance = 0.0;
   MoveThrottle throttle;
   double fly_alt = 6.0;

@@ -26,6 +26,7 @@
 #include "client/login_preview.h"
 #include "client/login_screen.h"
 #include "client/login_settings.h"
+#include "client/menu/comfort.h"
 #include "client/sound/sfx.h"
 #include "client/world_builder.h"
 #include "core/log.h"
@@ -66,6 +67,7 @@ struct GameClient::NetBridge : LoginNet {
   NetResult connect_to(const std::string& url) override { return net.connect_to(url); }
   void close() override { net.close(); }
   bool is_online() const override { return net.is_online(); }
+  std::string last_error() const override { return net.last_error(); }
   void send_login(const std::string& account, const std::string& secret) override {
     net.c_login(account, secret);
   }
@@ -98,11 +100,14 @@ bool GameClient::start(std::string* error) {
   if (shot_mode_ && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
+  settings_ = std::make_unique<LoginSettings>();
   window_ = std::make_unique<Window>();
   WindowConfig cfg;
   cfg.title = "Wolkenzinn – Die Chroniken von Lindquell";
   cfg.width = WIDTH;
   cfg.height = HEIGHT;
+  // The window as the player left it; screenshots always take the same size.
+  if (!shot_mode_) Comfort::window_config(settings_->file(), cfg);
   // A smaller window for looking at the layout ("--size 800x600").
   if (const std::string size = args_.get("--size"); !size.empty()) {
     int w = 0, h = 0;
@@ -119,12 +124,12 @@ bool GameClient::start(std::string* error) {
   if (!renderer_->init(error)) return false;
   layer_ = std::make_unique<Layer2d>();
   if (!layer_->init("", error)) return false;
+  log_status("[client] drawing with %s", window_->renderer_name().c_str());
   // What stands still in the interface is shown from pictures: few triangles per frame.
   layer_->ui().set_pictures(true);
   audio_ = std::make_unique<Audio>();
   if (!audio_->open()) log_line("[client] no sound device: playing silently");
 
-  settings_ = std::make_unique<LoginSettings>();
   sfx_ = std::make_unique<Sfx>(*audio_, &settings_->file());
   gfx_ = std::make_unique<Gfx>();
 
@@ -133,9 +138,15 @@ bool GameClient::start(std::string* error) {
   build_world();
   gfx_->set_target({&game_->scene(), renderer_.get(), loop_.get(), &settings_->file()});
 
+  // The player's comforts: own bindings, camera feel, interface size, warning zones.
+  comfort_ = std::make_unique<Comfort>(Comfort::Parts{window_.get(), loop_.get(), layer_.get(),
+                                                      &settings_->file(), gfx_.get(), game_.get(),
+                                                      shot_mode_});
+
   // 2. The login and selection screens, over the game view's heads-up layer.
   Ui& ui = layer_->ui();
   Hud::Services services;
+  services.more_options = [this](ui::Widget& box) { comfort_->build_options(box); };
   services.settings = &settings_->file();
   services.gfx = gfx_.get();
   services.set_volume = [this](const char* bus, float v) { sfx_->set_volume(bus, v); };
@@ -211,12 +222,13 @@ bool GameClient::start(std::string* error) {
   hooks.sound = [this](bool on) { sfx_->set_enabled(on); };
   const std::string url = args_.get("--url", WZ_DEFAULT_SERVER);
   flow_ = std::make_unique<LoginFlow>(*bridge_, layer_->timers(), *settings_, std::move(hooks),
-                                      LoginFlow::Options{url, DOWNLOAD_PAGE});
+                                      LoginFlow::Options{url, DOWNLOAD_PAGE, args_.has("--url")});
   flow_->subscribe(game_->events());
   screen_ = std::make_unique<LoginScreen>(ui, *flow_);
   preview_ = std::make_unique<LoginPreview>();
   hero_preview_ = std::make_unique<CharacterPreview>();
   flow_->build(false);
+  comfort_->attach(*hud_, *flow_);
 
   // 3. The saved graphics level; 4. the calmed world, unless a screenshot wants it moving.
   gfx_->apply(Gfx::saved_level(settings_->file(), Input::is_mobile_platform()));
@@ -236,8 +248,9 @@ bool GameClient::start(std::string* error) {
 
   loop_->add_hook(FrameStage::kUpdate, [this](const FrameInfo& f) { frame_update(f); });
   loop_->add_hook(FrameStage::kRender3d, [this](const FrameInfo& f) { frame_render(f); });
+  layer_->set_event_filter([this](const SDL_Event& e) { return comfort_->filter(e); });
   layer_->attach(*loop_, [this](const SDL_Event& e, const InputEvent& actions) {
-    game_->handle_input(e, actions);
+    if (!comfort_->game_input(actions)) game_->handle_input(e, actions);
   });
   loop_->add_hook(
       FrameStage::kDraw2d, [this](const FrameInfo& f) { frame_after_2d(f); },
@@ -316,6 +329,7 @@ void GameClient::frame_update(const FrameInfo& f) {
   game_->set_viewport(float(ww), float(wh));
   net_->poll();
   game_->update(f.dt);
+  comfort_->frame(f.dt);
   if (screen_->preview_visible()) {
     preview_->show(flow_->view().preview);
     preview_->update(f.dt);
@@ -389,10 +403,12 @@ void GameClient::frame_after_2d(const FrameInfo& f) {
 
 void GameClient::shutdown() {
   if (!window_ || !window_->is_open()) return;
+  if (comfort_) comfort_->save_window();
   if (net_) net_->close();
   // GL objects go while the context is still there.
   screen_.reset();
   shot_.reset();
+  comfort_.reset();
   hud_.reset();
   craft_ = nullptr;
   bag_ = nullptr;

@@ -30,6 +30,7 @@ class Gfx;
 class Game;
 class GameShot;
 class Hud;
+class Comfort;
 class CharacterPanel;
 class CharacterPreview;
 class CraftPanel;
@@ -73,6 +74,7 @@ class GameClient {
   Renderer& renderer() { return *renderer_; }
   // The sounds, their volumes (the options' sliders) and the master switch.
   Sfx& sfx() { return *sfx_; }
+  Comfort& comfort() { return *comfort_; }
 
  private:
   struct NetBridge;
@@ -107,6 +109,7 @@ class GameClient {
   std::unique_ptr<LoginPreview> preview_;
   std::unique_ptr<GameShot> shot_;
   std::unique_ptr<Hud> hud_;
+  std::unique_ptr<Comfort> comfort_;
   // Owned by the interface's tree; the HUD removes them.
   CraftPanel* craft_ = nullptr;
   InventoryPanel* bag_ = nullptr;

@@ -208,8 +208,10 @@ void Game::use_skill(int slot) {
 // ---- input events ----------------------------------------------------------------------------
 
 void Game::drag_camera(glm::vec2 delta) {
-  cam_yaw -= DRAG_YAW * delta.x;
-  cam_pitch = std::clamp(cam_pitch + DRAG_PITCH * delta.y, CAM_PITCH_MIN, CAM_PITCH_MAX);
+  const float dy = cam_invert ? -delta.y : delta.y;
+  cam_yaw -= DRAG_YAW * cam_sensitivity * delta.x;
+  cam_pitch =
+      std::clamp(cam_pitch + DRAG_PITCH * cam_sensitivity * dy, CAM_PITCH_MIN, CAM_PITCH_MAX);
 }
 
 void Game::handle_input(const SDL_Event& sdl, const InputEvent& e) {

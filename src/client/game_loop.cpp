@@ -274,12 +274,12 @@ void Game::pad_hints() {
 
 void Game::camera_input(double dt) {
   if (!input_ || (hud_ && hud_->typing())) return;
-  glm::vec2 look = input_->vector("cam_left", "cam_right", "cam_up", "cam_down");
+  glm::vec2 look = input_->vector("cam_left", "cam_right", "cam_up", "cam_down") * cam_sensitivity;
   // While a window is open the stick's up and down scroll its list instead of tilting the view.
   if (hud_ && hud_->dialog_open()) look.y = 0.0f;
+  const float up = cam_invert ? -look.y : look.y;
   cam_yaw -= look.x * CAM_YAW_RATE * float(dt);
-  cam_pitch =
-      std::clamp(cam_pitch + look.y * CAM_PITCH_RATE * float(dt), CAM_PITCH_MIN, CAM_PITCH_MAX);
+  cam_pitch = std::clamp(cam_pitch + up * CAM_PITCH_RATE * float(dt), CAM_PITCH_MIN, CAM_PITCH_MAX);
 }
 
 bool Game::movement_blocked() const {

@@ -176,6 +176,7 @@ bool ShotPlan::from_args(const Args& args, ShotPlan& plan, std::string* error) {
   plan.warn = args.has("--warn");
   plan.fx = args.has("--fx");
   plan.keys = args.get("--keys");
+  plan.panel = args.get("--panel");
   std::vector<ShotKey> keys;
   std::string why;
   if (!GameShot::parse_keys(plan.keys, keys, &why)) {
@@ -302,6 +303,13 @@ void GameShot::plan_steps() {
   if (plan_.options && hud_) {
     steps_.push_back([this] {
       hud_->show_options(true);
+      return 0.0;
+    });
+  }
+  if (!plan_.panel.empty() && hud_) {
+    steps_.push_back([this] {
+      if (!hud_->toggle_panel(plan_.panel))
+        log_line("[shot] no window \"%s\"", plan_.panel.c_str());
       return 0.0;
     });
   }

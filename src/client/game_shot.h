@@ -43,6 +43,7 @@ struct ShotPlan {
   bool warn = false;  // a boss's warning circle before the hero, caught half grown
   bool fx = false;    // the hero's class area skill played before it
   std::string keys;   // the input script
+  std::string panel;  // a HUD window to open by its key ("menu", "controls", "inventory", ...)
   double timeout = 90.0;
 
   // From the user arguments; false with the reason when --shot has no path.

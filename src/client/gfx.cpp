@@ -32,6 +32,7 @@ int Gfx::saved_level(const Settings& settings, bool mobile) {
 
 void Gfx::apply(long long lvl) {
   level_ = clamp_level(lvl);
+  ++applied_;
   const GfxLevel p = params(level_);
   if (target_.settings && !target_.settings->store(SECTION, KEY, int64_t(level_)))
     log_warning("settings not saved: %s", target_.settings->path().c_str());

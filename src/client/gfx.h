@@ -70,6 +70,8 @@ class Gfx {
 
   // The level in force, -1 before the first apply().
   int level() const { return level_; }
+  // How often a level was applied so far (tells whose choice the level in force is).
+  int applied() const { return applied_; }
   // The frame cap of the level in force (level 0's before the first apply()).
   int fps_cap() const;
   // What the frame loop and renderer get given the calm flag.
@@ -80,6 +82,7 @@ class Gfx {
   void push_limits();
   Target target_;
   int level_ = -1;
+  int applied_ = 0;
   bool calm_ = false;
 };
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "client/login_settings.h"
+#include "client/menu/comfort_settings.h"
+#include "core/log.h"
 #include "core/text.h"
 #include "engine/timers.h"
 #include "engine/utf8.h"
@@ -57,6 +59,8 @@ void LoginFlow::build(bool calm_world) {
   settings_.reload();
   view_.name = std::string(utf8::prefix(settings_.name(), NAME_MAX_CHARS));
   ++view_.name_serial;
+  view_.server = options_.url_given ? options_.url : ComfortSettings(settings_.file()).server();
+  ++view_.server_serial;
   cls_ = known_class(settings_.cls(), "warrior");
   sec_ = settings_.sec();
   if (!sec_.empty() && (!GameData::find_class(sec_) || sec_ == cls_)) sec_.clear();
@@ -85,14 +89,22 @@ void LoginFlow::set_new_name_text(std::string_view text) {
   view_.new_name = std::string(utf8::prefix(text, NAME_MAX_CHARS));
 }
 
+void LoginFlow::set_server_text(std::string_view text) {
+  view_.server = std::string(utf8::prefix(text, SERVER_MAX_CHARS));
+  update_hint();
+}
+
+std::string LoginFlow::url() const {
+  return ComfortSettings::server_url(view_.server, options_.url);
+}
+
 void LoginFlow::update_hint() {
-  view_.password_hint =
-      settings_.token_for(options_.url, view_.name).empty() ? HINT_NEW : HINT_TOKEN;
+  view_.password_hint = settings_.token_for(url(), view_.name).empty() ? HINT_NEW : HINT_TOKEN;
 }
 
 std::string LoginFlow::secret() const {
   if (!view_.password.empty()) return view_.password;
-  const std::string token = settings_.token_for(options_.url, view_.name);
+  const std::string token = settings_.token_for(url(), view_.name);
   return token.empty() ? std::string() : "tok:" + token;
 }
 
@@ -142,6 +154,8 @@ void LoginFlow::press_login() {
   auto_hero_.clear();
   account_.clear();
   settings_.store_login(view_.name, cls_, sec_);
+  if (!options_.url_given || view_.server != options_.url)
+    ComfortSettings(settings_.file()).store_server(view_.server);
   retries_ = 0;
   reconnecting_ = false;
   connect();
@@ -152,8 +166,16 @@ void LoginFlow::connect() {
   show_status(retries_ == 0 ? TEXT_CONNECTING : format(TEXT_RETRY, retries_, MAX_RETRIES), false);
   view_.login_enabled = false;
   close_connection();
-  NetResult started = net_.connect_to(options_.url);
+  const std::string address = url();
+  if (retries_ == 0) {
+    log_status("[client] connecting to %s", address.c_str());
+  } else {
+    log_status("[client] reconnecting to %s (attempt %d/%d)", address.c_str(), retries_,
+               MAX_RETRIES);
+  }
+  NetResult started = net_.connect_to(address);
   if (!started.ok()) {
+    log_status("[client] cannot connect to %s: %s", address.c_str(), started.text.c_str());
     show_login_error(format(TEXT_CONNECT_FAILED, started.text.c_str()));
     return;
   }
@@ -161,8 +183,10 @@ void LoginFlow::connect() {
   join_timer_ = timers_.after(JOIN_TIMEOUT, [this] {
     join_timer_ = 0;
     if (!playing() && !view_.login_enabled && view_.screen != LoginScreenId::selection &&
-        account_.empty() && connection_up_ && net_.is_online())
+        account_.empty() && connection_up_ && net_.is_online()) {
+      log_status("[client] no answer from %s within %.0f s", url().c_str(), JOIN_TIMEOUT);
       show_login_error(TEXT_NO_ANSWER + options_.download_page);
+    }
   });
 }
 
@@ -178,17 +202,27 @@ void LoginFlow::on_connected() {
   connecting_ = false;
   connection_up_ = true;
   answered_ = false;
+  log_status("[client] connected to %s", url().c_str());
   net_.send_login(view_.name, secret());
 }
 
 void LoginFlow::on_connection_failed() {
   if (!connecting_) return;
+  const std::string why = net_.last_error();
+  log_status("[client] connection to %s failed: %s", url().c_str(),
+             why.empty() ? "no reason given" : why.c_str());
   close_connection();
+  // A name that does not resolve is a mistyped address, not a server starting up.
+  if (retries_ == 0 && !reconnecting_ && why.find("Host not found") != std::string::npos) {
+    show_login_error(format(TEXT_NOT_FOUND, url().c_str()));
+    return;
+  }
   retry_or_give_up();
 }
 
 void LoginFlow::retry_or_give_up() {
   if (retries_ >= MAX_RETRIES) {
+    log_status("[client] %s unreachable, giving up after %d retries", url().c_str(), MAX_RETRIES);
     show_login_error(TEXT_UNREACHABLE);
     return;
   }
@@ -206,6 +240,7 @@ void LoginFlow::on_disconnected() {
   if (!connection_up_) return;
   const bool was_playing = playing();
   const bool answered = answered_;
+  log_status("[client] connection to %s lost", url().c_str());
   if (hooks_.stop_game) hooks_.stop_game();
   view_.layer_visible = true;
   view_.screen = LoginScreenId::login;
@@ -254,6 +289,7 @@ void LoginFlow::subscribe(EventBus& bus) {
 
 void LoginFlow::on_error(const std::string& text) {
   answered_ = true;
+  log_status("[client] server refused: %s", text.c_str());
   if (view_.layer_visible && view_.screen == LoginScreenId::selection) {
     show_selection_status(text, true);
   } else {
@@ -267,7 +303,7 @@ void LoginFlow::on_heroes(const EventOf<EventType::heroes>& event) {
   namespace k = EventKey;
   answered_ = true;
   account_ = event.text(k::account);
-  settings_.store_token(options_.url, view_.name, event.text(k::token));
+  settings_.store_token(url(), view_.name, event.text(k::token));
   view_.password.clear();
   ++view_.password_serial;
   update_hint();
@@ -350,6 +386,25 @@ void LoginFlow::press_create() {
     return;
   }
   enter(name, cls_, sec_);
+}
+
+void LoginFlow::leave_world() {
+  if (!playing()) return;
+  log_status("[client] logged out of %s", url().c_str());
+  auto_hero_.clear();
+  reconnecting_ = false;
+  cancel_timer(retry_timer_);
+  close_connection();
+  if (hooks_.stop_game) hooks_.stop_game();
+  view_.screen = LoginScreenId::login;
+  view_.layer_visible = true;
+  view_.login_enabled = true;
+  view_.status = {TEXT_LOGGED_OUT, false};
+  view_.password.clear();
+  ++view_.password_serial;
+  update_hint();
+  request_focus(LoginView::Focus::login_button);
+  if (hooks_.calm) hooks_.calm();
 }
 
 void LoginFlow::press_logout() {

@@ -29,6 +29,8 @@ class LoginNet {
   // Drops the connection without a `disconnected` report.
   virtual void close() = 0;
   virtual bool is_online() const = 0;
+  // Why the last attempt failed ("" when unknown).
+  virtual std::string last_error() const { return ""; }
   virtual void send_login(const std::string& account, const std::string& secret) = 0;
   virtual void send_play(const std::string& hero, const std::string& cls, const std::string& sec,
                          const json& look) = 0;
@@ -79,7 +81,8 @@ struct LoginView {
   LoginScreenId screen = LoginScreenId::login;
   std::string name;
   std::string password;
-  int name_serial = 0, password_serial = 0;
+  std::string server;  // the address field as typed ("" = the built-in address)
+  int name_serial = 0, password_serial = 0, server_serial = 0;
   std::string password_hint;
   bool login_enabled = true;
   StatusLine status;
@@ -112,6 +115,7 @@ class LoginFlow {
   static constexpr int NAME_MIN_CHARS = 3;
   static constexpr size_t NAME_MAX_CHARS = 16;
   static constexpr size_t PASSWORD_MAX_CHARS = 64;
+  static constexpr size_t SERVER_MAX_CHARS = 200;
   static constexpr int DEFAULT_MAX_HEROES = 4;
 
   static constexpr const char* TEXT_NAME_SHORT = "Der Name braucht mindestens 3 Zeichen.";
@@ -136,9 +140,15 @@ class LoginFlow {
   static constexpr const char* NEW_HERO_TITLE = "Neuer Held";
   static constexpr const char* NO_HEROES = "Noch keine Helden. Erschaffe unten deinen ersten.";
 
+  static constexpr const char* TEXT_NOT_FOUND = "Server %s nicht gefunden. Stimmt die Adresse?";
+  static constexpr const char* TEXT_LOGGED_OUT = "Abgemeldet.";
+
   struct Options {
-    std::string url;            // server address
+    std::string url;            // the built-in server address (or --url)
     std::string download_page;  // named in the no-answer message
+    // The address came from the command line: it fills the address field instead of the
+    // stored one.
+    bool url_given = false;
   };
 
   LoginFlow(LoginNet& net, Timers& timers, LoginSettings& settings, LoginHooks hooks,
@@ -152,6 +162,10 @@ class LoginFlow {
   void set_name_text(std::string_view text);
   void set_password_text(std::string_view text);
   void set_new_name_text(std::string_view text);
+  void set_server_text(std::string_view text);
+  // The address connected to: the field's, completed ("wss://", "/ws"), or the built-in one.
+  std::string url() const;
+  const std::string& default_url() const { return options_.url; }
   void press_login();
   void toggle_sound(bool on);
   void choose_main(std::string_view cls);
@@ -169,6 +183,9 @@ class LoginFlow {
   void press_create();
   void press_delete();
   void press_logout();
+  // The game menu's "Abmelden": leaves the world, closes the connection and shows the login
+  // screen, where the stored token logs in again.
+  void leave_world();
 
   // ---- what the network says ----
   void on_connected();

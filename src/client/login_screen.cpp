@@ -129,6 +129,17 @@ void LoginScreen::build_login_panel() {
   login_button_ = col->add<Button>("Anmelden", "login");
   login_button_->on_pressed = [this] { flow_.press_login(); };
 
+  auto* server_row = col->add<HBox>(8);
+  auto* server_caption = server_row->add<Label>("Server", "server_caption");
+  server_caption->font_size = 14;
+  server_caption->color = Color(0.78f, 0.74f, 0.66f);
+  server_field_ = server_row->add<TextField>("server");
+  server_field_->expand_h = true;
+  server_field_->max_length = LoginFlow::SERVER_MAX_CHARS;
+  server_field_->placeholder = flow_.default_url();
+  server_field_->on_changed = [this](const std::string& t) { flow_.set_server_text(t); };
+  server_field_->on_submitted = [this](const std::string&) { flow_.press_login(); };
+
   sound_ = col->add<Toggle>("Musik und Ton", true, "sound");
   sound_->on_toggled = [this](bool on) { flow_.toggle_sound(on); };
 
@@ -325,6 +336,10 @@ void LoginScreen::sync() {
   if (v.name_serial != name_serial_) {
     name_serial_ = v.name_serial;
     name_field_->set_text(v.name);
+  }
+  if (v.server_serial != server_serial_) {
+    server_serial_ = v.server_serial;
+    server_field_->set_text(v.server);
   }
   if (v.password_serial != password_serial_) {
     password_serial_ = v.password_serial;

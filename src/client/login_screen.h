@@ -49,6 +49,7 @@ class LoginScreen {
   ui::Button* login_button() const { return login_button_; }
   ui::TextField* name_field() const { return name_field_; }
   ui::TextField* password_field() const { return password_field_; }
+  ui::TextField* server_field() const { return server_field_; }
   ui::Label* status_label() const { return status_; }
   ui::Panel* selection_panel() const { return selection_; }
   const std::vector<ui::Button*>& hero_buttons() const { return hero_buttons_; }
@@ -71,6 +72,7 @@ class LoginScreen {
   ui::Panel* login_ = nullptr;
   ui::TextField* name_field_ = nullptr;
   ui::TextField* password_field_ = nullptr;
+  ui::TextField* server_field_ = nullptr;
   ui::Button* login_button_ = nullptr;
   ui::Toggle* sound_ = nullptr;
   ui::Label* status_ = nullptr;
@@ -92,7 +94,8 @@ class LoginScreen {
   ui::Button* delete_ = nullptr;
 
   // What the widgets were last brought in line with.
-  int name_serial_ = -1, password_serial_ = -1, heroes_serial_ = -1, new_name_serial_ = -1;
+  int name_serial_ = -1, password_serial_ = -1, server_serial_ = -1, heroes_serial_ = -1,
+      new_name_serial_ = -1;
   int focus_serial_ = -1;
   std::string styled_cls_ = "?", styled_sec_ = "?";
   int styled_cape_ = -1;

@@ -4,6 +4,7 @@
 // names (a = bottom face button, b = right, x = left, y = top). The client's input layer binds
 // them; one physical event may drive several actions.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wz {
@@ -17,6 +18,7 @@ struct PadAxisBinding {
 
 struct InputActionDef {
   std::string name;
+  std::string label;                 // what the controls window and the README call it
   std::vector<std::string> keys;     // scancode names: "A", "Left", "1", "Tab", "Return", ...
   std::vector<std::string> buttons;  // "a", "b", "x", "y", "leftshoulder", "dpdown", "start", ...
   std::vector<PadAxisBinding> axes;
@@ -24,5 +26,7 @@ struct InputActionDef {
 
 // Every action in the order the game installs them.
 const std::vector<InputActionDef>& input_actions();
+// The action of that name, or null.
+const InputActionDef* find_input_action(std::string_view name);
 
 }  // namespace wz

@@ -15,7 +15,7 @@ namespace {
 LogSink g_sink = nullptr;
 LogStyle g_style = LogStyle::plain;
 
-enum class Level { info, warning, error };
+enum class Level { info, status, warning, error };
 
 const char* level_name(Level level) {
   switch (level) {
@@ -64,7 +64,8 @@ void emit(Level level, const char* fmt, va_list ap) {
     g_sink(text.c_str());
     return;
   }
-  FILE* out = level == Level::error || (level == Level::warning && g_style != LogStyle::plain)
+  FILE* out = level == Level::error || level == Level::status ||
+                      (level == Level::warning && g_style != LogStyle::plain)
                   ? stderr
                   : stdout;
   std::string line = g_style == LogStyle::plain
@@ -102,6 +103,13 @@ void log_line(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
   emit(Level::info, fmt, ap);
+  va_end(ap);
+}
+
+void log_status(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  emit(Level::status, fmt, ap);
   va_end(ap);
 }
 

@@ -8,6 +8,9 @@
 namespace wz {
 
 void log_line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// What the client tells the player's terminal (connecting, connected, lost, reconnecting,
+// errors): to standard error, so it never mixes with what a script reads from standard output.
+void log_status(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Warnings of the record store and similar: same stream, same format.
 void log_warning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // What stops the program (a bad option, a port it cannot listen on): to standard error.

@@ -10,6 +10,7 @@
 #define STBTT_STATIC
 #include <stb/stb_truetype.h>
 
+#include "core/paths.h"
 #include "engine/utf8.h"
 
 namespace wz {
@@ -116,7 +117,12 @@ bool Font::load_default(const std::string& configured_path) {
     bold = dot == std::string::npos ? std::string() : bold.substr(0, dot) + "-Bold.ttf";
     if (load(configured_path, bold)) return true;
   }
-  return load(DEFAULT_REGULAR, DEFAULT_BOLD);
+  const std::string regular = find_resource(DEFAULT_REGULAR);
+  if (regular.empty()) {
+    error_ = missing_resource("font", DEFAULT_REGULAR);
+    return false;
+  }
+  return load(regular, find_resource(DEFAULT_BOLD));
 }
 
 const Font::Face* Font::face(FontStyle style) const {

@@ -53,9 +53,9 @@ struct TextLayout {
 
 class Font {
  public:
-  static constexpr const char* DEFAULT_REGULAR = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  static constexpr const char* DEFAULT_BOLD =
-      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  // The faces the game ships (assets/fonts, with their licence), found among the resources.
+  static constexpr const char* DEFAULT_REGULAR = "assets/fonts/DejaVuSans.ttf";
+  static constexpr const char* DEFAULT_BOLD = "assets/fonts/DejaVuSans-Bold.ttf";
   static constexpr int MIN_PX = 4;
   static constexpr int MAX_PX = 256;
   static constexpr int MAX_OUTLINE = 32;
@@ -68,8 +68,8 @@ class Font {
   // Reads a TrueType file as the regular face and optionally a bold one (without one, bold text
   // uses the regular face). False, with error(), when the regular face cannot be used.
   bool load(const std::string& regular_path, const std::string& bold_path = "");
-  // The configured path when given and readable (its "-Bold" sibling as bold), else the
-  // system's DejaVu Sans.
+  // The configured path when given and readable (its "-Bold" sibling as bold), else the shipped
+  // DejaVu Sans; when that is missing, error() names the folders searched.
   bool load_default(const std::string& configured_path = "");
   bool loaded() const { return faces_[0] != nullptr; }
   const std::string& error() const { return error_; }

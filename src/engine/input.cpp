@@ -94,6 +94,20 @@ void Input::bind(int action, Binding b) {
   if (std::find(ids.begin(), ids.end(), action) == ids.end()) ids.push_back(action);
 }
 
+void Input::clear_keys_and_buttons(std::string_view action) {
+  const int id = action_id(action);
+  if (id < 0) return;
+  auto& list = actions_[id].bindings;
+  for (const Binding& b : list) {
+    if (b.kind == KIND_AXIS) continue;
+    auto& ids = (b.kind == KIND_KEY ? by_key_ : by_button_)[b.code];
+    ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+  }
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [](const Binding& b) { return b.kind != KIND_AXIS; }),
+             list.end());
+}
+
 bool Input::bind_key(std::string_view action, std::string_view key_name) {
   int id = action_id(action);
   SDL_Scancode sc = SDL_GetScancodeFromName(std::string(key_name).c_str());

@@ -83,6 +83,9 @@ class Input {
   bool bind_key(std::string_view action, std::string_view key_name);
   bool bind_button(std::string_view action, std::string_view button_name);
   bool bind_axis(std::string_view action, std::string_view axis_name, int direction);
+  // Drops every key and pad-button binding of an action (its axes stay), so the player's own
+  // bindings can take their place.
+  void clear_keys_and_buttons(std::string_view action);
   // The game's table: every action with INPUT_DEAD_ZONE unless it exists already.
   void install_game_actions();
   // ui_accept, ui_cancel, ui_up/down/left/right.

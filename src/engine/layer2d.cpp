@@ -56,6 +56,7 @@ void Layer2d::attach(FrameLoop& loop, Unhandled unhandled) {
   hooks_[0] = loop.add_event_hook(
       [this, unhandled](const SDL_Event& e) {
         InputEvent ev = input_->handle(e);
+        if (filter_ && filter_(e)) return;
         if (!ui_->handle(e, ev) && unhandled) unhandled(e, ev);
       },
       HOOK_ORDER);
@@ -77,8 +78,9 @@ void Layer2d::attach(FrameLoop& loop, Unhandled unhandled) {
         float ratio = ww > 0 ? float(f.width) / float(ww) : 1.0f;
         input_->set_view_size(ww, wh);
         ui_->set_screen(f.width, f.height, ratio);
-        ui_->set_scale(fixed_scale_ > 0 ? fixed_scale_
-                                        : Ui::scale_for(f.width, f.height, base_w_, base_h_));
+        ui_->set_scale(fixed_scale_ > 0
+                           ? fixed_scale_
+                           : Ui::scale_for(f.width, f.height, base_w_, base_h_) * user_scale_);
         canvas_->begin(f.width, f.height);
         ui_->draw(*canvas_);
         renderer_->render(*canvas_, *font_, f.width, f.height);

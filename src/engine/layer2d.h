@@ -46,6 +46,14 @@ class Layer2d {
   // fixed when set_fixed_scale is called with a value above 0.
   void set_base_size(float w, float h);
   void set_fixed_scale(float s) { fixed_scale_ = s; }
+  // The player's interface size on top of the fitted scale (1 = as fitted).
+  void set_user_scale(float s) { user_scale_ = s > 0 ? s : 1.0f; }
+  float user_scale() const { return user_scale_; }
+  // Sees every event after the input actions did and before the interface: answering true keeps
+  // it from the interface and the game (a key being captured for a binding).
+  void set_event_filter(std::function<bool(const SDL_Event&)> filter) {
+    filter_ = std::move(filter);
+  }
 
   Input& input() { return *input_; }
   Font& font() { return *font_; }
@@ -68,7 +76,8 @@ class Layer2d {
   std::unique_ptr<Timers> timers_;
   FrameLoop* loop_ = nullptr;
   int hooks_[3] = {0, 0, 0};
-  float base_w_ = 1280, base_h_ = 720, fixed_scale_ = 0;
+  float base_w_ = 1280, base_h_ = 720, fixed_scale_ = 0, user_scale_ = 1;
+  std::function<bool(const SDL_Event&)> filter_;
 };
 
 }  // namespace wz

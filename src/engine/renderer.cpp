@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
@@ -148,6 +149,11 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::init(std::string* error, const std::string& shader_dir) {
+  std::error_code ec;
+  if (shader_dir.empty() && !std::filesystem::is_directory(resource_path("shaders"), ec)) {
+    if (error) *error = missing_resource("the shader folder", "shaders");
+    return false;
+  }
   shaders_ =
       std::make_unique<ShaderLibrary>(shader_dir.empty() ? resource_path("shaders") : shader_dir);
   if (!shaders_->surface("standard", kVariantNone)) {

@@ -36,8 +36,9 @@ bool Window::open(const WindowConfig& config, std::string* error) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             config.width, config.height, flags);
+  const int x = config.x == WindowConfig::CENTRED ? int(SDL_WINDOWPOS_CENTERED) : config.x;
+  const int y = config.y == WindowConfig::CENTRED ? int(SDL_WINDOWPOS_CENTERED) : config.y;
+  window_ = SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
   if (!window_) return fail(std::string("SDL window: ") + SDL_GetError());
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) return fail(std::string("OpenGL 3.3 core context: ") + SDL_GetError());
@@ -50,6 +51,9 @@ bool Window::open(const WindowConfig& config, std::string* error) {
   const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   renderer_name_ = name ? name : "";
   set_vsync(config.vsync);
+  fullscreen_ = false;
+  track_geometry();
+  if (config.fullscreen) set_fullscreen(true);
   refresh_size();
   return true;
 }
@@ -85,6 +89,34 @@ bool Window::set_vsync(bool on) {
   bool ok = SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
   vsync_ = on && ok;
   return ok;
+}
+
+void Window::set_fullscreen(bool on) {
+  if (!window_ || on == fullscreen_) return;
+  if (on) track_geometry();
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    log_warning("full screen %s refused: %s", on ? "on" : "off", SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+  if (!on && framed_.width > 0) {
+    SDL_SetWindowSize(window_, framed_.width, framed_.height);
+    SDL_SetWindowPosition(window_, framed_.x, framed_.y);
+  }
+  refresh_size();
+}
+
+void Window::track_geometry() {
+  if (!window_ || fullscreen_) return;
+  if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+  SDL_GetWindowSize(window_, &framed_.width, &framed_.height);
+  SDL_GetWindowPosition(window_, &framed_.x, &framed_.y);
+}
+
+WindowGeometry Window::geometry() const {
+  WindowGeometry g = framed_;
+  g.fullscreen = fullscreen_;
+  return g;
 }
 
 void Window::swap() {

@@ -15,6 +15,20 @@ struct WindowConfig {
   bool resizable = true;
   // Created without showing it (tests and screenshot runs).
   bool hidden = false;
+  // Where the window's top left corner goes (INT_MIN: centred) and whether it starts covering
+  // the whole screen.
+  int x = CENTRED;
+  int y = CENTRED;
+  bool fullscreen = false;
+  static constexpr int CENTRED = -2147483647 - 1;
+};
+
+// The window as the player left it: the size and place of the framed window (kept while full
+// screen, so leaving full screen finds them again) and whether it covers the screen.
+struct WindowGeometry {
+  int x = WindowConfig::CENTRED, y = WindowConfig::CENTRED;
+  int width = 0, height = 0;
+  bool fullscreen = false;
 };
 
 class Window {
@@ -40,6 +54,13 @@ class Window {
   bool set_vsync(bool on);
   bool vsync() const { return vsync_; }
 
+  // Full screen at the desktop's resolution, or back to the framed window.
+  void set_fullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
+  // Notes the framed window's size and place (call on move and resize events).
+  void track_geometry();
+  WindowGeometry geometry() const;
+
   void swap();
   SDL_Window* sdl_window() const { return window_; }
   // GL_RENDERER of the context, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
@@ -51,6 +72,8 @@ class Window {
   int width_ = 0;
   int height_ = 0;
   bool vsync_ = false;
+  bool fullscreen_ = false;
+  WindowGeometry framed_;
   bool owns_sdl_video_ = false;
   std::string renderer_name_;
 };

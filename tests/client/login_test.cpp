@@ -28,6 +28,7 @@ struct FakeNet : LoginNet {
   std::vector<json> plays;
   std::vector<std::string> deletes;
   std::string url;
+  std::string error;
 
   NetResult connect_to(const std::string& u) override {
     ++connects;
@@ -40,6 +41,7 @@ struct FakeNet : LoginNet {
     online = false;
   }
   bool is_online() const override { return online; }
+  std::string last_error() const override { return error; }
   void send_login(const std::string& a, const std::string& s) override { logins.push_back({a, s}); }
   void send_play(const std::string& hero, const std::string& cls, const std::string& sec,
                  const json& look) override {
@@ -453,6 +455,70 @@ TEST_F(LoginTest, AConnectionDroppedBeforeAnyAnswerCountsAsAFailedAttempt) {
     f.on_disconnected();
   }
   EXPECT_EQ(f.view().status, (StatusLine{LoginFlow::TEXT_UNREACHABLE, true}));
+}
+
+TEST_F(LoginTest, TheServerFieldIsCompletedRememberedAndKeepsTokensApart) {
+  LoginFlow& f = make();
+  EXPECT_EQ(f.view().server, "");
+  EXPECT_EQ(f.url(), "ws://test/ws");  // empty: the built-in address
+  f.set_server_text("  play.example.net:9000 ");
+  EXPECT_EQ(f.url(), "wss://play.example.net:9000/ws");
+  connect_as("Aldric");
+  EXPECT_EQ(net.url, "wss://play.example.net:9000/ws");
+  event(heroes("Aldric", "tok-a", json::array()));
+  EXPECT_EQ(settings->token_for("wss://play.example.net:9000/ws", "Aldric"), "tok-a");
+  EXPECT_EQ(settings->token_for("ws://test/ws", "Aldric"), "");
+
+  // The next start finds the address again; emptying the field goes back to the built-in one.
+  LoginFlow& again = make();
+  EXPECT_EQ(again.view().server, "play.example.net:9000");
+  EXPECT_EQ(again.view().password_hint, LoginFlow::HINT_TOKEN);
+  again.set_server_text("");
+  EXPECT_EQ(again.view().password_hint, LoginFlow::HINT_NEW);
+  again.set_server_text("ws://127.0.0.1:8680/game");
+  EXPECT_EQ(again.url(), "ws://127.0.0.1:8680/game");
+}
+
+TEST_F(LoginTest, AnAddressThatDoesNotResolveIsAClearErrorNotARetry) {
+  LoginFlow& f = make();
+  f.set_server_text("no-such-host.invalid");
+  f.set_name_text("Aldric");
+  f.press_login();
+  net.error = "Host not found (authoritative)";
+  f.on_connection_failed();
+  EXPECT_EQ(f.view().status,
+            (StatusLine{"Server wss://no-such-host.invalid/ws nicht gefunden. Stimmt die Adresse?",
+                        true}));
+  EXPECT_TRUE(f.view().login_enabled);
+  advance(10);
+  EXPECT_EQ(net.connects, 1);
+}
+
+TEST_F(LoginTest, LeavingTheWorldFromTheMenuShowsTheLoginScreenAndLogsInAgainByToken) {
+  LoginFlow& f = make();
+  connect_as("Aldric");
+  event(heroes("Aldric", "tok", json::array({row("Aldric")})));
+  f.on_welcomed(7, json::object());
+  ASSERT_TRUE(playing);
+  const int closes = net.closes;
+  f.leave_world();
+  EXPECT_FALSE(playing);
+  EXPECT_EQ(stops, 1);
+  EXPECT_GT(net.closes, closes);
+  EXPECT_TRUE(f.view().layer_visible);
+  EXPECT_EQ(f.view().screen, LoginScreenId::login);
+  EXPECT_TRUE(f.view().login_enabled);
+  EXPECT_EQ(f.view().status.text, LoginFlow::TEXT_LOGGED_OUT);
+  EXPECT_EQ(f.auto_hero(), "");
+  // Closing by itself is no loss: nothing reconnects.
+  f.on_disconnected();
+  advance(10);
+  EXPECT_EQ(net.connects, 1);
+  // Pressing "Anmelden" again logs in with the stored token and shows the heroes.
+  f.press_login();
+  net.online = true;
+  f.on_connected();
+  EXPECT_EQ(net.logins.back(), (std::pair<std::string, std::string>{"Aldric", "tok:tok"}));
 }
 
 // The widgets are wired to the flow: typing, pressing and what the screens show afterwards.

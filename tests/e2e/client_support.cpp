@@ -23,13 +23,14 @@
 namespace wz::e2e {
 
 ClientRun run_client(const std::vector<std::string>& args, const std::string& home,
-                     double timeout_seconds, const std::map<std::string, std::string>& env) {
+                     double timeout_seconds, const std::map<std::string, std::string>& env,
+                     const std::string& binary) {
   std::map<std::string, std::string> all = env;
   all["XDG_DATA_HOME"] = home;
   all["SDL_VIDEODRIVER"] = "offscreen";
   all["ALSOFT_DRIVERS"] = "null";
   ProgramRun run =
-      run_program(args, all, {"SHOT_CAM", "DISPLAY", "XDG_DATA_HOME"}, timeout_seconds);
+      run_program(args, all, {"SHOT_CAM", "DISPLAY", "XDG_DATA_HOME"}, timeout_seconds, binary);
   return {run.status, std::move(run.output)};
 }
 

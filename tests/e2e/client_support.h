@@ -18,10 +18,11 @@ struct ClientRun {
 
 // The client program with these arguments, a private data folder (XDG_DATA_HOME = home) and
 // no display, sound or developer switches of the caller's own (but those in `env`); killed after
-// the timeout.
+// the timeout. `binary` is another copy of the program (an installed one).
 ClientRun run_client(const std::vector<std::string>& args, const std::string& home,
                      double timeout_seconds = 120.0,
-                     const std::map<std::string, std::string>& env = {});
+                     const std::map<std::string, std::string>& env = {},
+                     const std::string& binary = WZ_BINARY);
 // Whether the program under test has the game client (asked once).
 bool client_built();
 

@@ -25,7 +25,8 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 
 ProgramRun run_program(const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env,
-                       const std::vector<std::string>& drop, double timeout_seconds) {
+                       const std::vector<std::string>& drop, double timeout_seconds,
+                       const std::string& binary) {
   std::vector<std::string> vars;
   for (char** e = environ; *e; ++e) {
     std::string_view var(*e);
@@ -38,7 +39,7 @@ ProgramRun run_program(const std::vector<std::string>& args,
   std::vector<char*> envp;
   for (auto& v : vars) envp.push_back(v.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argv_s = {WZ_BINARY};
+  std::vector<std::string> argv_s = {binary};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
@@ -51,7 +52,7 @@ ProgramRun run_program(const std::vector<std::string>& args,
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
     dup2(out[1], STDERR_FILENO);
-    execve(WZ_BINARY, argv.data(), envp.data());
+    execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(out[1]);

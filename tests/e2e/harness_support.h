@@ -27,10 +27,11 @@ struct ProgramRun {
 
 // The program with these arguments run to its end: the caller's environment without its own
 // developer switches (WZ_*) and without the names in `drop`, plus `env`; killed after the
-// timeout.
+// timeout. `binary` is another copy of the program (an installed one).
 ProgramRun run_program(const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env,
-                       const std::vector<std::string>& drop = {}, double timeout_seconds = 60.0);
+                       const std::vector<std::string>& drop = {}, double timeout_seconds = 60.0,
+                       const std::string& binary = WZ_BINARY);
 
 // Arguments for the server beyond the harness's own.
 struct ServerArgs {

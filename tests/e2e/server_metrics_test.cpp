@@ -65,8 +65,9 @@ TEST(ServerMetrics, PrometheusTextAndHealthOverHttp) {
   const std::string reply = get(port, "/metrics");
   ASSERT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
   const std::string body = reply.substr(reply.find("\r\n\r\n") + 4);
-  // Every sample line is `name{labels} value` of a metric announced by HELP and TYPE before it.
-  const std::regex sample(R"(^([a-z_]+)(\{[a-z_]+="[^"]*"\})? (-?[0-9.e+]+)$)");
+  // Every sample line is `name{labels} value` of a metric announced by HELP and TYPE before it
+  // (a small value comes with a negative exponent: 9.6e-05).
+  const std::regex sample(R"(^([a-z_]+)(\{[a-z_]+="[^"]*"\})? (-?[0-9.]+(e[+-]?[0-9]+)?)$)");
   std::map<std::string, double> values;
   std::set<std::string> typed;
   std::istringstream lines(body);

@@ -123,7 +123,40 @@ MeshNode* circle_plane(Node& parent, const glm::vec3& point, const Color& color,
   return node;
 }
 
+bool& clear_warnings_flag() {
+  static bool on = false;
+  return on;
+}
+
+// A flat ring of alternating light and dark stripes, each stripe its own quad.
+MeshData striped_ring(float inner, float outer, int stripes) {
+  MeshData m;
+  constexpr float TAU = 6.28318530718f;
+  for (int s = 0; s < stripes; ++s) {
+    const Color& c = s % 2 == 0 ? Fx::WARN_STRIPE_LIGHT : Fx::WARN_STRIPE_DARK;
+    const float a0 = TAU * float(s) / float(stripes), a1 = TAU * float(s + 1) / float(stripes);
+    const glm::vec3 d0(std::sin(a0), 0.0f, std::cos(a0)), d1(std::sin(a1), 0.0f, std::cos(a1));
+    const uint32_t base = uint32_t(m.positions.size());
+    for (const glm::vec3& p : {d0 * outer, d0 * inner, d1 * outer, d1 * inner}) {
+      m.positions.push_back(p);
+      m.normals.push_back({0.0f, 1.0f, 0.0f});
+      m.uvs.push_back({0.0f, 0.0f});
+      m.colors.push_back({c.r, c.g, c.b, 1.0f});
+    }
+    m.indices.insert(m.indices.end(), {base, base + 2, base + 1, base + 1, base + 2, base + 3});
+  }
+  return m;
+}
+
 }  // namespace
+
+void Fx::set_clear_warnings(bool on) {
+  clear_warnings_flag() = on;
+}
+
+bool Fx::clear_warnings() {
+  return clear_warnings_flag();
+}
 
 TexturePtr Fx::dot_texture() {
   return soft_dot_texture();
@@ -185,6 +218,18 @@ Node* Fx::warn_zone(Node& parent, const glm::vec3& point, float radius, float du
   circle_plane(*holder, glm::vec3(0.0f, WARN_RING_LIFT, 0.0f), WARN_RING, WARN_RING_FADE, radius);
   MeshNode* disc = circle_plane(*holder, glm::vec3(0.0f, WARN_DISC_LIFT, 0.0f), WARN_DISC, 1.0f,
                                 warn_disc_radius(0.0f, radius, duration));
+  if (clear_warnings()) {
+    static const MaterialPtr stripes = [] {
+      MaterialPtr m = Material::make_unshaded(glm::vec4(1.0f), false);
+      m->vertex_color_albedo = true;
+      return m;
+    }();
+    auto* edge = holder->add<MeshNode>(
+        "fx_warn_stripes", Mesh::create(striped_ring(0.93f * radius, 1.05f * radius, WARN_STRIPES)),
+        stripes);
+    edge->cast_shadows = false;
+    edge->set_position(glm::vec3(0.0f, WARN_STRIPE_LIFT, 0.0f));
+  }
   holder->on_update = [clock = new_clock(), disc, radius, duration](Node& self, double dt) {
     *clock += float(dt);
     disc->set_scale(warn_disc_radius(*clock, radius, duration));

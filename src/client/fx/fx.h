@@ -27,6 +27,14 @@ class Fx {
   static constexpr float WARN_DISC_LIFT = 0.14f;
   static constexpr float WARN_DISC_START = 0.3f;  // radius of the inner disc at the start
   static constexpr float COLUMN_HEIGHT = 9.0f;
+  // "Deutlichere Warnzonen": a striped edge of light and dark that reads without telling red
+  // from orange.
+  static constexpr Color WARN_STRIPE_LIGHT{1.0f, 0.92f, 0.2f};
+  static constexpr Color WARN_STRIPE_DARK{0.06f, 0.05f, 0.05f};
+  static constexpr int WARN_STRIPES = 28;  // light and dark together
+  static constexpr float WARN_STRIPE_LIFT = 0.17f;
+  static void set_clear_warnings(bool on);
+  static bool clear_warnings();
 
   static ParticleEmitter* sparks(Node& parent, const glm::vec3& point, const Color& color,
                                  int amount = 14);
@@ -34,7 +42,8 @@ class Fx {
                                  float radius, int amount = 24, float life = 1.2f);
   static MeshNode* rune_circle(Node& parent, const glm::vec3& point, const Color& color,
                                float radius, float duration);
-  // Answers the holder of both planes (outer ring first, inner disc second).
+  // Answers the holder of both planes (outer ring first, inner disc second; with clearer
+  // warnings a third child, the striped edge "fx_warn_stripes").
   static Node* warn_zone(Node& parent, const glm::vec3& point, float radius, float duration);
   static Node* burn_zone(Node& parent, const glm::vec3& point, float radius, float duration);
   static MeshNode* light_column(Node& parent, const glm::vec3& point, const Color& color,

@@ -565,22 +565,26 @@ void Hud::refresh_tracker(const json& me) {
   }
   if (key == tracker_key_) return;
   tracker_key_ = key;
-  tracker_text_->clear();
+  fill_text(*tracker_text_, lines);
+  tracker_->set_visible(!lines.empty());
+}
+
+void Hud::fill_text(ui::RichText& text, const std::vector<Line>& lines) {
+  text.clear();
   for (size_t i = 0; i < lines.size(); ++i) {
     const Line& l = lines[i];
-    if (i) tracker_text_->newline();
-    tracker_text_->push_color(l.color);
-    if (l.bold) tracker_text_->push_bold();
-    tracker_text_->add_text(l.text);
-    if (l.bold) tracker_text_->pop();
-    tracker_text_->pop();
-    for (const auto& [text, color] : l.more) {
-      tracker_text_->push_color(color);
-      tracker_text_->add_text(text);
-      tracker_text_->pop();
+    if (i) text.newline();
+    text.push_color(l.color);
+    if (l.bold) text.push_bold();
+    text.add_text(l.text);
+    if (l.bold) text.pop();
+    text.pop();
+    for (const auto& [more, color] : l.more) {
+      text.push_color(color);
+      text.add_text(more);
+      text.pop();
     }
   }
-  tracker_->set_visible(!lines.empty());
 }
 
 void Hud::set_target(const TargetInfo* info) {

@@ -93,6 +93,8 @@ class Hud : public GameHud {
     Settings* settings = nullptr;
     Gfx* gfx = nullptr;
     std::function<void(const char* bus, float volume)> set_volume;
+    // Further rows of the options window, built under the loot filter (the player's comforts).
+    std::function<void(ui::Widget& box)> more_options;
   };
 
   // Builds every element under the interface's root (hidden until shown); what it shows of the
@@ -213,6 +215,8 @@ class Hud : public GameHud {
   // The quest tracker for the own record and the day's task summary (`daily` of the last
   // inventory).
   static std::vector<Line> tracker_lines(const json& me, const json& daily);
+  // Replaces the text with these lines, each in its colours.
+  static void fill_text(ui::RichText& text, const std::vector<Line>& lines);
   static const char* respawn_text(int zone);
   // The colour of a chat line's speaker part: system, party or anyone.
   static Color chat_color(const std::string& from, bool party);

@@ -162,6 +162,7 @@ void Hud::build_options() {
     if (loot_filter_changed) loot_filter_changed(on);
   };
 
+  if (services_.more_options) services_.more_options(*box);
   options_close_ = row_button(*button_row(*box), "Schließen", 180.0f);
   options_close_->on_pressed = [this] { show_options(false); };
 }

@@ -62,11 +62,8 @@ BestiaryPanel::BestiaryPanel() : PanelWindow("bestiary_panel", WIDTH, 10.0f) {
     boxes_.push_back(card);
     box_texts_.push_back(text);
   }
-  auto* row = box->add<ui::HBox>(10.0f);
-  row->alignment = ui::Align::Center;
-  close_ = row->add<ui::Button>("Schließen", "bestiary_close");
-  close_->set_min_size({160.0f, 40.0f});
-  close_->on_pressed = [this] { close(); };
+  ui::HBox* row = button_row();
+  close_ = close_button_in(*row, "bestiary_close");
   on_visibility_changed = [this] {
     if (!visible()) return;
     refresh();

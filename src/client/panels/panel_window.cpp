@@ -69,6 +69,19 @@ std::vector<ui::Button*> PanelWindow::choice_grid(const char* name, int columns,
   return out;
 }
 
+ui::HBox* PanelWindow::button_row() {
+  auto* row = content_->add<ui::HBox>(10.0f);
+  row->alignment = ui::Align::Center;
+  return row;
+}
+
+ui::Button* PanelWindow::close_button_in(ui::HBox& row, const char* name) {
+  auto* b = row.add<ui::Button>("Schließen", name);
+  b->set_min_size({160.0f, 40.0f});
+  b->on_pressed = [this] { close(); };
+  return b;
+}
+
 void PanelWindow::open() {
   if (visible())
     refresh();

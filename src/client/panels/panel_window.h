@@ -10,6 +10,7 @@
 namespace wz {
 namespace ui {
 class Button;
+class HBox;
 class Label;
 class VBox;
 }  // namespace ui
@@ -33,6 +34,10 @@ class PanelWindow : public ui::Panel {
   std::vector<ui::Button*> choice_grid(const char* name, int columns, size_t count, float height,
                                        std::function<void(int)> chosen,
                                        std::vector<ui::Button**> actions = {});
+  // A centred row of buttons at the panel's foot.
+  ui::HBox* button_row();
+  // "Schließen" in such a row: it closes the panel.
+  ui::Button* close_button_in(ui::HBox& row, const char* name);
   virtual void refresh() = 0;
 
  private:

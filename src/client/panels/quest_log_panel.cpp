@@ -40,8 +40,16 @@ bool task_rows(std::vector<Line>& out, const json& summary) {
   return true;
 }
 
-std::string received(const json& summary) {
-  return get_bool(summary, "bonus") ? " (erhalten)" : "";
+// The grey note under a board's rows: the reward per task, the bonus for all and when new
+// tasks come.
+Line reward_note(const json& summary, const char* bonus, const char* renewed) {
+  return {format("Je Aufgabe %lld Gold und %lld Erfahrung, alle drei: %s%s. Neue Aufgaben %s.",
+                 static_cast<long long>(get_int(summary, "gold")),
+                 static_cast<long long>(get_int(summary, "xp")), bonus,
+                 get_bool(summary, "bonus") ? " (erhalten)" : "", renewed),
+          QuestLogPanel::NOTE,
+          false,
+          {}};
 }
 
 }  // namespace
@@ -53,11 +61,8 @@ QuestLogPanel::QuestLogPanel() : PanelWindow("questlog_panel", WIDTH, 12.0f) {
   scroll_->set_min_size({0.0f, TEXT_HEIGHT});
   text_ = scroll_->add<ui::RichText>("questlog_text");
   text_->font_size = 15.0f;
-  auto* row = box->add<ui::HBox>(10.0f);
-  row->alignment = ui::Align::Center;
-  close_ = row->add<ui::Button>("Schließen", "questlog_close");
-  close_->set_min_size({160.0f, 40.0f});
-  close_->on_pressed = [this] { close(); };
+  ui::HBox* row = button_row();
+  close_ = close_button_in(*row, "questlog_close");
   on_visibility_changed = [this] {
     if (!visible()) return;
     refresh();
@@ -83,22 +88,7 @@ void QuestLogPanel::set_daily(const json& daily, const json& weekly) {
 }
 
 void QuestLogPanel::refresh() {
-  text_->clear();
-  const std::vector<Line> all = lines(own ? own() : json::object(), daily_, weekly_);
-  for (size_t i = 0; i < all.size(); ++i) {
-    const Line& l = all[i];
-    if (i) text_->newline();
-    text_->push_color(l.color);
-    if (l.bold) text_->push_bold();
-    text_->add_text(l.text);
-    if (l.bold) text_->pop();
-    text_->pop();
-    for (const auto& [more, color] : l.more) {
-      text_->push_color(color);
-      text_->add_text(more);
-      text_->pop();
-    }
-  }
+  Hud::fill_text(*text_, lines(own ? own() : json::object(), daily_, weekly_));
 }
 
 std::vector<Hud::Line> QuestLogPanel::lines(const json& me, const json& daily, const json& weekly) {
@@ -143,26 +133,14 @@ std::vector<Hud::Line> QuestLogPanel::lines(const json& me, const json& daily, c
     out.push_back(
         {"Schau am Aushang im Dorf oder im Lager Grauwacht vorbei.", colors::WHITE, false, {}});
   } else {
-    out.push_back({format("Je Aufgabe %lld Gold und %lld Erfahrung, alle drei: Bonus-Rune%s. Neue "
-                          "Aufgaben ab Mitternacht (UTC).",
-                          static_cast<long long>(get_int(daily, "gold")),
-                          static_cast<long long>(get_int(daily, "xp")), received(daily).c_str()),
-                   NOTE,
-                   false,
-                   {}});
+    out.push_back(reward_note(daily, "Bonus-Rune", "ab Mitternacht (UTC)"));
   }
 
   const json& weekly_tasks = get_field(weekly, "tasks");
   if (weekly_tasks.is_array() && !weekly_tasks.empty()) {
     heading(out, "Wochenaufgaben (Aushang)");
     task_rows(out, weekly);
-    out.push_back({format("Je Aufgabe %lld Gold und %lld Erfahrung, alle drei: ein seltener "
-                          "Gegenstand%s. Neue Aufgaben jeden Montag (UTC).",
-                          static_cast<long long>(get_int(weekly, "gold")),
-                          static_cast<long long>(get_int(weekly, "xp")), received(weekly).c_str()),
-                   NOTE,
-                   false,
-                   {}});
+    out.push_back(reward_note(weekly, "ein seltener Gegenstand", "jeden Montag (UTC)"));
   }
 
   heading(out, "Erledigt");

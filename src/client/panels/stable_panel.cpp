@@ -45,14 +45,11 @@ StablePanel::StablePanel() : PanelWindow("stable_panel", WIDTH, 12.0f) {
   title_ = PanelKit::text_label(*box, "", 22.0f, Hud::GOLD);
   text_ = PanelKit::text_label(*box, "", 15.0f, TEXT);
   grid_ = box->add<ui::Grid>(CHOICE_COLUMNS, 8.0f, 8.0f);
-  auto* row = box->add<ui::HBox>(10.0f);
-  row->alignment = ui::Align::Center;
+  ui::HBox* row = button_row();
   main_ = row->add<ui::Button>("", "stable_main");
   main_->set_min_size({220.0f, 40.0f});
   main_->on_pressed = [this] { pick(offer_.command); };
-  close_ = row->add<ui::Button>("Schließen", "stable_close");
-  close_->set_min_size({160.0f, 40.0f});
-  close_->on_pressed = [this] { close(); };
+  close_ = close_button_in(*row, "stable_close");
   hide();
 }
 

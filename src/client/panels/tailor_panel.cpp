@@ -57,8 +57,7 @@ TailorPanel::TailorPanel() : PanelWindow("tailor_panel", WIDTH, 12.0f) {
   helm_switch_ = box->add<ui::Toggle>("Helm / Hut tragen", true, "tailor_helm");
   helm_switch_->on_toggled = [this](bool on) { set_helm(on); };
   info_ = PanelKit::text_label(*box, "", 15.0f, PanelKit::DIM);
-  auto* row = box->add<ui::HBox>(10.0f);
-  row->alignment = ui::Align::Center;
+  ui::HBox* row = button_row();
   apply_ = row->add<ui::Button>("Übernehmen", "tailor_apply");
   apply_->set_min_size({180.0f, 40.0f});
   apply_->on_pressed = [this] {
@@ -66,9 +65,7 @@ TailorPanel::TailorPanel() : PanelWindow("tailor_panel", WIDTH, 12.0f) {
     if (apply) apply(cape_, helm_);
     close();
   };
-  close_ = row->add<ui::Button>("Schließen", "tailor_close");
-  close_->set_min_size({160.0f, 40.0f});
-  close_->on_pressed = [this] { close(); };
+  close_ = close_button_in(*row, "tailor_close");
   hide();
 }
 
