@@ -139,9 +139,9 @@ bool GameClient::start(std::string* error) {
   gfx_->set_target({&game_->scene(), renderer_.get(), loop_.get(), &settings_->file()});
 
   // The player's comforts: own bindings, camera feel, interface size, warning zones.
-  comfort_ = std::make_unique<Comfort>(Comfort::Parts{window_.get(), loop_.get(), layer_.get(),
-                                                      &settings_->file(), gfx_.get(), game_.get(),
-                                                      shot_mode_});
+  comfort_ = std::make_unique<Comfort>(
+      Comfort::Parts{window_.get(), loop_.get(), layer_.get(), &settings_->file(), gfx_.get(),
+                     game_.get(), shot_mode_, !shot_mode_ || args_.has("--step-down")});
 
   // 2. The login and selection screens, over the game view's heads-up layer.
   Ui& ui = layer_->ui();
@@ -242,7 +242,8 @@ bool GameClient::start(std::string* error) {
     shot_ = std::make_unique<GameShot>(plan, *flow_, *game_, *gfx_);
     shot_->set_hud(hud_.get());
     shot_->panels_line = [this] {
-      return bag_->describe() + " potions " + std::to_string(craft_->stock().potions);
+      return bag_->describe() + " potions " + std::to_string(craft_->stock().potions) + " " +
+             stash_->describe();
     };
   }
 

@@ -32,7 +32,7 @@ constexpr Color STEP_COLOR{1.0f, 0.85f, 0.5f};
 }  // namespace
 
 Comfort::Comfort(Parts parts)
-    : parts_(parts), store_(*parts.settings), guard_(!parts.shot && store_.gfx_automatic()) {
+    : parts_(parts), store_(*parts.settings), guard_(parts.step_down && store_.gfx_automatic()) {
   bindings_.load(*parts_.settings);
   if (parts_.layer) {
     bindings_.apply(parts_.layer->input());
@@ -192,10 +192,10 @@ void Comfort::frame(double dt) {
   store_.store_gfx_automatic(true);
   log_status("[client] %.1f frames a second: graphics level stepped down to %d", guard_.last_fps(),
              lower);
-  if (hud_)
-    hud_->toast(PanelKit::format(TEXT_STEPPED, std::string(Gfx::NAMES[size_t(lower)]).c_str(),
-                                 guard_.last_fps()),
-                STEP_COLOR);
+  if (!hud_) return;
+  const std::string name(Gfx::NAMES[size_t(lower)]);
+  hud_->toast(PanelKit::format(TEXT_STEPPED, name.c_str()), STEP_COLOR);
+  hud_->add_chat("", PanelKit::format(TEXT_STEPPED_CHAT, guard_.last_fps(), name.c_str()));
 }
 
 void Comfort::save_window() {

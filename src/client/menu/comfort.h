@@ -36,8 +36,11 @@ class Widget;
 
 class Comfort {
  public:
-  static constexpr const char* TEXT_STEPPED =
-      "Grafik auf „%s“ gesenkt: nur %.0f Bilder pro Sekunde. Ändern: Esc → Optionen → Grafik.";
+  // The notice (short, it must fit the toast line) and the chat line that stays.
+  static constexpr const char* TEXT_STEPPED = "Grafik auf „%s“ gesenkt (Esc → Optionen)";
+  static constexpr const char* TEXT_STEPPED_CHAT =
+      "Nur %.0f Bilder pro Sekunde: die Grafik steht jetzt auf „%s“. Ändern unter Esc → "
+      "Optionen → Grafik.";
 
   struct Parts {
     Window* window = nullptr;
@@ -46,8 +49,10 @@ class Comfort {
     Settings* settings = nullptr;
     Gfx* gfx = nullptr;
     Game* game = nullptr;
-    // The screenshot mode: nothing is remembered and no level is stepped.
+    // The screenshot mode: the window is not remembered.
     bool shot = false;
+    // Whether a slow first start may step the level down (screenshots only when asked).
+    bool step_down = true;
   };
 
   // Before the graphics level is first applied (it tells whether the level is still the
