@@ -242,7 +242,8 @@ bool GameClient::start(std::string* error) {
     shot_ = std::make_unique<GameShot>(plan, *flow_, *game_, *gfx_);
     shot_->set_hud(hud_.get());
     shot_->panels_line = [this] {
-      return bag_->describe() + " potions " + std::to_string(craft_->stock().potions);
+      return bag_->describe() + " potions " + std::to_string(craft_->stock().potions) + " " +
+             stash_->describe();
     };
   }
 

@@ -369,14 +369,18 @@ LeaseAnswer PgStore::take_lease(const std::string& hero_key) {
   return held;
 }
 
-bool PgStore::renew_leases() {
+bool PgStore::renew_leases(std::vector<std::string>* held) {
   std::string error;
   Result r;
   if (!run("UPDATE wz_leases SET expires_at = now() + $2::float8 * interval '1 second'"
-           " WHERE world = $1",
+           " WHERE world = $1 RETURNING hero",
            {&world_, &lease_text_}, r, error)) {
     log_warning("cannot renew the hero leases: %s", error.c_str());
     return false;
+  }
+  if (held) {
+    held->clear();
+    for (int i = 0; i < r.rows(); ++i) held->push_back(key_of("hero", r.str(i, 0)));
   }
   return true;
 }

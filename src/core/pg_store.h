@@ -35,7 +35,7 @@ class PgStore : public RecordStore {
   bool put(const RecordEntry& entry, std::string& error) override;
 
   LeaseAnswer take_lease(const std::string& hero_key) override;
-  bool renew_leases() override;
+  bool renew_leases(std::vector<std::string>* held = nullptr) override;
   void release_lease(const std::string& hero_key) override;
   bool has_leases() const override { return true; }
 

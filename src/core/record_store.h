@@ -66,8 +66,12 @@ class RecordStore {
     (void)hero_key;
     return {};
   }
-  // Renews every lease of this world; false when the store could not be reached.
-  virtual bool renew_leases() { return true; }
+  // Renews every lease of this world; false when the store could not be reached. `held`
+  // (when given) receives the keys of the heroes this world still holds.
+  virtual bool renew_leases(std::vector<std::string>* held = nullptr) {
+    (void)held;
+    return true;
+  }
   virtual void release_lease(const std::string& hero_key) { (void)hero_key; }
   virtual bool has_leases() const { return false; }
   // How long a lease lasts without renewal; 0 without leases.

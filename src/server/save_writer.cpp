@@ -42,35 +42,60 @@ SaveWriter::~SaveWriter() {
 LeaseAnswer SaveWriter::take_lease(const std::string& path) {
   std::lock_guard lock(lease_mu_);
   release_.erase(path);
-  return store_->take_lease(path);
+  LeaseAnswer answer = store_->take_lease(path);
+  if (answer.kind == LeaseAnswer::granted && store_->has_leases()) {
+    held_.insert(path);
+    std::lock_guard writes(mu_);
+    lost_.erase(path);
+  }
+  return answer;
 }
 
 void SaveWriter::release_after(const std::string& path) {
   if (!store_->has_leases()) return;
+  // Always the lease lock first, then the writer's.
+  std::lock_guard leases(lease_mu_);
   {
     std::lock_guard lock(mu_);
-    std::lock_guard leases(lease_mu_);
     // Something still on its way: the writer releases once it is stored.
     if (busy_with(path) || failed_.count(path)) {
       release_.insert(path);
       return;
     }
   }
-  std::lock_guard leases(lease_mu_);
+  held_.erase(path);
   store_->release_lease(path);
 }
 
 void SaveWriter::release_if_waiting(const std::string& path) {
   if (!store_->has_leases()) return;
   std::lock_guard lock(lease_mu_);
-  if (release_.erase(path)) store_->release_lease(path);
+  if (!release_.erase(path)) return;
+  held_.erase(path);
+  store_->release_lease(path);
 }
 
 void SaveWriter::renew_now() {
   next_renew_ = std::chrono::steady_clock::now() +
                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                     std::chrono::duration<double>(store_->lease_seconds() / 3.0));
-  store_->renew_leases();
+  // Under the lease lock: a lease taken meanwhile must not look lost.
+  std::lock_guard leases(lease_mu_);
+  std::vector<std::string> still;
+  if (!store_->renew_leases(&still)) return;
+  std::unordered_set<std::string> kept(still.begin(), still.end());
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (kept.count(*it)) {
+      ++it;
+      continue;
+    }
+    std::lock_guard lock(mu_);
+    lost_.insert(*it);
+    news_.lost.push_back(*it);
+    failed_.erase(*it);
+    release_.erase(*it);
+    it = held_.erase(it);
+  }
 }
 
 void SaveWriter::renew_leases_if_due() {
@@ -85,6 +110,10 @@ bool SaveWriter::flush_for(double seconds) {
 }
 
 void SaveWriter::write(const std::string& path, json record) {
+  {
+    std::lock_guard lock(mu_);
+    if (lost_.count(path)) return;  // another world's hero now
+  }
   if (!thread_.joinable()) {
     write_now(path, record);
     return;
@@ -111,6 +140,10 @@ void SaveWriter::write_confirmed(const std::string& path, json record,
   }
   {
     std::lock_guard lock(mu_);
+    if (lost_.count(path)) {
+      confirmed_.emplace_back(std::move(done), false);
+      return;
+    }
     confirm_[path].push_back(std::move(done));
   }
   write(path, std::move(record));

@@ -82,8 +82,10 @@ class SaveWriter {
 
   static constexpr double RETRY_SECONDS = 5.0;
   // Paths whose write failed, and paths written again after a failure, since the last call.
+  // `lost`: heroes another world took while this one could not renew their leases (the
+  // database was away longer than a lease); their records are no longer written from here.
   struct News {
-    std::vector<std::string> failed, recovered;
+    std::vector<std::string> failed, recovered, lost;
   };
   News take_news();
   // Failed writes since the start (each retry that fails counts again); files waiting for a
@@ -135,6 +137,8 @@ class SaveWriter {
   // new claim of the same hero from crossing.
   std::mutex lease_mu_;
   std::unordered_set<std::string> release_;
+  std::unordered_set<std::string> held_;  // leases taken and not given back
+  std::unordered_set<std::string> lost_;  // under mu_: records not to be written any more
   std::chrono::steady_clock::time_point next_renew_{};
   std::thread thread_;
 };

@@ -10,6 +10,7 @@
 #include "server/save_writer.h"
 #include "server/events.h"
 #include "server/server_world.h"
+#include "server/world_transport.h"
 
 namespace wz {
 
@@ -70,7 +71,7 @@ void ServerWorld::_check_saves() {
   if (!saves_->threaded() && saves_->failing() > 0) saves_->retry_failed();
   saves_->renew_leases_if_due();
   SaveWriter::News news = saves_->take_news();
-  if (news.failed.empty() && news.recovered.empty()) return;
+  if (news.failed.empty() && news.recovered.empty() && news.lost.empty()) return;
   auto hero_at = [&](const std::string& path) -> Hero* {
     for (auto& [id, p] : players)
       if (_hero_path(p.name) == path) return &p;
@@ -84,6 +85,20 @@ void ServerWorld::_check_saves() {
   }
   for (const auto& path : news.recovered)
     if (Hero* p = hero_at(path)) p->save_warned = false;
+  // The database was away longer than a lease and another world took the hero: he is that
+  // world's now, and nothing of him is written from here any more.
+  for (const auto& path : news.lost) {
+    Hero* p = hero_at(path);
+    if (!p) continue;
+    const PeerId id = p->id;
+    log_warning(
+        "[server] %s was taken by another world while the leases could not be renewed: "
+        "out of this world, unsaved",
+        p->name.c_str());
+    _send(id, Events::error(TEXT_HERO_TAKEN_ELSEWHERE));
+    on_leave(id);
+    if (transport_.online()) transport_.disconnect(id);
+  }
 }
 
 void ServerWorld::save_all() {

@@ -56,6 +56,8 @@ inline constexpr const char* TEXT_STORE_DOWN =
 inline constexpr const char* TEXT_HERO_ELSEWHERE =
     "Dieser Held ist gerade in einer anderen Welt unterwegs. Bitte versuche es später noch "
     "einmal.";
+inline constexpr const char* TEXT_HERO_TAKEN_ELSEWHERE =
+    "Dein Held ist jetzt in einer anderen Welt unterwegs. Diese Verbindung wird getrennt.";
 inline constexpr const char* TEXT_SAVE_FAILED =
     "Speichern fehlgeschlagen – dein Fortschritt ist noch nicht gesichert.";
 // Hero life returns only this long after the last hit.

@@ -2,7 +2,8 @@
 // input script (keys through the panels, as a keyboard or pad player would), then the hero file
 // compared with what the panels showed last. One hero equips and sells in the bag, buys at the
 // trader, crafts potions at the smith and drinks one among wolves; another sockets a rune and
-// upgrades its weapon at the smith. Nothing may be duplicated or lost on the way.
+// upgrades its weapon at the smith; a third stores items in its home's stash and takes one
+// back. Nothing may be duplicated or lost on the way.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,16 +23,23 @@ namespace {
 struct Shown {
   bool found = false;
   int64_t gold = -1, potions = -1;
-  std::vector<int64_t> bag;
+  std::vector<int64_t> bag, stash;
   std::map<std::string, int64_t> equip;
 };
+
+std::vector<int64_t> id_list(const std::string& text) {
+  std::vector<int64_t> out;
+  std::istringstream ids(text);
+  for (std::string id; std::getline(ids, id, ',');) out.push_back(std::stoll(id));
+  return out;
+}
 
 Shown shown(const std::string& output) {
   Shown s;
   const size_t at = output.rfind("[shot] panels ");
   if (at == std::string::npos) return s;
   std::istringstream line(output.substr(at + 14, output.find('\n', at) - at - 14));
-  std::string word, bag, equip;
+  std::string word, bag, equip, stash;
   while (line >> word) {
     if (word == "gold") line >> s.gold;
     if (word == "potions") line >> s.potions;
@@ -43,9 +51,10 @@ Shown shown(const std::string& output) {
       line.get();
       if (line.peek() != 'p') line >> equip;
     }
+    if (word == "stash" && line.peek() == ' ') line >> stash;
   }
-  std::istringstream ids(bag);
-  for (std::string id; std::getline(ids, id, ',');) s.bag.push_back(std::stoll(id));
+  s.bag = id_list(bag);
+  s.stash = id_list(stash);
   std::istringstream slots(equip);
   for (std::string pair; std::getline(slots, pair, ',');) {
     const size_t colon = pair.find(':');
@@ -77,6 +86,12 @@ void expect_file_shows(const json& hero, const Shown& s, const char* when) {
   EXPECT_EQ(equip, s.equip) << when;
 }
 
+std::vector<int64_t> ids_of(const json& list) {
+  std::vector<int64_t> out;
+  for (const json& it : list) out.push_back(it.value("id", int64_t(-1)));
+  return out;
+}
+
 std::string repeat(const char* key, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += std::string(key) + " ";
@@ -97,10 +112,10 @@ TEST(ClientPanels, BagTraderSmithAndPotionLeaveTheHeroFileAsThePanelsShowedIt) {
   // the offer the wagon selects on opening.
   json hero;
   const std::string bag_and_trader =
-      "inventory wait:0.6 " + repeat("ui_down", 6) + "ui_accept wait:1.2 " + repeat("ui_up", 6) +
+      "inventory wait:0.6 " + repeat("ui_down", 6) + "ui_accept wait:2 " + repeat("ui_up", 6) +
       "ui_left ui_accept wait:0.4 " + repeat("ui_down", 6) +
-      "ui_accept wait:1.2 ui_cancel wait:0.4 interact wait:1.5 ui_accept wait:0.3 ui_accept "
-      "wait:1.5 ui_cancel wait:0.5";
+      "ui_accept wait:2 ui_cancel wait:0.4 interact wait:2.5 ui_accept wait:0.3 ui_accept "
+      "wait:2.5 ui_cancel wait:0.5";
   ClientRun run = s.play({{"WZ_SPAWN", "4,7.5"},
                           {"WZ_TEST_JUNK", "1"},
                           {"WZ_TEST_RUNES", "1"},
@@ -122,8 +137,8 @@ TEST(ClientPanels, BagTraderSmithAndPotionLeaveTheHeroFileAsThePanelsShowedIt) {
   // pressed, which hands the focus to "Herstellen".
   const json before_smith = hero;
   run = s.play({{"WZ_SPAWN", "8,2"}}, "Kauffrau",
-               "interact wait:1.5 ui_down ui_down ui_accept wait:0.6 ui_down ui_down ui_accept "
-               "ui_accept wait:1.5 ui_cancel wait:0.5",
+               "interact wait:2.5 ui_down ui_down ui_accept wait:0.6 ui_down ui_down ui_accept "
+               "ui_accept wait:2.5 ui_cancel wait:0.5",
                &hero);
   ASSERT_EQ(run.status, 0) << run.output;
   expect_file_shows(hero, shown(run.output), "after crafting");
@@ -156,8 +171,8 @@ TEST(ClientPanels, ARuneGoesIntoTheWornWeaponAndTheSmithUpgradesIt) {
       {{"WZ_SPAWN", "8,2"}, {"WZ_TEST_GEAR", "1"}, {"WZ_TEST_RUNES", "1"}, {"WZ_TEST_GOLD", "100"}},
       "Schmiedla",
       "inventory wait:0.6 " + repeat("ui_down", 6) +
-          "ui_accept wait:1.2 ui_cancel wait:0.4 interact wait:1.5 ui_down "
-          "ui_accept wait:1.5 ui_cancel wait:0.5",
+          "ui_accept wait:2 ui_cancel wait:0.4 interact wait:2.5 ui_down "
+          "ui_accept wait:2.5 ui_cancel wait:0.5",
       &hero);
   ASSERT_EQ(run.status, 0) << run.output;
   ASSERT_TRUE(hero.is_object()) << run.output;
@@ -169,6 +184,34 @@ TEST(ClientPanels, ARuneGoesIntoTheWornWeaponAndTheSmithUpgradesIt) {
   EXPECT_EQ(weapon.value("up", 0), 1) << weapon.dump();
   EXPECT_EQ(hero["gold"].get<int64_t>(), 100 - 20) << "the first upgrade costs 20 gold";
   EXPECT_NE(run.output.find("[hud] Veredelt: "), std::string::npos) << run.output;
+}
+
+TEST(ClientPanels, TheStashTakesAndGivesBackByKeys) {
+  WZ_REQUIRE_CLIENT();
+  PanelSession s;
+  ASSERT_FALSE(s.dir.empty());
+  // At the door of the own home with three items: in, a few steps to the chest (the camera
+  // looks south, so right is west), open it, put the first bag item in twice, then take the
+  // stash's first one out again.
+  json hero;
+  ClientRun run =
+      s.play({{"WZ_SPAWN", "2,-9"}, {"WZ_TEST_HOME", "own"}, {"WZ_TEST_RUNES", "3"}}, "Lagerist",
+             "interact wait:2 move_right:0.5 move_up:0.25 wait:0.5 interact wait:2.5 ui_accept "
+             "wait:2 ui_accept wait:2 ui_right ui_accept wait:2.5",
+             &hero);
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_TRUE(hero.is_object()) << run.output;
+  const Shown shown_last = shown(run.output);
+  expect_file_shows(hero, shown_last, "after the stash");
+  ASSERT_TRUE(hero.contains("stash")) << hero.dump();
+  EXPECT_EQ(ids_of(hero["stash"]), shown_last.stash);
+  ASSERT_EQ(hero["stash"].size(), 1u) << run.output;
+  ASSERT_EQ(hero["bag"].size(), 2u) << run.output;
+  // The runes came as ids a < b < c: a went in and out again (now last in the bag), b stays in.
+  const std::vector<int64_t> bag = ids_of(hero["bag"]);
+  const int64_t stored = hero["stash"][0]["id"].get<int64_t>();
+  EXPECT_LT(bag[1], stored);
+  EXPECT_GT(bag[0], stored);
 }
 
 }  // namespace

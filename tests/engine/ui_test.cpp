@@ -177,7 +177,9 @@ TEST(UiLayout, AFittingButtonShrinksOrCutsALongWordButNeverSplitsIt) {
     EXPECT_EQ(px < 16, c.shrunk) << c.width;
     EXPECT_GE(px, 16 * Button::FIT_MIN) << c.width;
     EXPECT_EQ(lines.front().ends_with("\u2026"), c.cut) << lines.front();
-    if (!c.cut) EXPECT_EQ(lines.front(), "Schützenhandschuhe") << "the word stays whole";
+    if (!c.cut) {
+      EXPECT_EQ(lines.front(), "Schützenhandschuhe") << "the word stays whole";
+    }
     for (const std::string& l : lines) EXPECT_LE(h.ui.text_size(l, px).x, c.width + 0.5f) << l;
   }
   b->fit_words = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include "core/log.h"
 #include "core/pg_cluster_support.h"
@@ -211,6 +212,59 @@ TEST(SaveWriterDatabase, SavesFailTruthfullyWhileTheDatabaseIsGoneAndLandWhenItR
         eventually([&] { return other->take_lease("ada.json").kind == LeaseAnswer::granted; }));
     EXPECT_GE(w.failures(), 1u);
   }
+  set_log_sink(nullptr);
+}
+
+}  // namespace
+}  // namespace wz
+
+namespace wz {
+namespace {
+
+// The database away longer than a lease, and another world took the hero meanwhile: this
+// world learns it at its next renewal and writes nothing of him any more.
+TEST(SaveWriterDatabase, AHeroAnotherWorldTookIsReportedAndNoLongerWritten) {
+  test::PgCluster& cluster = test::PgCluster::shared();
+  if (!cluster.available()) GTEST_SKIP() << cluster.why();
+  set_log_sink([](const char*) {});
+  const std::string url = cluster.new_database();
+  std::string error;
+  std::shared_ptr<RecordStore> mine = open_record_store({url, "nord", 6.0}, error);
+  ASSERT_TRUE(mine) << error;
+  auto other = open_record_store({url, "sued", 6.0}, error);
+  ASSERT_TRUE(other) << error;
+  SaveWriter w(true, mine);
+  ASSERT_EQ(w.take_lease("ada.json").kind, LeaseAnswer::granted);
+  ASSERT_EQ(w.take_lease("bob.json").kind, LeaseAnswer::granted);
+  w.write("ada.json", json{{"gold", 1}});
+  w.flush();
+  // What a lapse and the other world's entry leave behind.
+  PGconn* pg = PQconnectdb(url.c_str());
+  PQclear(PQexec(pg, "UPDATE wz_leases SET world = 'sued:1:x' WHERE hero = 'ada'"));
+  PQfinish(pg);
+  std::vector<std::string> lost;
+  ASSERT_TRUE(eventually([&] {
+    auto news = w.take_news();
+    lost.insert(lost.end(), news.lost.begin(), news.lost.end());
+    return !lost.empty();
+  }));
+  EXPECT_EQ(lost, std::vector<std::string>{"ada.json"});
+  w.write("ada.json", json{{"gold", 99}});
+  bool answered = false, ok = true;
+  w.write_confirmed("ada.json", json{{"gold", 98}}, [&](bool done) {
+    answered = true;
+    ok = done;
+  });
+  w.flush();
+  w.poll();
+  EXPECT_TRUE(answered);
+  EXPECT_FALSE(ok);
+  json ada;
+  ASSERT_TRUE(other->read("ada.json", ada));
+  EXPECT_EQ(ada["gold"], 1);
+  EXPECT_EQ(w.failing(), 0u);
+  // The other hero stays this world's.
+  EXPECT_EQ(other->take_lease("bob.json").kind, LeaseAnswer::held);
   set_log_sink(nullptr);
 }
 

@@ -112,6 +112,7 @@ WorldOptions WorldFixture::options() {
   o.spawn_camps = spawn_camps_;
   o.auth_threads = auth_threads;
   o.save_thread = save_thread;
+  o.store = store;
   o.stop = [this] { ++stops; };
   return o;
 }

@@ -99,6 +99,8 @@ class WorldFixture {
   // Taken up by restart(): password checks on worker threads instead of in the call.
   int auth_threads = 0;
   bool save_thread = false;
+  // Where the records are; empty: the data folder `dir`. Taken up by restart().
+  std::shared_ptr<RecordStore> store;
   // How often the world asked the program to stop (an operator's shutdown countdown).
   int stops = 0;
   RecordingTransport transport;

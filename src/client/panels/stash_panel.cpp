@@ -142,6 +142,16 @@ void StashPanel::refresh() {
   if (stash_focus) refocus(stash_);
 }
 
+std::string StashPanel::describe() const {
+  std::string out = "stash";
+  const char* sep = " ";
+  for (const json& it : stash_.items) {
+    out += sep + std::to_string(get_int(it, "id", -1));
+    sep = ",";
+  }
+  return out;
+}
+
 void StashPanel::focus_first() {
   for (Column* column : {&bag_, &stash_})
     if (!column->items.empty() && !column->buttons.front()->disabled()) {

@@ -39,6 +39,9 @@ class StashPanel : public PanelWindow {
   void open_with(const json& items, int64_t size);
   void set_bag(const json& bag);
 
+  // What the stash holds, for logs: "stash id,id,...".
+  std::string describe() const;
+
   ui::Button* bag_button(int i) const { return bag_.buttons[size_t(i)]; }
   ui::Button* stash_button(int i) const { return stash_.buttons[size_t(i)]; }
   ui::Button* close_button() const { return close_; }
