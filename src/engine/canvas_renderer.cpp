@@ -155,10 +155,18 @@ bool CanvasRenderer::draw_layers(const Canvas& canvas, Font& font) {
   Gl& g = *gl_;
   layers_drawn_ = 0;
   if (canvas.layers().empty()) return false;
-  if (!g.atlas.ready()) return false;
+  // The framebuffer drawn into before, taken before the atlas is made (which binds it), so it
+  // is the one bound again afterwards.
   GLint outer_fbo = 0, outer_view[4] = {0, 0, 0, 0};
+  GLfloat outer_clear[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &outer_fbo);
   glGetIntegerv(GL_VIEWPORT, outer_view);
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, outer_clear);
+  const bool made = !g.atlas.fbo;
+  if (!g.atlas.ready()) {
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(outer_fbo));
+    return false;
+  }
   g.patched = canvas.vertices();
   // Up to two passes: when the atlas is full it is emptied once and filled with this frame's.
   for (int pass = 0; pass < 2; ++pass) {
@@ -207,9 +215,10 @@ bool CanvasRenderer::draw_layers(const Canvas& canvas, Font& font) {
   }
   // Pictures no longer shown leave their place until the atlas is next emptied.
   if (g.pictures.size() > 4 * canvas.layers().size() + 64) g.pictures.clear(), g.atlas.clear();
-  if (layers_drawn_ > 0) {
+  if (made || layers_drawn_ > 0) {
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(outer_fbo));
     glViewport(outer_view[0], outer_view[1], outer_view[2], outer_view[3]);
+    glClearColor(outer_clear[0], outer_clear[1], outer_clear[2], outer_clear[3]);
   }
   return true;
 }

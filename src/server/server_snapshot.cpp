@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "net/net_server.h"
 #include "net/wire_schema.h"
 #include "net/wire_writer.h"
 #include "rules/game_data.h"
@@ -22,6 +23,8 @@ namespace wz {
 namespace {
 
 constexpr double VIEW2 = GameData::VIEW_RADIUS * GameData::VIEW_RADIUS;
+// The delta form keeps ids in 32 bits (SnapHistory::Seen).
+static_assert(PEER_ID_MAX <= INT32_MAX);
 
 int64_t cut(double v) {
   return std::isfinite(v) ? int64_t(v) : 0;
@@ -395,7 +398,7 @@ void ServerWorld::_send_delta(Hero& p, double t) {
           }
       for (size_t i = begin; i < end; ++i) {
         const DeltaRow& r = now[i];
-        keep.push_back({r.id, r.ver});
+        keep.push_back({int32_t(r.id), r.ver});
         while (j < j_end && (*had)[j].id < r.id) ++j;
         if (j < j_end && (*had)[j].id == r.id) {
           matched[j] = 1;

@@ -13,8 +13,10 @@ namespace wz {
 class SnapHistory {
  public:
   // A row listed in a snapshot: the hero's or monster's id and the version of its row then.
+  // Peer ids lie below 2^31 and monster ids count up from 1, so 32 bits hold either: eight
+  // bytes a row, for every row of up to five states per hero.
   struct Seen {
-    int64_t id;
+    int32_t id;
     uint32_t ver;
   };
   struct State {

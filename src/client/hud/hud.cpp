@@ -167,7 +167,7 @@ void Hud::build_frames() {
   target_frame_->ring_tint = TARGET_RING;
   target_frame_->hp_color = TARGET_LIFE;
   target_frame_->mp = -1;
-  target_frame_->place(Preset::CenterTop, {0.0f, EDGE});
+  target_frame_->set_rect(Rect(EDGE, EDGE, UnitFrame::WIDTH, UnitFrame::HEIGHT));
   target_frame_->hide();
 
   minimap_ = root_->add<Minimap>(view_);
@@ -377,8 +377,21 @@ bool Hud::typing() const {
 
 // ---- per frame ----
 
+void Hud::place_target_frame() {
+  // "Top centre" meets the top row of buttons on a screen of 1280 units: the frame then moves
+  // left, between the player frame and the row.
+  const float w = root_->size().x;
+  const float row_left = w - (EDGE + MINIMAP_W + 6.0f) - 5.0f * (TOP_BUTTON + 6.0f);
+  const float centred = std::round((w - UnitFrame::WIDTH) * 0.5f);
+  const float x = std::max(EDGE + UnitFrame::WIDTH + EDGE,
+                           std::min(centred, row_left - EDGE - UnitFrame::WIDTH));
+  if (target_frame_->rect().x != x)
+    target_frame_->set_rect(Rect(x, EDGE, UnitFrame::WIDTH, UnitFrame::HEIGHT));
+}
+
 void Hud::tick(float dt) {
   fit_windows();
+  place_target_frame();
   toast_left_ = std::max(0.0f, toast_left_ - dt);
   toast_label_->set_visible(toast_left_ > 0.0f && !toast_.empty());
   fps_time_ += dt;

@@ -312,6 +312,7 @@ class Hud : public GameHud {
   void fit_windows();
   void submit_chat(const std::string& text);
   int chat_page() const;
+  void place_target_frame();
   void close_chat();
   // The figure of a hero (own or other) by peer id, or of a monster by id; null when out of
   // view.
