@@ -143,6 +143,13 @@ int run_server(const Args& args) {
   ServerStatus status(opts.status);
   transport.status = &status;
 
+  // Taken before the port opens: a stop signal that arrives as soon as the listening line is out
+  // must save and stop, not end the process by the signal's default. It is handled once the
+  // loop runs, when `stop` is set.
+  loop.on_stop_signal([&](int) {
+    if (stop) stop();
+  });
+
   NetResult result = server.start_server(opts.port, opts.bind);
   if (!result.ok()) {
     log_error("[server] cannot listen on %s port %d: %s", opts.bind.c_str(), opts.port,
@@ -209,7 +216,6 @@ int run_server(const Args& args) {
     world.save_all();
     loop.stop();
   };
-  loop.on_stop_signal([&](int) { stop(); });
 
   // The operator's console: the administration commands, one a line, between two ticks.
   if (opts.console == ConsoleMode::on || (opts.console == ConsoleMode::automatic && ::isatty(0))) {

@@ -1,6 +1,6 @@
 // The player's comforts: the settings keys come back as stored (and bad values as the limits),
 // the server address is completed, the frame-rate step-down rule, the game menu's choices, the
-// controls window capturing keys and pad buttons, and the striped warning edge.
+// controls window capturing keys and pad buttons, the striped warning edge, and F11 / Alt+Enter.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -12,6 +12,7 @@
 #include "client/frame_rate_guard.h"
 #include "client/fx/fx.h"
 #include "client/gfx.h"
+#include "client/menu/comfort.h"
 #include "client/menu/comfort_settings.h"
 #include "client/menu/controls_window.h"
 #include "client/menu/game_menu.h"
@@ -19,6 +20,7 @@
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/ui_button.h"
+#include "engine/window.h"
 
 namespace wz {
 namespace {
@@ -273,6 +275,38 @@ TEST(ClearWarnings, TheWarningZoneGetsAStripedEdgeOnlyWhenAsked) {
   // It goes with the warning.
   scene.update(1.5);
   EXPECT_EQ(scene.find("fx_warn_stripes"), nullptr);
+}
+
+TEST(ComfortKeys, F11AndAltEnterToggleFullScreenAndTheWindowIsRemembered) {
+  WZ_CLIENT_REQUIRE_GL();
+  TempSettings tmp;
+  Settings file(tmp.path);
+  Window* w = client_test::gl_window();
+  Comfort c(Comfort::Parts{w, nullptr, nullptr, &file, nullptr, nullptr, false, false});
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_F11;
+  EXPECT_TRUE(c.filter(e));
+  if (!w->fullscreen()) GTEST_SKIP() << "this video driver offers no full screen";
+  Settings read(tmp.path);
+  ASSERT_TRUE(read.load());
+  EXPECT_TRUE(read.get_bool("window", "fullscreen"));
+  // Return alone is the chat key, not a toggle; with Alt it leaves full screen.
+  e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+  EXPECT_FALSE(c.filter(e));
+  EXPECT_TRUE(w->fullscreen());
+  e.key.keysym.mod = KMOD_LALT;
+  EXPECT_TRUE(c.filter(e));
+  EXPECT_FALSE(w->fullscreen());
+  ASSERT_TRUE(read.load());
+  EXPECT_FALSE(read.get_bool("window", "fullscreen", true));
+  // The next start opens the window that way (the test window is smaller than the least size
+  // kept, so only the full-screen state is taken).
+  read.set_bool("window", "fullscreen", true);
+  WindowConfig cfg;
+  Comfort::window_config(read, cfg);
+  EXPECT_TRUE(cfg.fullscreen);
+  EXPECT_EQ(cfg.width, WindowConfig().width);
 }
 
 }  // namespace

@@ -225,8 +225,9 @@ class FxReactionsTest : public GameFixture {
     GameFixture::SetUp();
     if (IsSkipped()) return;
     start(0.0, 40.0, "mage");
-    // The camera follows from behind (+z): all stand before it but the boss at z = 75.
-    snapshot(json{{"seq", 1}}, json::array({hero_row(9, "Brun", 2.0, 37.0)}),
+    // The camera follows from behind (+z): all stand before it but Sigrun and the boss at z = 75.
+    snapshot(json{{"seq", 1}},
+             json::array({hero_row(9, "Brun", 2.0, 37.0), hero_row(10, "Sigrun", 1.0, 73.0)}),
              json::array({mob_row(3, "wolf", 3.0, 34.0, 40), mob_row(4, "troll", 1.0, 37.0, 90),
                           mob_row(5, "crypt_lord", 0.0, 75.0, 900)}));
     frames(1);
@@ -352,6 +353,14 @@ TEST_F(FxReactionsTest, EachEventPlaysWhatItsReactionNames) {
 }
 
 TEST_F(FxReactionsTest, BurstsPlayOnlyWhereTheCameraLooks) {
+  // A hero behind the camera striking the boss there: nothing to draw, although the village's
+  // centre (where an event without a centre would point) lies before the camera.
+  game->on_event(json{{"t", "cast"}, {"src", 10}, {"skill", "slash"}, {"target", 5}});
+  game->on_event(json{{"t", "cast"}, {"src", 10}, {"skill", "runebolt"}, {"target", 5}});
+  EXPECT_EQ(shown("fx_slash"), 0);
+  EXPECT_EQ(shown("fx_bolt"), 0);
+  game->on_event(json{{"t", "cast"}, {"src", 7}, {"skill", "slash"}, {"target", 5}});
+  EXPECT_EQ(shown("fx_slash"), 1) << "the own hero's blade is seen";
   // The boss behind the camera has a figure, but its phase and blow are not drawn; turning the
   // camera toward it brings them back.
   game->on_event(json{{"t", "phase"}, {"mob", 5}});

@@ -60,7 +60,9 @@ TEST(AdminConsoleE2e, WhoKickBanAndAShutdownWithItsCountdown) {
   EXPECT_TRUE(has_chat(c, "Der Server wird in 6 Sekunden heruntergefahren. Wartung"));
   ASSERT_TRUE(c.wait_closed(deadline));
   EXPECT_TRUE(server.wait_for_line("[server] stopped", deadline));
-  EXPECT_EQ(server.stop(), 0);
+  // It ends by itself: waited for without a signal (a SIGTERM while it exits would end it by
+  // the signal instead of its exit code).
+  EXPECT_EQ(server.stop(WAIT, 0), 0);
   EXPECT_EQ(server.read_file("frida.json")["name"], "Frida");
 }
 

@@ -65,8 +65,8 @@ class ServerProcess {
   bool has_line(const std::string& part) const;
   // Waits until a printed line contains `part`.
   bool wait_for_line(const std::string& part, double timeout_seconds = WAIT) const;
-  // SIGTERM (or `signal`), then waits for the exit; returns the exit status (-1 when it had to
-  // be killed).
+  // SIGTERM (or `signal`; 0 sends none), then waits for the exit; returns the exit status (-1
+  // when it ended by a signal or had to be killed).
   int stop(double timeout_seconds = 10.0, int signal = 15);
 
   // A file of the data folder as JSON (null when missing or unreadable).

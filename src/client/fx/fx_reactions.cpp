@@ -119,9 +119,11 @@ void FxReactions::on_cast(const EventOf<EventType::cast>& e) {
   const std::string skill = e.text(k::skill);
   Avatar* caster = view_.hero_figure(e.integer(k::src));
   Avatar* target = view_.monster_figure(e.integer(k::target));
-  // A projectile or blade between the two shows when either end is seen.
+  // A projectile or blade between the two shows when either end is seen, an area skill also
+  // when its centre is (only those carry one).
   const float reach = skill_radius(skill, 3.0f);
-  if (seen(caster, reach) || seen(target) || seen_at(ground_of(e), reach))
+  const bool centre_seen = e.record().contains(k::x) && seen_at(ground_of(e), reach);
+  if (seen(caster, reach) || seen(target) || centre_seen)
     skill_effects(skill, ground_of(e), *parent, caster, target);
   // Area and self skills mark every monster they strike; a single blow has its own effect.
   const GameData::Skill* def = GameData::find_skill(skill);

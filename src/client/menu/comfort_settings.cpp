@@ -15,6 +15,7 @@ constexpr const char* AUTO_KEY = "auto";
 
 WindowGeometry ComfortSettings::window() const {
   WindowGeometry g;
+  g.fullscreen = file_.get_bool(WINDOW, "fullscreen", false);
   const int64_t w = file_.get_int(WINDOW, "width", 0), h = file_.get_int(WINDOW, "height", 0);
   if (w < WINDOW_MIN_W || h < WINDOW_MIN_H || w > WINDOW_MAX || h > WINDOW_MAX) return g;
   g.width = int(w);
@@ -27,7 +28,6 @@ WindowGeometry ComfortSettings::window() const {
       g.y = int(y);
     }
   }
-  g.fullscreen = file_.get_bool(WINDOW, "fullscreen", false);
   return g;
 }
 

@@ -30,7 +30,7 @@ class ComfortSettings {
 
   explicit ComfortSettings(Settings& file) : file_(file) {}
 
-  // The stored window, or none (width 0) when nothing usable is stored.
+  // The stored window: no size (width 0) when none usable is stored; full screen either way.
   WindowGeometry window() const;
   bool store_window(const WindowGeometry& g);
 
