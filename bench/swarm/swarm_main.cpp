@@ -128,6 +128,8 @@ int main(int argc, char** argv) {
         "            are then the server's alone on a machine of few cores)\n"
         "  --report  seconds between reports (default 5)\n"
         "  --warmup  seconds after the last join before the steady measurement (default 10)\n"
+        "  --steady  end once the steady measurement has lasted this long (--secs stays the\n"
+        "            limit), so that slow joining on a busy machine never leaves it empty\n"
         "  --ramp    joins per second (default 100)\n"
         "  --chat    seconds between one player's chat lines (default 0: no chat)\n"
         "  --fight   seconds between one player's skill uses near a monster (default 1.5; 0: "
@@ -141,6 +143,7 @@ int main(int argc, char** argv) {
   const double secs = std::max(1.0, args.get_real("--secs", 60.0));
   const double report_every = std::max(1.0, args.get_real("--report", 5.0));
   const double warmup = std::max(0.0, args.get_real("--warmup", 10.0));
+  const double steady = std::max(0.0, args.get_real("--steady", 0.0));
   const double ramp = std::max(1.0, args.get_real("--ramp", 100.0));
   const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
   const int core = int(args.get_int("--core", cores > 1 ? idlest_core() : -1));
@@ -363,7 +366,7 @@ int main(int argc, char** argv) {
       loop.stop();
       return;
     }
-    if (t >= secs) {
+    if (t >= secs || (steady > 0.0 && phase.started && t >= phase.t0 + steady)) {
       loop.stop();
       return;
     }

@@ -65,9 +65,11 @@ TEST(BotProgramTest, ProblemsEndTheBotWithAMessageAndAnExitCode) {
 
 TEST(SwarmSmokeTest, FiftyPlayersForTwentySecondsWithoutLosses) {
   if (!std::filesystem::exists(swarm_program())) GTEST_SKIP() << "wz_swarm is not built";
-  const RunResult r = run_program({swarm_program(), "--bots", "50", "--secs", "20", "--report", "4",
-                                   "--warmup", "3", "--core", "-1"},
-                                  {}, 120);
+  // The steady phase lasts its 12 s however long joining takes on a busy machine; --secs is
+  // only the limit.
+  const RunResult r = run_program({swarm_program(), "--bots", "50", "--secs", "150", "--steady",
+                                   "12", "--report", "4", "--warmup", "3", "--core", "-1"},
+                                  {}, 240);
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find("50 of 50 joined, 0 failed, 0 refused, 0 dropped"), std::string::npos)
       << r.output;

@@ -166,8 +166,8 @@ CharacterPanel::CharacterPanel() : PanelWindow("character_panel", WIDTH, 10.0f) 
 
 void CharacterPanel::subscribe(EventBus& bus) {
   bus.on(EventType::inv, [this](const json& e) { set_inventory(e); });
-  bus.on(EventType::look, [this](const json& e) {
-    set_look(int(get_int(e, "cape", 0)), get_bool(e, "helm", true));
+  bus.on<EventType::look>([this](auto e) {
+    set_look(int(e.integer(EventKey::cape, 0)), e.boolean(EventKey::helm, true));
   });
 }
 
@@ -189,9 +189,9 @@ void CharacterPanel::set_hero(const std::string& name, const std::string& cls,
 }
 
 void CharacterPanel::set_inventory(const json& inv) {
-  const json& equip = get_field(inv, "equip");
+  const json& equip = get_field(inv, EventKey::equip);
   hero_.equip = equip.is_object() ? equip : json::object();
-  const json& cards = get_field(inv, "cards");
+  const json& cards = get_field(inv, EventKey::cards);
   if (cards.is_array()) hero_.cards = cards;
   rebuild_values();
   refresh();

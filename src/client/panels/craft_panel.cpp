@@ -139,13 +139,13 @@ std::string CraftPanel::material_list(const json& mats) {
 CraftPanel::Stock CraftPanel::stock_of(const json& inv, const std::string& cls) {
   Stock s;
   s.cls = cls;
-  const json& mats = get_field(inv, "mats");
+  const json& mats = get_field(inv, EventKey::mats);
   if (mats.is_object()) s.mats = mats;
-  const json& equip = get_field(inv, "equip");
+  const json& equip = get_field(inv, EventKey::equip);
   if (equip.is_object()) s.equip = equip;
-  s.gold = get_int(inv, "gold", 0);
-  s.potions = int(get_int(inv, "potions", 0));
-  const json& bag = get_field(inv, "bag");
+  s.gold = get_int(inv, EventKey::gold, 0);
+  s.potions = int(get_int(inv, EventKey::potions, 0));
+  const json& bag = get_field(inv, EventKey::bag);
   s.bag_full = bag.is_array() && int(bag.size()) >= GameData::BAG_SIZE;
   return s;
 }

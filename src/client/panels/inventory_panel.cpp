@@ -156,13 +156,13 @@ void InventoryPanel::set_class(const std::string& cls) {
 }
 
 void InventoryPanel::set_inventory(const json& inv) {
-  const json& bag = get_field(inv, "bag");
+  const json& bag = get_field(inv, EventKey::bag);
   hero_.bag = bag.is_array() ? bag : json::array();
-  const json& equip = get_field(inv, "equip");
+  const json& equip = get_field(inv, EventKey::equip);
   hero_.equip = equip.is_object() ? equip : json::object();
-  gold_ = get_int(inv, "gold", 0);
+  gold_ = get_int(inv, EventKey::gold, 0);
   gskill_ = get_int(inv, "gskill", 0);
-  const json& mats = get_field(inv, "mats");
+  const json& mats = get_field(inv, EventKey::mats);
   mats_ = mats.is_object() ? mats : json::object();
   // The selection follows its item; one that is gone (sold, fused, socketed) leaves none.
   if (!find(selected_, nullptr)) selected_ = -1;

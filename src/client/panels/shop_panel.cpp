@@ -145,10 +145,10 @@ void ShopPanel::refresh() {
 ShopPanel::Stock ShopPanel::stock_of(const json& inv, const std::string& cls) {
   Stock s;
   s.cls = cls;
-  const json& equip = get_field(inv, "equip");
+  const json& equip = get_field(inv, EventKey::equip);
   if (equip.is_object()) s.equip = equip;
-  s.gold = get_int(inv, "gold", 0);
-  const json& bag = get_field(inv, "bag");
+  s.gold = get_int(inv, EventKey::gold, 0);
+  const json& bag = get_field(inv, EventKey::bag);
   if (!bag.is_array()) return s;
   s.bag_full = int(bag.size()) >= GameData::BAG_SIZE;
   for (const json& item : bag)

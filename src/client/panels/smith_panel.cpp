@@ -106,8 +106,8 @@ SmithPanel::SmithPanel() : PanelWindow("smith_panel", WIDTH, 10.0f) {
 
 void SmithPanel::subscribe(EventBus& bus) {
   bus.on(EventType::inv, [this](const json& e) { set_inventory(e); });
-  bus.on(EventType::smith, [this](const json& e) {
-    const std::string name = get_text(e, "name");
+  bus.on<EventType::smith>([this](auto e) {
+    const std::string name = e.text(EventKey::name);
     open_at(name.empty() ? std::string(GameData::SMITH_NAME) : name);
   });
 }
@@ -125,11 +125,11 @@ void SmithPanel::open_at(const std::string& smith_name) {
 }
 
 void SmithPanel::set_inventory(const json& inv) {
-  const json& bag = get_field(inv, "bag");
+  const json& bag = get_field(inv, EventKey::bag);
   bag_ = bag.is_array() ? bag : json::array();
-  const json& equip = get_field(inv, "equip");
+  const json& equip = get_field(inv, EventKey::equip);
   equip_ = equip.is_object() ? equip : json::object();
-  gold_ = get_int(inv, "gold", 0);
+  gold_ = get_int(inv, EventKey::gold, 0);
   // The selection follows its item across upgrades; when it is gone (socketed, sold) the first
   // item takes its place.
   if (!find(selected_)) {

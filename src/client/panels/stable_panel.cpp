@@ -147,9 +147,10 @@ StablePanel::Offer StablePanel::horse_offer(bool owned, int64_t price, int64_t g
   o.command = HORSE_COMMAND;
   const std::string name(GameData::MOUNT_NAME);
   if (owned) {
-    o.text = "Dein " + name +
-             " steht gut im Futter. Ruf es mit dem Knopf \"Reiten\" (Taste M), wann immer du "
-             "außerhalb eines Kampfs unterwegs bist.";
+    o.text = format(
+        "Dein %s steht gut im Futter. Ruf es mit dem Knopf \"Reiten\" (Taste M), wann immer du "
+        "außerhalb eines Kampfs unterwegs bist.",
+        name.c_str());
     return o;
   }
   o.label = buy_label(price);

@@ -79,9 +79,9 @@ void StashPanel::build_column(Column& column, ui::Widget& parent, const char* na
 }
 
 void StashPanel::subscribe(EventBus& bus) {
-  bus.on(EventType::inv, [this](const json& e) { set_bag(get_field(e, "bag")); });
-  bus.on(EventType::stash, [this](const json& e) {
-    open_with(get_field(e, "items"), get_int(e, "size", GameData::HOME_STASH_SIZE));
+  bus.on<EventType::inv>([this](auto e) { set_bag(e.list(EventKey::bag)); });
+  bus.on<EventType::stash>([this](auto e) {
+    open_with(e.list(EventKey::items), e.integer(EventKey::size, GameData::HOME_STASH_SIZE));
   });
 }
 

@@ -36,7 +36,7 @@ class SoundReactions {
   // At the hero's figure (0 dB for the own hero, `others_db` for another); nothing without one.
   void at_hero(int64_t pid, std::string_view name, float own_db, float others_db);
   void at_monster(int64_t mob, std::string_view name, float db);
-  void at_ground(const json& e, std::string_view name, float db);
+  void at_ground(double x, double z, std::string_view name, float db);
   void flat(std::string_view name) { play_(name, nullptr, 0.0f); }
 
   const GameView& view_;
