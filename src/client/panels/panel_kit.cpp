@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "client/hud/hud.h"
 #include "engine/ui_label.h"
 
 namespace wz::PanelKit {
@@ -18,6 +19,15 @@ std::string format(const char* fmt, ...) {
   std::vsnprintf(out.data(), out.size() + 1, fmt, again);
   va_end(again);
   return out;
+}
+
+ui::StyleBox choice_style(const Color& color, bool selected) {
+  ui::StyleBox st;
+  st.bg = Color(0.1f, 0.09f, 0.08f, 0.92f);
+  st.border = selected ? Hud::GOLD : color.darkened(0.4f);
+  st.border_width = selected ? 3.0f : 1.0f;
+  st.margins(8.0f, 6.0f);
+  return st;
 }
 
 ui::Label* text_label(ui::Widget& parent, const std::string& text, float size, Color color) {

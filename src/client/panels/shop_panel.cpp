@@ -19,6 +19,7 @@ namespace wz {
 
 namespace {
 
+using PanelKit::choice_style;
 using PanelKit::DIM;
 using PanelKit::format;
 using PanelKit::TEXT;
@@ -27,15 +28,6 @@ using PanelKit::text_label;
 constexpr const char* TRADER_LINE =
     "\u201eFrische Runen aus dem Steinbruch und solide Ware für den Weg. Gold gegen "
     "Glück!\u201c";
-
-ui::StyleBox offer_style(const Color& color, bool selected) {
-  ui::StyleBox st;
-  st.bg = Color(0.1f, 0.09f, 0.08f, 0.92f);
-  st.border = selected ? Hud::GOLD : color.darkened(0.4f);
-  st.border_width = selected ? 3.0f : 1.0f;
-  st.margins(8.0f, 6.0f);
-  return st;
-}
 
 }  // namespace
 
@@ -120,7 +112,7 @@ void ShopPanel::refresh() {
     b->set_text(InventoryPanel::label(items_[i]) + format("\n%d Gold", offer.price));
     b->text_color = c;
     b->text_hover_color = c;
-    b->style_normal = offer_style(c, int(i) == selected_);
+    b->style_normal = choice_style(c, int(i) == selected_);
   }
   junk_->set_text(junk_text(stock_));
   junk_->set_disabled(stock_.junk == 0);

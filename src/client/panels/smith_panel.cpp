@@ -19,6 +19,7 @@ namespace wz {
 
 namespace {
 
+using PanelKit::choice_style;
 using PanelKit::DIM;
 using PanelKit::format;
 using PanelKit::TEXT;
@@ -27,15 +28,6 @@ using PanelKit::text_label;
 constexpr const char* SMITH_LINE =
     "\u201eZeig her. Runen löse ich heraus oder wandle sie, in gutes Metall schlage ich Sockel, "
     "und mit Glück und Glut veredle ich es.\u201c";
-
-ui::StyleBox item_style(const Color& color, bool selected) {
-  ui::StyleBox st;
-  st.bg = Color(0.1f, 0.09f, 0.08f, 0.92f);
-  st.border = selected ? Hud::GOLD : color.darkened(0.4f);
-  st.border_width = selected ? 3.0f : 1.0f;
-  st.margins(8.0f, 6.0f);
-  return st;
-}
 
 int64_t id_of(const json* item) {
   return item ? get_int(*item, "id", -1) : -1;
@@ -169,7 +161,7 @@ void SmithPanel::refresh() {
     b->set_text(InventoryPanel::label(item));
     b->text_color = c;
     b->text_hover_color = c;
-    b->style_normal = item_style(c, ids_.back() == selected_);
+    b->style_normal = choice_style(c, ids_.back() == selected_);
   }
   const Detail d = detail(find(selected_), gold_);
   name_->set_text(d.title);
