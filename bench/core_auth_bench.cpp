@@ -1,4 +1,11 @@
+#include <argon2.h>
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "core/auth.h"
 #include "core/store.h"
@@ -26,5 +33,56 @@ static void BM_StoreWrite(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(wz::Store::write(path, hero));
 }
 BENCHMARK(BM_StoreWrite)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+double resident_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0.0;
+}
+
+// What two password threads keep of the process's memory once their hashes are done (while
+// the threads live on, as the server's do): Auth's hashes against the library's own encoded
+// function, which takes its block from malloc. Ours run first: the library's kept blocks stay
+// in the process for good.
+void BM_PasswordThreadsKeep(benchmark::State& state, bool library) {
+  for (auto _ : state) {
+    const double before = resident_mb();
+    std::vector<std::thread> threads;
+    std::atomic<int> done{0};
+    std::atomic<bool> measured{false};
+    for (int t = 0; t < 2; ++t)
+      threads.emplace_back([&] {
+        for (int i = 0; i < 3; ++i) {
+          if (library) {
+            const unsigned char salt[16] = {1, 2, 3};
+            char out[128];
+            argon2id_hash_encoded(wz::Auth::ARGON2_PASSES, wz::Auth::ARGON2_MEMORY_KIB,
+                                  wz::Auth::ARGON2_LANES, "geheim12", 8, salt, sizeof salt, 32, out,
+                                  sizeof out);
+          } else {
+            benchmark::DoNotOptimize(wz::Auth::hash_password("geheim12"));
+          }
+        }
+        ++done;
+        while (!measured) std::this_thread::yield();
+      });
+    while (done < 2) std::this_thread::yield();
+    state.counters["kept_MB"] = resident_mb() - before;
+    measured = true;
+    for (std::thread& t : threads) t.join();
+  }
+}
+BENCHMARK_CAPTURE(BM_PasswordThreadsKeep, auth, false)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PasswordThreadsKeep, library_malloc, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
 
 BENCHMARK_MAIN();
