@@ -1,5 +1,10 @@
 #include <argon2.h>
 #include <benchmark/benchmark.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
 
 #include <atomic>
 #include <fstream>
@@ -9,6 +14,7 @@
 
 #include "core/auth.h"
 #include "core/store.h"
+#include "core/worker_pool.h"
 
 static void BM_PasswordCheck(benchmark::State& state) {
   wz::json auth = wz::json::object();
@@ -80,6 +86,58 @@ BENCHMARK_CAPTURE(BM_PasswordThreadsKeep, auth, false)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PasswordThreadsKeep, library_malloc, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A tick beside two password threads that hash without pause, all three on one core (a server
+// pinned to a core): every 50 ms the tick does 3 ms of work; its wall time from the moment it
+// was due to its end counts what it waited for the core. With the threads in the background
+// class it should not wait at all.
+void BM_TickBesidePasswordThreads(benchmark::State& state, wz::WorkerPool::Priority priority) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  cpu_set_t before;
+  sched_getaffinity(0, sizeof before, &before);
+  sched_setaffinity(0, sizeof one, &one);  // the threads made from here on inherit it
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    std::vector<double> late_ms;
+    {
+      wz::WorkerPool pool(2, priority);
+      std::atomic<bool> stop{false};
+      std::function<void()> more = [&] {
+        pool.submit([&] {
+          benchmark::DoNotOptimize(wz::Auth::hash_password("geheim12"));
+          return wz::WorkerPool::Completion([&] {
+            if (!stop) more();
+          });
+        });
+      };
+      more();
+      more();
+      Clock::time_point due = Clock::now();
+      for (int i = 0; i < 60; ++i) {
+        due += std::chrono::milliseconds(50);
+        std::this_thread::sleep_until(due);
+        pool.poll();
+        const Clock::time_point work_end = Clock::now() + std::chrono::milliseconds(3);
+        while (Clock::now() < work_end) {
+        }
+        late_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+      }
+      stop = true;
+    }
+    std::sort(late_ms.begin(), late_ms.end());
+    state.counters["tick_wall_median_ms"] = late_ms[late_ms.size() / 2];
+    state.counters["tick_wall_max_ms"] = late_ms.back();
+  }
+  sched_setaffinity(0, sizeof before, &before);
+}
+BENCHMARK_CAPTURE(BM_TickBesidePasswordThreads, normal, wz::WorkerPool::Priority::normal)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TickBesidePasswordThreads, background, wz::WorkerPool::Priority::background)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
