@@ -1,6 +1,7 @@
 #include "engine/renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -927,7 +928,9 @@ void Renderer::draw_surface(Frame& f, const DrawRun& run, unsigned batch_buffer)
   variant |= skin_variant(run);
   if (it.instance_vao || run.count > 1) variant |= kVariantInstanced;
   // Only the lights that reach the draw are added up in its pixels; none, no light loop.
-  if (!run.light_mask) variant &= ~unsigned(kVariantPointLights);
+  variant &= ~unsigned(kVariantPointLights);
+  const int reaching = std::popcount(run.light_mask);
+  if (f.features & kVariantPointLights) variant |= point_lights_variant(reaching);
   const gl::Program* p = shaders_->surface(m.shader, variant);
   if (!p) p = shaders_->surface("standard", variant);
   if (!p) return;
@@ -949,12 +952,18 @@ void Renderer::draw_surface(Frame& f, const DrawRun& run, unsigned batch_buffer)
     st.depth_write = dw;
   }
   if (variant & kVariantPointLights) {
-    glm::vec4 ids[2] = {glm::vec4(0.0f), glm::vec4(0.0f)};
+    glm::vec4 pos[MAX_POINT_LIGHTS] = {}, color[MAX_POINT_LIGHTS] = {};
     int n = 0;
-    for (int i = 0; i < MAX_POINT_LIGHTS; ++i)
-      if (run.light_mask & (1u << i)) ids[n / 4][n % 4] = float(i), ++n;
-    p->set("u_light_n", n);
-    p->set_array("u_light_ids", ids, 2);
+    for (int i = 0; i < MAX_POINT_LIGHTS; ++i) {
+      if (!(run.light_mask & (1u << i))) continue;
+      pos[n] = f.block.light_pos[i];
+      color[n] = f.block.light_color[i];
+      ++n;
+    }
+    // Left-over slots: no range, no colour (the shader adds nothing for them).
+    for (int i = n; i < point_lights_of(variant); ++i) pos[i] = glm::vec4(0.0f, -1e6f, 0.0f, 1.0f);
+    p->set_array("u_pl_pos", pos, point_lights_of(variant));
+    p->set_array("u_pl_color", color, point_lights_of(variant));
   }
   if (run.count > 1) {
     p->set("u_model", glm::mat4(1.0f));

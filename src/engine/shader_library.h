@@ -35,7 +35,15 @@ enum ShaderVariant : unsigned {
   // With kVariantSkinned and kVariantInstanced: equal figures in one draw, each instance's normal
   // matrix and palette read from the "Bones" block (binding point 1).
   kVariantBoneBlock = 1u << 14,
+  // With kVariantPointLights, how many lights reach the draw: 1, 2, 4 or 8 (the two bits as
+  // the power of two); the program adds up exactly so many, with no lookups by number.
+  kVariantLightsLow = 1u << 20,
+  kVariantLightsHigh = 1u << 21,
 };
+
+// The variant bits for `n` point lights (rounded up to 1, 2, 4 or 8), and back.
+unsigned point_lights_variant(int n);
+int point_lights_of(unsigned variant);
 
 class ShaderLibrary {
  public:

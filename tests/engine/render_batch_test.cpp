@@ -261,5 +261,32 @@ TEST_F(RenderBatch, EachDrawAddsOnlyThePointLightsThatReachIt) {
   EXPECT_LT(m[0] + 40, l[0]);
 }
 
+// One draw reached by three lights (a program with four slots, one left over): each light
+// colours the part under it, and where none reaches the surface keeps its plain grey.
+TEST_F(RenderBatch, ADrawReachedBySeveralLightsAddsEachOfThem) {
+  scene.sun.enabled = false;
+  scene.environment.ambient_color = glm::vec3(1.0f);
+  scene.environment.ambient_energy = 0.3f;
+  auto white = Material::make_color(glm::vec4(0.9f, 0.9f, 0.9f, 1.0f));
+  scene.root().add<MeshNode>("bar", Mesh::create(primitives::box({18.0f, 0.5f, 2.0f})), white);
+  const glm::vec3 colors[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int i = 0; i < 3; ++i) {
+    auto* light = scene.root().add<PointLight>("light", colors[i], 4.0f, 3.0f);
+    light->set_position({-5.0f + 5.0f * float(i), 2.0f, 0.0f});
+  }
+  const Camera camera = top_camera();
+  renderer->render(scene, camera, W, H);
+  EXPECT_EQ(renderer->stats().lights, 3);
+  const Image img = read_framebuffer(0, W, H);
+  for (int i = 0; i < 3; ++i) {
+    const uint8_t* p = pixel(img, camera, {-5.0f + 5.0f * float(i), 0.25f, 0.0f});
+    for (int c = 0; c < 3; ++c)
+      if (c != i) EXPECT_GT(int(p[i]), int(p[c]) + 40) << "light " << i << " channel " << c;
+  }
+  const uint8_t* unlit = pixel(img, camera, {-8.5f, 0.25f, 0.0f});
+  EXPECT_NEAR(unlit[0], unlit[1], 3);
+  EXPECT_NEAR(unlit[1], unlit[2], 3);
+}
+
 }  // namespace
 }  // namespace wz
