@@ -19,6 +19,7 @@ void ServerWorld::tick(double dt) {
   const double cpu_at_start = ServerStatus::thread_cpu_seconds();
   // Password checks that finished since the last tick continue their logins here.
   workers_->poll();
+  readers_->poll();
   saves_->poll();
   const double cpu_after_answers = ServerStatus::thread_cpu_seconds();
   double snapshots = 0.0;
