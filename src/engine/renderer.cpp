@@ -341,6 +341,17 @@ unsigned lights_reaching(const std::vector<PointLightItem>& lights, const Aabb& 
   return mask;
 }
 
+// A named shader's material that sets texture parameters: its program is built with them
+// (WZ_TEXTURE), without the fallbacks for missing ones.
+bool gives_textures(const Material& m) {
+  if (m.params.empty() || m.shader == "standard") return false;
+  for (const auto& [name, value] : m.params) {
+    const TexturePtr* tex = std::get_if<TexturePtr>(&value);
+    if (tex && *tex && (*tex)->valid()) return true;
+  }
+  return false;
+}
+
 bool batchable(const DrawItem& it) {
   return it.mesh && !it.instance_vao && !(it.bones && it.mesh->skinned());
 }
@@ -840,7 +851,8 @@ void Renderer::draw_surface(Frame& f, const DrawRun& run, unsigned batch_buffer)
   const Material& m = *it.material;
   unsigned variant = f.features;
   if (m.alpha_cutout >= 0.0f) variant |= kVariantCutout;
-  if (m.albedo_texture && m.albedo_texture->valid()) variant |= kVariantTexture;
+  if ((m.albedo_texture && m.albedo_texture->valid()) || gives_textures(m))
+    variant |= kVariantTexture;
   if (m.triplanar_scale > 0.0f) variant |= kVariantTriplanar;
   if (m.unshaded) variant |= kVariantUnshaded;
   if (m.vertex_color_albedo) variant |= kVariantVertexColor;
