@@ -1,9 +1,13 @@
 // The renderer's savings must not change the picture: equal draws (one mesh, one material) go
 // out as one instanced draw with every copy and its shadow in its own place, each draw adds up
 // only the point lights that reach it, each in its own colour, and shadows of casters that stand
-// still, kept from frame to frame, are the shadows drawn afresh.
+// still, kept from frame to frame, are the shadows drawn afresh; the wall texture's two-lookup
+// blend keeps a surface's colour on every normal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <vector>
 
@@ -206,6 +210,49 @@ TEST(RenderBatch, ADrawReachedBySeveralLightsAddsEachOfThem) {
   const uint8_t* unlit = pixel(img, camera, {-8.5f, 0.25f, 0.0f});
   EXPECT_NEAR(unlit[0], unlit[1], 3);
   EXPECT_NEAR(unlit[1], unlit[2], 3);
+}
+
+// The wall texture's projection blends its lookups by shares that add up to one on every
+// normal: a sphere, a box turned about the vertical and one turned about a slanted axis, mapped
+// with a plain white texture, look exactly as the same shapes in the plain colour.
+TEST(RenderBatch, WallTextureBlendKeepsThePlainColourOnEveryNormal) {
+  WZ_REQUIRE_GL();
+  Renderer* renderer = test::gl_renderer();
+  ASSERT_NE(renderer, nullptr);
+  Image white;
+  white.width = white.height = 4;
+  white.pixels.assign(4 * 4 * 4, 255);
+  auto frame = [&](bool textured) {
+    Scene scene;
+    plain_stage(scene);
+    auto m = Material::make_color(glm::vec4(0.7f, 0.5f, 0.3f, 1.0f));
+    if (textured) {
+      m->albedo_texture = make_texture(white, false, true);
+      m->triplanar_scale = 0.7f;
+    }
+    scene.root()
+        .add<MeshNode>("ball", Mesh::create(primitives::sphere(2.0f)), m)
+        ->set_position({-5.0f, 1.0f, 0.0f});
+    auto* turned =
+        scene.root().add<MeshNode>("turned", Mesh::create(primitives::box({3, 2, 3})), m);
+    turned->set_rotation(glm::angleAxis(0.6f, glm::vec3(0, 1, 0)));
+    auto* slanted =
+        scene.root().add<MeshNode>("slanted", Mesh::create(primitives::box({3, 3, 3})), m);
+    slanted->set_position({5.0f, 1.0f, 0.0f});
+    slanted->set_rotation(glm::angleAxis(0.9f, glm::normalize(glm::vec3(1, 1, 1))));
+    Camera camera;
+    camera.set_position({0.0f, 9.0f, 10.0f});
+    camera.look_at({0.0f, 0.0f, 0.0f});
+    renderer->render(scene, camera, W, H);
+    return read_framebuffer(0, W, H);
+  };
+  const Image plain = frame(false), textured = frame(true);
+  int largest = 0;
+  for (size_t p = 0; p + 3 < plain.pixels.size(); p += 4)
+    for (int c = 0; c < 3; ++c)
+      largest = std::max(largest, std::abs(int(plain.pixels[p + c]) - int(textured.pixels[p + c])));
+  EXPECT_LE(largest, 2);
+  save_png(test::output_dir() + "/render_wall_blend.png", textured);
 }
 
 }  // namespace
