@@ -979,17 +979,21 @@ void Renderer::tonemap_pass(Frame& f) {
   Impl::Targets& tg = *f.targets;
   glBindFramebuffer(GL_FRAMEBUFFER, f.out_fbo);
   glViewport(0, 0, f.width, f.height);
-  const gl::Program* tone = shaders_->program("fullscreen.vert", "tonemap.frag");
+  // Each choice compiled in: the software renderer would work out both sides of a switch.
+  std::string defines;
+  if (f.bloom) defines += "#define WZ_BLOOM 1\n";
+  if (env.filmic) defines += "#define WZ_FILMIC 1\n";
+  if (tg.hdr.width() == f.width && tg.hdr.height() == f.height)
+    defines += "#define WZ_SAME_SIZE 1\n";
+  const gl::Program* tone = shaders_->program("fullscreen.vert", "tonemap.frag", defines);
   if (!tone) return;
   tone->use();
   tg.hdr.color().bind(0);
   tone->set("u_hdr", 0);
   if (f.bloom) tg.bloom[0].color().bind(1);
   tone->set("u_bloom", 1);
-  tone->set("u_bloom_on", f.bloom ? 1 : 0);
   tone->set("u_bloom_intensity", env.bloom_intensity);
   tone->set("u_exposure", env.exposure);
-  tone->set("u_filmic", env.filmic ? 1 : 0);
   tone->set("u_saturation", env.saturation);
   tone->set("u_contrast", env.contrast);
   gl::draw_fullscreen_triangle();
