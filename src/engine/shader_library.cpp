@@ -1,5 +1,6 @@
 #include "engine/shader_library.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,10 @@ namespace wz {
 ShaderLibrary::ShaderLibrary(std::string directory) : directory_(std::move(directory)) {}
 
 ShaderLibrary::~ShaderLibrary() = default;
+
+void ShaderLibrary::set_bone_block(int matrices) {
+  bone_block_ = std::clamp(matrices, MIN_BONE_BLOCK, MAX_BONE_BLOCK);
+}
 
 void ShaderLibrary::clear() {
   programs_.clear();
@@ -91,6 +96,7 @@ const gl::Program* ShaderLibrary::build(const std::string& key, const std::strin
     return nullptr;
   }
   program->bind_block("Frame", 0);
+  program->bind_block("Bones", 1);
   program->use();
   program->set("u_albedo_tex", 0);
   program->set("u_shadow_map", 7);
@@ -110,6 +116,8 @@ const gl::Program* ShaderLibrary::surface(const std::string& name, unsigned vari
   if ((variant & kVariantSkinned) && (variant & kVariantRigidSkin))
     defines += "#define WZ_RIGID_SKIN 1\n";
   if (variant & kVariantInstanced) defines += "#define WZ_INSTANCED 1\n";
+  if ((variant & kVariantSkinned) && (variant & kVariantInstanced) && (variant & kVariantBoneBlock))
+    defines += "#define WZ_BONE_BLOCK " + std::to_string(bone_block_) + "\n";
   static const std::pair<unsigned, const char*> FEATURES[] = {
       {kVariantCutout, "WZ_CUTOUT"},
       {kVariantTexture, "WZ_TEXTURE"},
