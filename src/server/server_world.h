@@ -223,6 +223,13 @@ class ServerWorld : public NetWorld {
   WorldSwitches switches;
   // Monsters updated in the last tick (the 30-second log line reports it).
   int awake_last_tick = 0;
+  // The tick thread's processor seconds in the parts of the last tick: the answers of the
+  // password and save threads taken up (logins, entering), the world's own steps, and the
+  // snapshot round (the grid rebuilt, every snapshot built and handed over).
+  struct TickCost {
+    double answers = 0.0, world = 0.0, snapshots = 0.0;
+  };
+  TickCost last_tick_cost;
   // Logins accepted and refused for a wrong secret since the start (the metrics).
   uint64_t logins_ok = 0, logins_failed = 0;
 
