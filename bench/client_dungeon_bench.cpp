@@ -64,22 +64,13 @@ void enter(wz::GameClient& c, int slot, const wz::json& monsters) {
 }
 
 void frames(benchmark::State& state, wz::GameClient& c) {
-  auto step = [&] {
-    c.loop().set_fps_cap(0);
-    c.loop().step();
-    glFinish();
-  };
+  auto step = [&] { wz::bench::client_frame(c); };
   for (int i = 0; i < 5; ++i) step();  // settle: figures placed, caches warm
   const wz::bench::CpuMeter cpu;
   for (auto _ : state) step();
   cpu.report(state);
-  state.counters["fps"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  const wz::bench::PassProfile prof = wz::bench::profile_passes(c.renderer(), [&] {
-    step();
-    return 0.0;
-  });
-  wz::bench::report_passes(state, prof, false);
+  wz::bench::report_fps(state);
+  wz::bench::report_pass_times(state, c.renderer(), step);
   long tris = 0, meshes = 0;
   if (wz::Node* d = c.game().dungeon)
     d->for_each([&](wz::Node& n) {
@@ -95,11 +86,8 @@ void frames(benchmark::State& state, wz::GameClient& c) {
 }
 
 void BM_CryptHallFrame(benchmark::State& state) {
-  wz::GameClient* c = client();
-  if (!c) {
-    state.SkipWithError("no GL context");
-    return;
-  }
+  wz::GameClient* c = wz::bench::need_client(state, client());
+  if (!c) return;
   enter(*c, 0, pack_rows(0));
   c->gfx().apply(state.range(0));
   frames(state, *c);
@@ -109,11 +97,8 @@ void BM_CryptHallFrame(benchmark::State& state) {
 BENCHMARK(BM_CryptHallFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HomeFrame(benchmark::State& state) {
-  wz::GameClient* c = client();
-  if (!c) {
-    state.SkipWithError("no GL context");
-    return;
-  }
+  wz::GameClient* c = wz::bench::need_client(state, client());
+  if (!c) return;
   const int home = 4 * wz::GameData::DUNGEON_SLOTS;
   enter(*c, home, wz::json::array());
   c->gfx().apply(state.range(0));
@@ -125,11 +110,5 @@ BENCHMARK(BM_HomeFrame)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  // The client goes before the program's own statics (the figure caches it releases).
-  wz::bench::client_slot().reset();
-  return 0;
+  return wz::bench::run_client_benchmarks(argc, argv);
 }

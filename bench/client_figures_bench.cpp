@@ -35,16 +35,8 @@ constexpr int MONSTERS = 25;
 constexpr double HOME_X = 0.0, HOME_Z = 40.0;
 
 wz::GameClient* client() {
-  static wz::GameClient* const c = [] {
-    wz::GameClient* started = wz::bench::start_client("client_figures_bench");
-    if (started)
-      started->login().on_welcomed(7, wz::json{{"name", "Aldric"},
-                                               {"cls", "warrior"},
-                                               {"sec", "mage"},
-                                               {"x", HOME_X},
-                                               {"z", HOME_Z}});
-    return started;
-  }();
+  static wz::GameClient* const c =
+      wz::bench::start_welcomed_client("client_figures_bench", HOME_X, HOME_Z);
   return c;
 }
 
@@ -78,11 +70,8 @@ wz::json crowd(double t, int heroes_n = HEROES, int monsters_n = MONSTERS, doubl
 }
 
 void BM_FiguresFrame(benchmark::State& state) {
-  wz::GameClient* c = client();
-  if (!c) {
-    state.SkipWithError("no GL context");
-    return;
-  }
+  wz::GameClient* c = wz::bench::need_client(state, client());
+  if (!c) return;
   c->gfx().apply(state.range(0));
   const int half = int(state.range(1)) / 2;
   double t = 0.0;
@@ -90,15 +79,12 @@ void BM_FiguresFrame(benchmark::State& state) {
   auto step = [&] {
     if (frame++ % 6 == 0) c->game().on_snapshot(crowd(t, half, half));
     t += 1.0 / 60.0;
-    c->loop().set_fps_cap(0);
-    c->loop().step();
-    glFinish();
+    wz::bench::client_frame(*c);
   };
   for (int i = 0; i < 3; ++i) step();
   for (auto _ : state) step();
   state.counters["figures"] = double(c->game().players.size() + c->game().mobs.size());
-  state.counters["fps"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  wz::bench::report_fps(state);
 }
 // Arguments: graphics level, figures in view (the same place empty, for the difference).
 BENCHMARK(BM_FiguresFrame)
@@ -107,11 +93,8 @@ BENCHMARK(BM_FiguresFrame)
     ->UseRealTime();
 
 void BM_FiguresSnapshot(benchmark::State& state) {
-  wz::GameClient* c = client();
-  if (!c) {
-    state.SkipWithError("no GL context");
-    return;
-  }
+  wz::GameClient* c = wz::bench::need_client(state, client());
+  if (!c) return;
   const wz::json s = crowd(1.0);
   c->game().on_snapshot(s);
   for (auto _ : state) c->game().on_snapshot(s);
@@ -119,11 +102,8 @@ void BM_FiguresSnapshot(benchmark::State& state) {
 BENCHMARK(BM_FiguresSnapshot)->Unit(benchmark::kMicrosecond);
 
 void BM_FiguresUpdate(benchmark::State& state) {
-  wz::GameClient* c = client();
-  if (!c) {
-    state.SkipWithError("no GL context");
-    return;
-  }
+  wz::GameClient* c = wz::bench::need_client(state, client());
+  if (!c) return;
   c->game().on_snapshot(crowd(2.0));
   for (auto _ : state) c->game().update(1.0 / 60.0);
 }
@@ -136,11 +116,8 @@ BENCHMARK(BM_FiguresUpdate)->Unit(benchmark::kMicrosecond);
 // shadows are then drawn again whenever a cascade steps). WZ_BENCH_FRESH_SHADOWS=1 draws every
 // shadow caster every frame (the comparison for the kept shadows).
 void BM_VillageCrowd(benchmark::State& state) {
-  wz::GameClient* c = client();
-  if (!c) {
-    state.SkipWithError("no GL context");
-    return;
-  }
+  wz::GameClient* c = wz::bench::need_client(state, client());
+  if (!c) return;
   const wz::Vec2 home = wz::GameData::SPAWN_POINT;
   c->login().on_welcomed(
       7,
@@ -156,9 +133,7 @@ void BM_VillageCrowd(benchmark::State& state) {
     if (frame++ % 6 == 0) c->game().on_snapshot(crowd(t, HEROES, MONSTERS, home.x, home.z));
     t += 1.0 / 60.0;
     if (panning) c->game().cam_yaw = yaw0 + float(t);
-    c->loop().set_fps_cap(0);
-    c->loop().step();
-    glFinish();
+    wz::bench::client_frame(*c);
   };
   for (int i = 0; i < 3; ++i) step();
   // The software renderer draws on many threads: their summed time is the work per frame,
@@ -167,8 +142,7 @@ void BM_VillageCrowd(benchmark::State& state) {
   for (auto _ : state) step();
   cpu.report(state);
   state.counters["figures"] = double(c->game().players.size() + c->game().mobs.size());
-  state.counters["fps"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  wz::bench::report_fps(state);
 
   wz::PassTimer timer;
   double ms_2d = 0.0;
@@ -228,11 +202,5 @@ void save_shots(const std::string& dir, const char* before) {
 int main(int argc, char** argv) {
   if (const char* dir = std::getenv("WZ_BENCH_SHOTS"))
     save_shots(dir, std::getenv("WZ_BENCH_SHOTS_BEFORE"));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  // The client goes before the program's own statics (the figure caches it releases).
-  wz::bench::client_slot().reset();
-  return 0;
+  return wz::bench::run_client_benchmarks(argc, argv);
 }

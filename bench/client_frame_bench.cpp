@@ -25,21 +25,13 @@ wz::GameClient* client() {
 
 void frames(benchmark::State& state, wz::GameClient& c) {
   for (int i = 0; i < 3; ++i) c.loop().step();  // settle: backdrop taken, caches warm
-  for (auto _ : state) {
-    c.loop().set_fps_cap(0);
-    c.loop().step();
-    glFinish();
-  }
-  state.counters["fps"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  for (auto _ : state) wz::bench::client_frame(c);
+  wz::bench::report_fps(state);
 }
 
 void BM_LoginFrame(benchmark::State& state) {
-  wz::GameClient* c = client();
-  if (!c) {
-    state.SkipWithError("no GL context");
-    return;
-  }
+  wz::GameClient* c = wz::bench::need_client(state, client());
+  if (!c) return;
   c->resume();
   c->gfx().apply(state.range(0));
   c->calm();
@@ -48,11 +40,8 @@ void BM_LoginFrame(benchmark::State& state) {
 BENCHMARK(BM_LoginFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_VillageFrame(benchmark::State& state) {
-  wz::GameClient* c = client();
-  if (!c) {
-    state.SkipWithError("no GL context");
-    return;
-  }
+  wz::GameClient* c = wz::bench::need_client(state, client());
+  if (!c) return;
   c->login().on_welcomed(
       7, wz::json{{"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", 0.0}, {"z", 9.0}});
   c->gfx().apply(state.range(0));
@@ -64,11 +53,5 @@ BENCHMARK(BM_VillageFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Use
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  // The client goes before the program's own statics (the figure caches it releases).
-  wz::bench::client_slot().reset();
-  return 0;
+  return wz::bench::run_client_benchmarks(argc, argv);
 }

@@ -34,16 +34,8 @@ constexpr const char* SKILLS[] = {"slash", "flamerune", "shot", "whirl", "runebo
 constexpr const char* CLASSES[] = {"warrior", "mage", "ranger", "warrior", "mage"};
 
 wz::GameClient* client() {
-  static wz::GameClient* const c = [] {
-    wz::GameClient* started = wz::bench::start_client("client_fx_bench");
-    if (started)
-      started->login().on_welcomed(7, wz::json{{"name", "Aldric"},
-                                               {"cls", "warrior"},
-                                               {"sec", "mage"},
-                                               {"x", HOME_X},
-                                               {"z", HOME_Z}});
-    return started;
-  }();
+  static wz::GameClient* const c =
+      wz::bench::start_welcomed_client("client_fx_bench", HOME_X, HOME_Z);
   return c;
 }
 
@@ -103,11 +95,8 @@ int effects_alive(wz::Game& g) {
 }
 
 void BM_BossFightFrame(benchmark::State& state) {
-  wz::GameClient* c = client();
-  if (!c) {
-    state.SkipWithError("no GL context");
-    return;
-  }
+  wz::GameClient* c = wz::bench::need_client(state, client());
+  if (!c) return;
   c->gfx().apply(state.range(0));
   const bool busy = state.range(1) != 0;
   int frame = 0;
@@ -117,14 +106,12 @@ void BM_BossFightFrame(benchmark::State& state) {
     if (frame++ % 6 == 0) c->game().on_snapshot(fight(now));
     if (busy) fight_events(c->game(), last, now);
     last = now;
-    c->loop().set_fps_cap(0);
-    c->loop().step();
-    glFinish();
+    wz::bench::client_frame(*c);
   };
   // Into the fight's rhythm (a few seconds of it), caches warm.
   for (const double start = c->game().clock(); c->game().clock() - start < 2.0;) step();
   int64_t n = 0;
-  const double cpu_start = wz::bench::process_cpu_seconds();
+  const wz::bench::CpuMeter cpu;
   for (auto _ : state) {
     step();
     effects += effects_alive(c->game());
@@ -133,18 +120,12 @@ void BM_BossFightFrame(benchmark::State& state) {
   }
   // The software renderer draws on many threads: their summed time is the work per frame,
   // steadier than the wall time on a shared machine.
-  state.counters["cpu_ms_all_threads"] =
-      (wz::bench::process_cpu_seconds() - cpu_start) * 1000.0 / double(std::max<int64_t>(n, 1));
+  cpu.report(state, false);
   state.counters["effects"] = effects / double(std::max<int64_t>(n, 1));
   state.counters["sounds"] = voices / double(std::max<int64_t>(n, 1));
-  state.counters["fps"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  wz::bench::report_fps(state);
   // A few more frames with the driver waited for after every pass: where the time goes.
-  const wz::bench::PassProfile prof = wz::bench::profile_passes(c->renderer(), [&] {
-    step();
-    return 0.0;
-  });
-  wz::bench::report_passes(state, prof, false);
+  wz::bench::report_pass_times(state, c->renderer(), step);
 }
 // Arguments: graphics level, quiet (0) or busy (1).
 BENCHMARK(BM_BossFightFrame)
@@ -154,11 +135,8 @@ BENCHMARK(BM_BossFightFrame)
     ->MinTime(3.0);
 
 void BM_BossFightEvents(benchmark::State& state) {
-  wz::GameClient* c = client();
-  if (!c) {
-    state.SkipWithError("no GL context");
-    return;
-  }
+  wz::GameClient* c = wz::bench::need_client(state, client());
+  if (!c) return;
   c->game().on_snapshot(fight(0.0));
   double t = 0.0;
   for (auto _ : state) {
@@ -174,11 +152,5 @@ BENCHMARK(BM_BossFightEvents)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  // The client goes before the program's own statics (the figure caches it releases).
-  wz::bench::client_slot().reset();
-  return 0;
+  return wz::bench::run_client_benchmarks(argc, argv);
 }

@@ -78,11 +78,8 @@ wz::json crowd(double t, int heroes_n, bool geared) {
 }
 
 void BM_GearCrowdFrame(benchmark::State& state) {
-  wz::GameClient* c = client();
-  if (!c) {
-    state.SkipWithError("no GL context");
-    return;
-  }
+  wz::GameClient* c = wz::bench::need_client(state, client());
+  if (!c) return;
   c->gfx().apply(int(state.range(0)));
   const int heroes = int(state.range(1));
   const bool geared = state.range(2) != 0;
@@ -91,22 +88,15 @@ void BM_GearCrowdFrame(benchmark::State& state) {
   auto step = [&] {
     if (frame++ % 6 == 0) c->game().on_snapshot(crowd(t, heroes, geared));
     t += 1.0 / 60.0;
-    c->loop().set_fps_cap(0);
-    c->loop().step();
-    glFinish();
+    wz::bench::client_frame(*c);
   };
   for (int i = 0; i < 3; ++i) step();
   const wz::bench::CpuMeter cpu;
   for (auto _ : state) step();
   cpu.report(state);
   state.counters["figures"] = double(c->game().players.size());
-  state.counters["fps"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  const wz::bench::PassProfile prof = wz::bench::profile_passes(c->renderer(), [&] {
-    step();
-    return 0.0;
-  });
-  wz::bench::report_passes(state, prof, false);
+  wz::bench::report_fps(state);
+  wz::bench::report_pass_times(state, c->renderer(), step);
 }
 // Arguments: graphics level ("Niedrig", "Mittel", "Hoch"), heroes in view, in full gear (1) or
 // without any (0).
@@ -122,11 +112,5 @@ BENCHMARK(BM_GearCrowdFrame)
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  // The client goes before the program's own statics (the figure caches it releases).
-  wz::bench::client_slot().reset();
-  return 0;
+  return wz::bench::run_client_benchmarks(argc, argv);
 }

@@ -10,71 +10,55 @@
 #include <epoxy/gl.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "client/avatar.h"
 #include "client/game.h"
 #include "client/hud/hud.h"
+#include "client/wire_rows.h"
+#include "client_bench_support.h"
 #include "engine/canvas.h"
 #include "engine/canvas_renderer.h"
-#include "engine/font.h"
 #include "engine/ui.h"
-#include "engine/ui_rich_text.h"
-#include "engine/window.h"
-#include "client/wire_rows.h"
 #include "rules/game_data.h"
 
 namespace {
 
 using namespace wz;
 
-Font& font() {
-  static Font f;
-  static bool ok = f.load_default();
-  (void)ok;
-  return f;
-}
-
 // One window, GL renderer, game view and HUD for all benchmarks of the program.
-struct Scene2d {
-  Window window;
-  CanvasRenderer renderer;
-  std::unique_ptr<Game> game;
-  std::unique_ptr<Ui> ui;
-  std::unique_ptr<Hud> hud;
-  Canvas canvas;
-  std::string error;
+struct Scene2d : bench::InterfaceScene {
   json snapshot;  // what the server would keep sending
 
   Scene2d() {
-    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowConfig cfg;
-    cfg.hidden = true;
-    cfg.vsync = false;
-    if (!window.open(cfg, &error) || !renderer.init(&error)) return;
     // Figures without models: the plates, not the figures, are measured.
     Avatar::set_asset_dir("/nonexistent/assets");
-    game = std::make_unique<Game>();
-    game->build(nullptr);
-    game->set_viewport(1280.0f, 720.0f);
-    ui = std::make_unique<Ui>(font());
-    ui->set_screen(1280, 720);
-    hud = std::make_unique<Hud>(ui->root(), *game);
-    game->set_hud(hud.get());
-    game->start(
-        7, json{{"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", 30.0}, {"z", 10.0}});
-    hud->show(true);
-
-    // 34 wolves and 6 heroes in a field before the camera, 4 to 30 m away.
+    if (!open(json{
+            {"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", 30.0}, {"z", 10.0}}))
+      return;
+    // 34 wolves and 6 heroes before the camera, 7 to 23 m from it, in rows that leave every
+    // plate in view clear of the HUD's frames, most without being lifted.
+    struct Row {
+      double ahead;  // metres before the own hero
+      int count;
+      double spacing;  // metres between neighbours
+      double shift;    // metres to the right
+    };
+    const Row rows[] = {{-4.0, 5, 1.1, 0.0}, {-2.0, 5, 1.3, 0.0}, {0.0, 6, 1.6, 0.0},
+                        {2.0, 6, 1.9, 0.0},  {4.5, 6, 2.3, 0.0},  {7.5, 6, 2.5, 1.0},
+                        {11.0, 6, 2.9, 1.5}};
     json mobs = json::array(), heroes = json::array();
-    for (int i = 0; i < 34; ++i)
-      mobs.push_back(client_test::mob_row(100 + i, "wolf", 30.0 + (i % 7) * 3.0 - 9.0,
-                                          6.0 - (i / 7) * 5.0, 20 + i % 20));
-    for (int i = 0; i < 6; ++i)
-      heroes.push_back(client_test::hero_row(20 + i, "Held" + std::to_string(i), 22.0 + i * 3.0,
-                                             2.0, 6, "mage"));
+    int n = 0;
+    for (const Row& row : rows)
+      for (int k = 0; k < row.count; ++k, ++n) {
+        const double x = 30.0 + row.shift + (k - (row.count - 1) * 0.5) * row.spacing;
+        const double z = 10.0 - row.ahead;
+        if (n % 7 == 3)
+          heroes.push_back(client_test::hero_row(20 + n, "Held" + std::to_string(heroes.size()), x,
+                                                 z, 6, "mage"));
+        else
+          mobs.push_back(client_test::mob_row(100 + n, "wolf", x, z, 20 + n % 20));
+      }
     const json party = {{"Brina", "mage", 84, 120, 7, false, 20},
                         {"Torvald", "ranger", 50, 135, 6, false, 21},
                         {"Ulla", "warrior", 0, 150, 5, true, 22}};
@@ -102,15 +86,6 @@ struct Scene2d {
                     "Eine Zeile im Chat, lang genug für den Umbruch, Nummer " + std::to_string(i),
                     i % 2 == 0);
     for (int i = 0; i < 3; ++i) game->update(1.0 / 60.0);
-    canvas.set_font(&font());
-  }
-  bool ok() const { return game != nullptr; }
-  // One frame of the interface into the canvas: update, layout, draw.
-  void build() {
-    ui->update(1.0f / 60.0f);
-    ui->layout();
-    canvas.begin(1280, 720);
-    ui->draw(canvas);
   }
   void counters(benchmark::State& state) {
     const auto width = [](const std::string& t) { return 7.5f * float(t.size()); };
@@ -131,17 +106,9 @@ struct Scene2d {
   }
 };
 
-// The shared scene, or null (the benchmark skipped) without GL.
-Scene2d* ready(benchmark::State& state) {
-  static Scene2d s;
-  if (s.ok()) return &s;
-  state.SkipWithError(("no GL: " + s.error).c_str());
-  return nullptr;
-}
-
 // The HUD's own work on the main thread: update, layout and tessellation into the canvas.
 void BM_HudBuild(benchmark::State& state) {
-  Scene2d* sp = ready(state);
+  Scene2d* sp = bench::need_scene<Scene2d>(state);
   if (!sp) return;
   Scene2d& s = *sp;
   for (auto _ : state) s.build();
@@ -152,8 +119,7 @@ BENCHMARK(BM_HudBuild)->Unit(benchmark::kMillisecond);
 // One whole frame of the interface: built, uploaded, drawn and waited for.
 void draw_frame(Scene2d& s) {
   s.build();
-  s.renderer.render(s.canvas, font(), 1280, 720);
-  glFinish();
+  s.render();
 }
 
 // The counters of a drawing benchmark; the pictures are switched off again for the next one.
@@ -168,7 +134,7 @@ void frame_counters(benchmark::State& state, Scene2d& s) {
 // The same, uploaded and drawn over a 1280 x 720 frame, waiting for the GPU to finish. Argument
 // 1 shows what stands still from kept pictures, as the client does; 0 draws every triangle.
 void BM_HudFrame(benchmark::State& state) {
-  Scene2d* sp = ready(state);
+  Scene2d* sp = bench::need_scene<Scene2d>(state);
   if (!sp) return;
   Scene2d& s = *sp;
   s.ui->set_pictures(state.range(0) != 0);
@@ -181,7 +147,7 @@ BENCHMARK(BM_HudFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTi
 // a snapshot now and then (not timed), so the name plates and the minimap change each time
 // while frames and logs stand.
 void BM_HudFrameWalking(benchmark::State& state) {
-  Scene2d* sp = ready(state);
+  Scene2d* sp = bench::need_scene<Scene2d>(state);
   if (!sp) return;
   Scene2d& s = *sp;
   s.ui->set_pictures(state.range(0) != 0);
@@ -204,14 +170,13 @@ BENCHMARK(BM_HudFrameWalking)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Us
 // What any 2D layer costs on this driver at this moment: one small plate drawn and waited for,
 // the floor under BM_HudFrame on a busy machine.
 void BM_OnePlate(benchmark::State& state) {
-  Scene2d* sp = ready(state);
+  Scene2d* sp = bench::need_scene<Scene2d>(state);
   if (!sp) return;
   Scene2d& s = *sp;
   for (auto _ : state) {
     s.canvas.begin(1280, 720);
     s.canvas.fill_rounded_rect(Rect(100, 100, 200, 80), 8.0f, Color(0.12f, 0.09f, 0.06f, 0.82f));
-    s.renderer.render(s.canvas, font(), 1280, 720);
-    glFinish();
+    s.render();
   }
 }
 BENCHMARK(BM_OnePlate)->Unit(benchmark::kMillisecond)->UseRealTime();

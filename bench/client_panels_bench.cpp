@@ -7,9 +7,6 @@
 // and waited for.
 #include <benchmark/benchmark.h>
 
-#include <epoxy/gl.h>
-
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,24 +23,14 @@
 #include "client/panels/stable_panel.h"
 #include "client/panels/stash_panel.h"
 #include "client/panels/tailor_panel.h"
-#include "engine/canvas.h"
-#include "engine/canvas_renderer.h"
-#include "engine/font.h"
+#include "client_bench_support.h"
 #include "engine/ui.h"
-#include "engine/window.h"
 #include "rules/game_data.h"
 #include "rules/loot.h"
 
 namespace {
 
 using namespace wz;
-
-Font& font() {
-  static Font f;
-  static bool ok = f.load_default();
-  (void)ok;
-  return f;
-}
 
 // The fullest `inv` event: 30 bag items (gear of every rarity, runes), nine worn pieces, every
 // material, 12 cards, day's and week's task rows.
@@ -89,17 +76,10 @@ json full_inventory() {
           {"learned", json::array()}};
 }
 
-struct Panels {
-  Window window;
-  CanvasRenderer renderer;
-  std::unique_ptr<Game> game;
-  std::unique_ptr<Ui> ui;
-  std::unique_ptr<Hud> hud;
+struct Panels : bench::InterfaceScene {
   std::vector<PanelWindow*> panels;
   InventoryPanel* bag = nullptr;
-  Canvas canvas;
   json inv;
-  std::string error;
 
   template <class P>
   P* add(const char* key) {
@@ -112,20 +92,7 @@ struct Panels {
   }
 
   Panels() {
-    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowConfig cfg;
-    cfg.hidden = true;
-    cfg.vsync = false;
-    if (!window.open(cfg, &error) || !renderer.init(&error)) return;
-    game = std::make_unique<Game>();
-    game->build(nullptr);
-    game->set_viewport(1280.0f, 720.0f);
-    ui = std::make_unique<Ui>(font());
-    ui->set_screen(1280, 720);
-    hud = std::make_unique<Hud>(ui->root(), *game);
-    game->set_hud(hud.get());
-    game->start(7, json{{"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}});
-    hud->show(true);
+    if (!open(json{{"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}})) return;
     add<CraftPanel>("craft")->set_class("warrior");
     bag = add<InventoryPanel>("inventory");
     bag->set_class("warrior");
@@ -138,28 +105,13 @@ struct Panels {
     add<BestiaryPanel>("bestiary");
     inv = full_inventory();
     game->on_event(inv);
-    canvas.set_font(&font());
-  }
-  bool ok() const { return game != nullptr; }
-  void frame() {
-    ui->update(1.0f / 60.0f);
-    ui->layout();
-    canvas.begin(1280, 720);
-    ui->draw(canvas);
   }
 };
-
-Panels* ready(benchmark::State& state) {
-  static Panels p;
-  if (p.ok()) return &p;
-  state.SkipWithError(("no GL: " + p.error).c_str());
-  return nullptr;
-}
 
 // One `inv` event through the bus into the panels and the layout after it: with every panel open
 // at once (argument 1, the worst case) or with only the bag open (0, as in play).
 void BM_PanelsRefill(benchmark::State& state) {
-  Panels* pp = ready(state);
+  Panels* pp = bench::need_scene<Panels>(state);
   if (!pp) return;
   Panels& p = *pp;
   if (state.range(0))
@@ -181,7 +133,7 @@ BENCHMARK(BM_PanelsRefill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The refill alone, without the layout: what the panels' own code costs.
 void BM_PanelsRefillNoLayout(benchmark::State& state) {
-  Panels* pp = ready(state);
+  Panels* pp = bench::need_scene<Panels>(state);
   if (!pp) return;
   Panels& p = *pp;
   for (PanelWindow* w : p.panels) w->show();
@@ -198,15 +150,14 @@ BENCHMARK(BM_PanelsRefillNoLayout)->Unit(benchmark::kMillisecond);
 // The frame in which the full bag opens with its first item selected: opening, update, layout,
 // tessellation, upload and drawing, waiting for the GPU.
 void BM_BagOpenFrame(benchmark::State& state) {
-  Panels* pp = ready(state);
+  Panels* pp = bench::need_scene<Panels>(state);
   if (!pp) return;
   Panels& p = *pp;
   for (auto _ : state) {
     p.hud->toggle_inventory();
     p.bag->select_first();
-    p.frame();
-    p.renderer.render(p.canvas, font(), 1280, 720);
-    glFinish();
+    p.build();
+    p.render();
     state.PauseTiming();
     p.hud->toggle_inventory();
     p.ui->layout();
@@ -218,15 +169,14 @@ BENCHMARK(BM_BagOpenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same frame with the bag open already: the floor the opening adds to.
 void BM_BagOpenSteady(benchmark::State& state) {
-  Panels* pp = ready(state);
+  Panels* pp = bench::need_scene<Panels>(state);
   if (!pp) return;
   Panels& p = *pp;
   p.hud->toggle_inventory();
   p.bag->select_first();
   for (auto _ : state) {
-    p.frame();
-    p.renderer.render(p.canvas, font(), 1280, 720);
-    glFinish();
+    p.build();
+    p.render();
   }
   p.hud->toggle_inventory();
 }

@@ -31,34 +31,18 @@
 
 namespace {
 
-struct World {
-  wz::Window window;
-  wz::Renderer renderer;
-  wz::Font font;
-  wz::Scene scene;
-  wz::Camera camera;
+struct World : wz::bench::SceneBench {
   wz::WorldBuilder builder;
-  bool ok = false;
-  std::string error;
 };
 
 World* world() {
   static std::unique_ptr<World> w;
   if (w) return w.get();
   w = std::make_unique<World>();
-  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  wz::WindowConfig cfg;
-  cfg.width = 1280;
-  cfg.height = 720;
-  cfg.hidden = true;
-  cfg.vsync = false;
-  if (!w->window.open(cfg, &w->error)) return w.get();
-  std::string shaders = WZ_SOURCE_ROOT;
-  shaders += "/shaders";
-  if (!w->renderer.init(&w->error, shaders)) return w.get();
-  w->font.load_default();
+  wz::Font* font = w->open();
+  if (!w->error.empty()) return w.get();
   wz::WorldBuildOptions opt;
-  opt.font = w->font.loaded() ? &w->font : nullptr;
+  opt.font = font;
   w->builder.build(w->scene, w->scene.root(), opt);
   w->camera.fov_y_degrees = 55.0f;
   w->camera.far_plane = 260.0f;
@@ -133,7 +117,6 @@ void BM_WorldFrame(benchmark::State& state) {
     w->renderer.render(w->scene, w->camera, width, height);
     glFinish();
   }
-  int frames = 0;
   // WZ_BENCH_HIDE names the top groups of the world to leave out (terrain, scenery, props);
   // WZ_BENCH_PLAIN_TERRAIN draws the terrain with vertex colours instead of its four textures.
   if (const char* hide = std::getenv("WZ_BENCH_HIDE"))
@@ -147,27 +130,23 @@ void BM_WorldFrame(benchmark::State& state) {
       if (auto* m = dynamic_cast<wz::MeshNode*>(&n)) m->material_override = plain;
     });
   }
-  const double cpu_start = wz::bench::process_cpu_seconds();
+  const wz::bench::CpuMeter cpu;
   for (auto _ : state) {
     t += 1.0 / 30.0;
     place(*w, view, t);
     w->scene.update(1.0 / 30.0);
     w->renderer.render(w->scene, w->camera, width, height);
     glFinish();
-    ++frames;
   }
   // The software renderer draws on many threads: their summed time is the work per frame,
   // steadier than the wall time on a shared machine.
-  state.counters["cpu_ms_all_threads"] =
-      (wz::bench::process_cpu_seconds() - cpu_start) * 1000.0 / double(std::max(frames, 1));
-  const wz::bench::PassProfile prof = wz::bench::profile_passes(w->renderer, [&] {
+  cpu.report(state, false);
+  wz::bench::report_pass_times(state, w->renderer, [&] {
     t += 1.0 / 30.0;
     place(*w, view, t);
     w->scene.update(1.0 / 30.0);
     w->renderer.render(w->scene, w->camera, width, height);
-    return 0.0;
   });
-  wz::bench::report_passes(state, prof, false);
   for (const char* name : {"terrain", "scenery", "props"})
     if (wz::Node* n = w->scene.root().find(name)) n->set_visible(true);
   state.counters["build_s"] = w->builder.stats().build_seconds;

@@ -14,6 +14,7 @@
 #include "engine/canvas_renderer.h"
 #include "engine/window.h"
 #include "engine/ui_widgets.h"
+#include "render_bench_support.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ using namespace wz::ui;
 
 constexpr float PI = 3.14159265f;
 
-Font& font() {
-  static Font f;
-  static bool ok = f.load_default();
-  (void)ok;
-  return f;
-}
+using bench::font;
 
 // Unit frame, minimap and 30 overlay labels with life bars, as the HUD draws them every frame.
 void draw_hud_shapes(Canvas& c) {
@@ -115,13 +111,9 @@ BENCHMARK(BM_PanelLayoutAndDraw)->Unit(benchmark::kMicrosecond);
 // The same panel plus the HUD shapes, uploaded and drawn over a 1280 x 720 frame on the GL
 // driver at hand (llvmpipe when headless), waiting for the GPU to finish.
 void BM_HudOnGpu(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   Window window;
-  WindowConfig cfg;
-  cfg.hidden = true;
-  cfg.vsync = false;
   std::string err;
-  if (!window.open(cfg, &err)) {
+  if (!bench::open_window(window, &err)) {
     state.SkipWithError(("no GL: " + err).c_str());
     return;
   }

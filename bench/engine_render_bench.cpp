@@ -20,33 +20,19 @@
 
 namespace {
 
-struct World {
-  wz::Window window;
-  wz::Renderer renderer;
-  wz::Font font;
-  wz::Scene scene;
-  wz::Camera camera;
+struct World : wz::bench::SceneBench {
   wz::DemoScene demo;
-  bool ok = false;
-  std::string error;
 };
 
 World* world() {
   static std::unique_ptr<World> w;
   if (w) return w.get();
   w = std::make_unique<World>();
-  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  wz::WindowConfig cfg;
-  cfg.width = 1280;
-  cfg.height = 720;
-  cfg.hidden = true;
-  cfg.vsync = false;
-  if (!w->window.open(cfg, &w->error)) return w.get();
-  if (!w->renderer.init(&w->error, std::string(WZ_SOURCE_ROOT) + "/shaders")) return w.get();
-  w->font.load_default();
+  wz::Font* font = w->open();
+  if (!w->error.empty()) return w.get();
   wz::DemoOptions opt;
   opt.model_path = std::string(WZ_SOURCE_ROOT) + "/assets/test/figure.gltf";
-  opt.font = w->font.loaded() ? &w->font : nullptr;
+  opt.font = font;
   w->demo = wz::build_demo_scene(w->scene, w->camera, opt);
   w->ok = true;
   return w.get();
@@ -69,7 +55,7 @@ void BM_DemoFrame(benchmark::State& state) {
     w->renderer.render(w->scene, w->camera, width, height);
     glFinish();
   }
-  double cpu_start = wz::bench::process_cpu_seconds();
+  const wz::bench::CpuMeter cpu;
   for (auto _ : state) {
     w->scene.update(1.0 / 60.0);
     w->renderer.render(w->scene, w->camera, width, height);
@@ -77,16 +63,12 @@ void BM_DemoFrame(benchmark::State& state) {
   }
   // The software renderer draws on many threads: their summed time is the work per frame,
   // steadier than the wall time on a shared machine.
-  state.counters["cpu_ms_all_threads"] = (wz::bench::process_cpu_seconds() - cpu_start) * 1000.0 /
-                                         double(std::max<int64_t>(state.iterations(), 1));
-  const wz::bench::PassProfile prof = wz::bench::profile_passes(w->renderer, [&] {
+  cpu.report(state, false);
+  wz::bench::report_pass_times(state, w->renderer, [&] {
     w->scene.update(1.0 / 60.0);
     w->renderer.render(w->scene, w->camera, width, height);
-    return 0.0;
   });
-  wz::bench::report_passes(state, prof, false);
-  state.counters["fps"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  wz::bench::report_fps(state);
   state.SetLabel(w->window.renderer_name());
 }
 BENCHMARK(BM_DemoFrame)

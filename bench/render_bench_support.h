@@ -1,7 +1,9 @@
 #pragma once
-// What the rendering benchmarks share: per-pass times of a few profiled frames (the driver
-// waited for after every pass, so these frames are not the timed ones) reported as counters
-// next to the frame's draws and triangles.
+// What the rendering benchmarks share: a hidden window with its GL context (headless runs draw
+// with the offscreen driver), the default font, the processor time of a run of frames, per-pass
+// times of a few profiled frames (the driver waited for after every pass, so these frames are not
+// the timed ones) reported as counters next to the frame's draws and triangles, and pictures
+// compared with those of an earlier run.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -13,10 +15,73 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera.h"
+#include "engine/font.h"
 #include "engine/image.h"
 #include "engine/renderer.h"
+#include "engine/scene.h"
+#include "engine/window.h"
 
 namespace wz::bench {
+
+// Without a display the offscreen video driver and no sound device (a setting made by the
+// caller's environment wins).
+inline void use_headless_drivers() {
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
+}
+
+// Opens the window hidden and without vsync (frames are timed, not shown); false with the reason.
+inline bool open_window(Window& window, std::string* error, int width = 1280, int height = 720) {
+  use_headless_drivers();
+  WindowConfig cfg;
+  cfg.width = width;
+  cfg.height = height;
+  cfg.hidden = true;
+  cfg.vsync = false;
+  return window.open(cfg, error);
+}
+
+// The renderer with the source tree's shaders (needs the open window's context).
+inline bool init_renderer(Renderer& renderer, std::string* error) {
+  std::string shaders = WZ_SOURCE_ROOT;  // appended to, not added: gcc 12 warns falsely on +
+  shaders += "/shaders";
+  return renderer.init(error, shaders);
+}
+
+// A hidden window with the renderer, a font for 3D text, a scene and its camera: what a
+// benchmark of the 3D frame builds its world in.
+struct SceneBench {
+  Window window;
+  Renderer renderer;
+  Font font;
+  Scene scene;
+  Camera camera;
+  bool ok = false;
+  std::string error;
+
+  // The window, the renderer and the font (null when it cannot load); nullptr (error says why)
+  // without GL.
+  Font* open() {
+    if (!open_window(window, &error) || !init_renderer(renderer, &error)) return nullptr;
+    font.load_default();
+    return font.loaded() ? &font : nullptr;
+  }
+};
+
+// The default font, loaded on first use, for all benchmarks of the program.
+inline Font& font() {
+  static Font f;
+  static const bool loaded = f.load_default();
+  (void)loaded;
+  return f;
+}
+
+// Counter "fps": the iterations as a rate.
+inline void report_fps(benchmark::State& state) {
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
 
 // Processor time of all the program's threads so far.
 inline double process_cpu_seconds() {
@@ -38,11 +103,11 @@ inline double thread_cpu_seconds() {
 class CpuMeter {
  public:
   CpuMeter() : all_(process_cpu_seconds()), own_(thread_cpu_seconds()) {}
-  // Counters "cpu_ms_all_threads" and "main_ms" per frame.
-  void report(benchmark::State& state) const {
-    const double frames = double(std::max<int64_t>(state.iterations(), 1));
-    state.counters["cpu_ms_all_threads"] = (process_cpu_seconds() - all_) * 1000.0 / frames;
-    state.counters["main_ms"] = (thread_cpu_seconds() - own_) * 1000.0 / frames;
+  // Counters "cpu_ms_all_threads" and (with_main) "main_ms" per frame (iteration).
+  void report(benchmark::State& state, bool with_main = true) const {
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["cpu_ms_all_threads"] = (process_cpu_seconds() - all_) * 1000.0 / n;
+    if (with_main) state.counters["main_ms"] = (thread_cpu_seconds() - own_) * 1000.0 / n;
   }
 
  private:
@@ -89,6 +154,19 @@ inline void report_passes(benchmark::State& state, const PassProfile& prof, bool
     if (RenderPass(p) == RenderPass::k2d && !with_2d) continue;
     state.counters[std::string(render_pass_name(RenderPass(p))) + "_ms"] = prof.ms[p];
   }
+}
+
+// A few more frames with the driver waited for after every pass, each pass's time reported (the
+// 2D layer's not apart): where a frame's time goes.
+template <class FrameFn>
+void report_pass_times(benchmark::State& state, Renderer& renderer, FrameFn frame) {
+  report_passes(state,
+                profile_passes(renderer,
+                               [&] {
+                                 frame();
+                                 return 0.0;
+                               }),
+                false);
 }
 
 // Saves a picture as DIR/name and, when `before` names a folder with a picture of that name and

@@ -17,20 +17,27 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Tables of their own prefix, so the records may share a database with other things.
-const char* SCHEMA[] = {
-    "CREATE TABLE IF NOT EXISTS wz_records ("
-    " kind text NOT NULL CHECK (kind IN ('account', 'hero')),"
-    " name text NOT NULL,"
-    " retired text NOT NULL DEFAULT '',"
-    " body text,"
-    " backup text,"
-    " saved_at timestamptz NOT NULL DEFAULT now(),"
-    " PRIMARY KEY (kind, name, retired))",
-    "CREATE TABLE IF NOT EXISTS wz_leases ("
-    " hero text PRIMARY KEY,"
-    " world text NOT NULL,"
-    " expires_at timestamptz NOT NULL)"};
+// Tables of their own prefix, so the records may share a database with other things. Each
+// step brings the tables from the version before it to its own; `wz_schema` holds the version
+// the tables have. Version 1 had no `wz_schema` yet: a database with `wz_records` but without it
+// is at version 1.
+const std::vector<std::vector<const char*>> SCHEMA_STEPS = {
+    {"CREATE TABLE IF NOT EXISTS wz_records ("
+     " kind text NOT NULL CHECK (kind IN ('account', 'hero')),"
+     " name text NOT NULL,"
+     " retired text NOT NULL DEFAULT '',"
+     " body text,"
+     " backup text,"
+     " saved_at timestamptz NOT NULL DEFAULT now(),"
+     " PRIMARY KEY (kind, name, retired))",
+     "CREATE TABLE IF NOT EXISTS wz_leases ("
+     " hero text PRIMARY KEY,"
+     " world text NOT NULL,"
+     " expires_at timestamptz NOT NULL)"},
+    // 2: a record's version, counted up by every write, for writes that must not overwrite a
+    // version they have not seen (accounts written by several worlds).
+    {"ALTER TABLE wz_records ADD COLUMN IF NOT EXISTS version bigint NOT NULL DEFAULT 1"},
+};
 
 // Splits a key into the row it names: "accounts/anna.json" is the account anna, "anna.json"
 // the hero anna.
@@ -128,16 +135,46 @@ std::unique_ptr<PgStore> PgStore::open(const StoreSettings& settings, std::strin
   ::gethostname(host, sizeof host - 1);
   s->world_ = (settings.world.empty() ? std::string(host) : settings.world) + ":" +
               std::to_string(::getpid()) + ":" + Auth::random_hex(4);
-  Result r;
-  // Two worlds starting at once must not both create the tables.
-  bool ok = s->run("BEGIN", {}, r, error) &&
-            s->run("SELECT pg_advisory_xact_lock(7341241)", {}, r, error);
-  for (const char* statement : SCHEMA) ok = ok && s->run(statement, {}, r, error);
-  if (!ok || !s->run("COMMIT", {}, r, error)) {
+  if (!s->prepare_schema(error)) {
     error = "cannot use the database " + s->shown_ + ": " + error;
     return nullptr;
   }
   return s;
+}
+
+bool PgStore::prepare_schema(std::string& error) {
+  Result r;
+  // Two worlds starting at once must not both create or change the tables.
+  bool ok = run("BEGIN", {}, r, error) &&
+            run("SELECT pg_advisory_xact_lock(7341241)", {}, r, error) &&
+            run("CREATE TABLE IF NOT EXISTS wz_schema (version integer NOT NULL)", {}, r, error) &&
+            run("SELECT (SELECT max(version) FROM wz_schema),"
+                " to_regclass('wz_records') IS NOT NULL",
+                {}, r, error);
+  int found = 0;
+  if (ok) found = r.null(0, 0) ? (r.str(0, 1) == "t" ? 1 : 0) : std::atoi(r.text(0, 0));
+  if (ok && found > SCHEMA_VERSION) {
+    error = "its tables have version " + std::to_string(found) + ", newer than this program's " +
+            std::to_string(SCHEMA_VERSION) +
+            " (a newer wolkenzinn made them): run that version, or use another database";
+    ok = false;
+  }
+  for (int step = found; ok && step < SCHEMA_VERSION; ++step)
+    for (const char* statement : SCHEMA_STEPS[size_t(step)])
+      ok = ok && run(statement, {}, r, error);
+  const std::string version = std::to_string(SCHEMA_VERSION);
+  ok = ok && (found == SCHEMA_VERSION ||
+              (run("DELETE FROM wz_schema", {}, r, error) &&
+               run("INSERT INTO wz_schema (version) VALUES ($1::integer)", {&version}, r, error)));
+  if (!ok || !run("COMMIT", {}, r, error)) {
+    std::string ignored;
+    run("ROLLBACK", {}, r, ignored);
+    return false;
+  }
+  if (found > 0 && found < SCHEMA_VERSION)
+    log_line("[store] tables of %s brought from version %d to %d", shown_.c_str(), found,
+             SCHEMA_VERSION);
+  return true;
 }
 
 PgStore::~PgStore() = default;

@@ -20,7 +20,8 @@ namespace wz {
 
 class PgStore : public RecordStore {
  public:
-  // Connects, creates the tables if they are missing; nullptr with the reason in error.
+  // Connects, creates the tables or brings them to this program's version; nullptr with the
+  // reason in error (also for tables newer than this program knows).
   static std::unique_ptr<PgStore> open(const StoreSettings& settings, std::string& error);
   ~PgStore() override;
 
@@ -41,11 +42,16 @@ class PgStore : public RecordStore {
 
   const std::string& world() const { return world_; }
   double lease_seconds() const override { return lease_seconds_; }
+  // The version of the tables this program makes and reads; a database whose tables are newer
+  // is refused at the start.
+  static constexpr int SCHEMA_VERSION = 2;
   // The URL with its password replaced by "***".
   static std::string shown_url(const std::string& url);
 
  private:
   PgStore() = default;
+  // Creates the tables, or brings older ones to SCHEMA_VERSION; false for newer ones.
+  bool prepare_schema(std::string& error);
   struct Conn;
   class Result;
   // This thread's connection, connected; nullptr (with error) when the database is unreachable.

@@ -133,6 +133,7 @@ int run_server(const Args& args) {
   options.save_thread = true;
   options.save_every = opts.save_every;
   options.auth_threads = 2;
+  options.store_threads = 2;
   bool stopping = false;
   std::function<void()> stop;
   // The countdown ends inside a tick: the stop runs from the loop right after it.

@@ -3,7 +3,6 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
-#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <cerrno>
@@ -17,34 +16,6 @@
 namespace wz {
 
 namespace {
-
-struct OptionDef {
-  std::string_view name;
-  bool takes_value;
-};
-
-// `--bot` is accepted beside `--server` (the server runs alone then).
-constexpr std::array<OptionDef, 15> SERVER_OPTIONS = {{{"--server", false},
-                                                       {"--store", true},
-                                                       {"--world", true},
-                                                       {"--console", false},
-                                                       {"--no-console", false},
-                                                       {"--config", true},
-                                                       {"--metrics-port", true},
-                                                       {"--metrics-bind", true},
-                                                       {"--log-json", false},
-                                                       {"--bot", false},
-                                                       {"--port", true},
-                                                       {"--bind", true},
-                                                       {"--status", true},
-                                                       {"--help", false},
-                                                       {"--version", false}}};
-
-const OptionDef* find_option(std::string_view name) {
-  for (const auto& o : SERVER_OPTIONS)
-    if (o.name == name) return &o;
-  return nullptr;
-}
 
 bool whole_int(const std::string& text, long long& out) {
   const char* end = text.data() + text.size();
@@ -76,10 +47,6 @@ bool resolve_bind(const std::string& name, std::string& numeric, std::string& er
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Every setting of the server: its key in the config file, the environment variable that
 // overrides the file, and the command-line option that overrides both.
 struct Setting {
@@ -97,8 +64,8 @@ constexpr Setting SETTINGS[] = {
     {"store.lease_seconds", "WZ_LEASE_SECONDS", "",
      "seconds a hero stays held after its world died (database store; default 20)"},
     {"server.status", "WZ_STATUS", "--status", "seconds between status lines (default 0: none)"},
-    {"server.log", "WZ_LOG", "--log-json", "log format: stamped (default) or json"},
-    {"server.console", "WZ_CONSOLE", "--console",
+    {"server.log", "WZ_LOG", "", "log format: stamped (default) or json"},
+    {"server.console", "WZ_CONSOLE", "",
      "commands on standard input: auto (when it is a terminal), on, off"},
     {"server.save_interval", "WZ_SAVE_INTERVAL", "", "seconds between saves of a hero (30)"},
     {"metrics.port", "WZ_METRICS_PORT", "--metrics-port", "port for /metrics and /healthz"},
@@ -119,6 +86,42 @@ constexpr Setting SETTINGS[] = {
     {"limits.queued_bytes", "WZ_MAX_QUEUED_BYTES", "",
      "bytes queued for a peer that stopped reading before it is dropped (4194304)"},
 };
+
+// Options without a value that stand for one value of a setting; a later one wins.
+struct Flag {
+  std::string_view option, key, value;
+};
+constexpr Flag FLAGS[] = {{"--log-json", "server.log", "json"},
+                          {"--console", "server.console", "on"},
+                          {"--no-console", "server.console", "off"}};
+
+// Options that are no setting. `--bot` is accepted beside `--server` (the server runs alone).
+struct OtherOption {
+  std::string_view name;
+  bool takes_value;
+};
+constexpr OtherOption OTHER_OPTIONS[] = {
+    {"--server", false}, {"--bot", false},     {"--config", true},
+    {"--help", false},   {"--version", false},
+};
+
+// Whether `name` is an option of the server, and whether a value follows it.
+bool known_option(std::string_view name, bool& takes_value) {
+  takes_value = false;
+  for (const auto& f : FLAGS)
+    if (f.option == name) return true;
+  for (const auto& o : OTHER_OPTIONS)
+    if (o.name == name) {
+      takes_value = o.takes_value;
+      return true;
+    }
+  for (const auto& s : SETTINGS)
+    if (!s.option.empty() && s.option == name) {
+      takes_value = true;
+      return true;
+    }
+  return false;
+}
 
 const Setting* find_setting(std::string_view key) {
   for (const auto& s : SETTINGS)
@@ -213,12 +216,12 @@ bool read_server_options(const Args& args, ServerOptions& out, std::string& erro
                          char** environment) {
   const auto& list = args.list();
   for (size_t i = 0; i < list.size(); ++i) {
-    const OptionDef* def = find_option(list[i]);
-    if (!def) {
+    bool takes_value = false;
+    if (!known_option(list[i], takes_value)) {
       error = "unknown option '" + list[i] + "' (--help lists the server's options)";
       return false;
     }
-    if (def->takes_value) {
+    if (takes_value) {
       if (i + 1 >= list.size()) {
         error = "option " + list[i] + " needs a value";
         return false;
@@ -239,13 +242,11 @@ bool read_server_options(const Args& args, ServerOptions& out, std::string& erro
     for (const auto& s : SETTINGS)
       if (s.env == name) values[std::string(s.key)] = {eq + 1, "environment " + std::string(name)};
   }
-  for (const auto& s : SETTINGS) {
-    if (s.option.empty() || !args.has(s.option)) continue;
-    const bool flag = s.option == "--log-json" || s.option == "--console";
-    values[std::string(s.key)] = {
-        flag ? std::string(s.option == "--log-json" ? "json" : "on") : args.get(s.option), ""};
-  }
-  if (args.has("--no-console")) values["server.console"] = {"off", ""};
+  for (const auto& s : SETTINGS)
+    if (!s.option.empty() && args.has(s.option))
+      values[std::string(s.key)] = {args.get(s.option), ""};
+  for (const auto& f : FLAGS)
+    if (args.has(f.option)) values[std::string(f.key)] = {std::string(f.value), ""};
   auto has = [&](const char* key) { return values.count(key) > 0; };
   auto at = [&](const char* key) -> const Value& { return values.at(key); };
 

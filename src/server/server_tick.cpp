@@ -18,6 +18,7 @@ void ServerWorld::tick(double dt) {
   const double t = now();
   // Password checks that finished since the last tick continue their logins here.
   workers_->poll();
+  readers_->poll();
   saves_->poll();
   if (t - guard_pruned_ > 60.0) {
     guard_.forget_old(t);

@@ -39,7 +39,8 @@ ServerWorld::ServerWorld(WorldTransport& transport, WorldOptions options)
       env_(options.env ? std::move(options.env)
                        : std::function<std::string(const char*)>(process_env)),
       guard_(options.login_limits),
-      workers_(std::make_unique<WorkerPool>(options.auth_threads)) {
+      workers_(std::make_unique<WorkerPool>(options.auth_threads)),
+      readers_(std::make_unique<WorkerPool>(options.store_threads)) {
   data_dir = options.data_dir;
   if (options.save_every >= 1.0) _save_every = options.save_every;
   stop_ = std::move(options.stop);

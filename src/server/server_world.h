@@ -84,6 +84,9 @@ struct WorldOptions {
   // Threads that check and hash passwords, handing results back at the next tick; 0 checks
   // them in the call (tests).
   int auth_threads = 0;
+  // Threads that read accounts and heroes for logins and entries (and take hero leases), so a
+  // slow or gone database never holds up a tick; 0 reads them in the call (tests).
+  int store_threads = 0;
   LoginLimits login_limits;
   // Seconds between two saves of each hero in the world.
   double save_every = SAVE_EVERY;
@@ -326,10 +329,34 @@ class ServerWorld : public NetWorld {
   bool _check_off_tick(PeerId id, const std::string& account_key,
                        std::function<std::string(json&)> check, json auth,
                        std::function<void(const std::string&, const json&)> finish);
+  // Runs `read` on a store reader thread; the answer it returns runs on the tick thread, with
+  // `here` false when the connection has gone (or begun something else) meanwhile, so that it
+  // can give back what it took. The connection counts as busy until then (no second login or
+  // entry). `read` touches nothing of the world but through the store.
+  using StoreAnswer = std::function<void(bool here)>;
+  void _read_off_tick(PeerId id, std::function<StoreAnswer()> read);
+  // The second half of a login: the account as it is now and its hero rows read off the tick,
+  // then the session kept, the account saved and the hero list sent.
+  void _accept_login(PeerId id, json acc, bool created, bool waited, const json& checked,
+                     const std::function<void()>& then);
+  // The second half of deleting, once the hero is retired: the account without him stored and
+  // the list sent.
+  void _deleted_hero(PeerId id, const std::string& hero_name, const json& listed, const json& rows);
+  // The last step of `/passwort`: the new hash stored if the account still has the old one.
+  void _store_password(PeerId id, const std::string& name, const std::string& key,
+                       const std::string& address, const std::string& before, const json& checked,
+                       json fresh);
   // Writes a new hero's file and its account's; `written` runs once both are on disk (the
   // player is told when either fails, and the hero file is taken back).
   void _create_hero_files(PeerId id, const std::shared_ptr<Hero>& hero,
                           std::function<void()> written);
+  // Entering once the store has answered (the checks, takeover, the record).
+  struct EntryRead;
+  void _enter(PeerId id, const std::string& name, const std::string& cls,
+              const std::string& secondary, const json& look, const EntryRead& r);
+  // Leaving: the hero saved and taken out; `keep_lease` for a takeover by the same hero in this
+  // world. Returns the record saved (empty without a hero in the world).
+  json _leave(PeerId id, bool keep_lease);
   // The second half of entering: the hero in the world, welcomed, greeted, saved.
   void _place_hero(Hero p);
   // Marks the connection busy (no login or entry meanwhile) until _release with the same mark;
@@ -355,8 +382,10 @@ class ServerWorld : public NetWorld {
   json _load_account(const std::string& name, bool* down = nullptr) const;
   void _save_account(const json& account);
   void _save(const Hero& p);
+  // Reads the store: call it on a store reader thread (or where reads may wait).
   json _hero_rows(const json& account) const;
-  void _send_heroes(PeerId id);
+  // Sends the hero list with rows read before (by _hero_rows).
+  void _send_heroes(PeerId id, const json& rows);
 
   // ---- entering ----
   void _apply_entry_switches(Hero& p, bool first_entry);
@@ -551,8 +580,11 @@ class ServerWorld : public NetWorld {
   // True from a grid rebuild until the tick's snapshot round is over: the grid's record
   // addresses may be used.
   bool grid_refs_valid_ = false;
-  // Last, so it goes first: its threads are joined before anything a completion would touch.
+  // Heroes being deleted (lower-case names): not entered until the delete is done.
+  std::set<std::string> deleting_;
+  // Last, so they go first: their threads are joined before anything a completion would touch.
   std::unique_ptr<WorkerPool> workers_;
+  std::unique_ptr<WorkerPool> readers_;
   RowSet encode_hero_row(const Hero& p, double t, WireWriter& w);
   RowSet encode_mob_row(const Monster& m, WireWriter& w);
   RowRef _brief_row(const WireWriter& w, uint32_t count);

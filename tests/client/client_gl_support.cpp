@@ -1,79 +1,30 @@
 #include "client/client_gl_support.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 #include "client/avatar.h"
 #include "client/world_builder.h"
-#include "engine/gltf_model.h"
-#include "engine/material.h"
-#include "engine/renderer.h"
-#include "engine/window.h"
+#include "engine/gl_fixture.h"
 
 namespace wz::client_test {
 
 namespace {
-struct Shared {
-  std::unique_ptr<Window> window;
-  std::unique_ptr<Renderer> renderer;
-  std::string why;
-  bool tried = false;
-};
-Shared& shared() {
-  static Shared s;
-  return s;
-}
-
-// Cached meshes, materials and textures must go while the context still exists.
-class GlTeardown : public ::testing::Environment {
- public:
-  void TearDown() override {
-    Shared& s = shared();
-    if (!s.window) return;
+// The client's shared meshes and built places hold GL objects too.
+[[maybe_unused]] const bool g_release_registered = [] {
+  test::on_gl_teardown([] {
     Avatar::release_shared();
     WorldBuilder::clear_caches();
-    GltfModel::clear_cache();
-    clear_texture_cache();
-    s.renderer.reset();
-    s.window.reset();
-  }
-};
-[[maybe_unused]] ::testing::Environment* const g_teardown =
-    ::testing::AddGlobalTestEnvironment(new GlTeardown);
+  });
+  return true;
+}();
 }  // namespace
 
 Window* gl_window(std::string* why) {
-  Shared& s = shared();
-  if (!s.tried) {
-    s.tried = true;
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-      setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto w = std::make_unique<Window>();
-    WindowConfig cfg;
-    cfg.width = 640;
-    cfg.height = 360;
-    cfg.hidden = true;
-    cfg.vsync = false;
-    if (w->open(cfg, &s.why)) s.window = std::move(w);
-  }
-  if (!s.window && why) *why = "no GL context: " + s.why;
-  return s.window.get();
+  return test::gl_window(why);
 }
 
 Renderer* gl_renderer() {
-  Shared& s = shared();
-  if (!gl_window()) return nullptr;
-  if (!s.renderer) {
-    auto r = std::make_unique<Renderer>();
-    std::string error;
-    if (!r->init(&error, std::string(WZ_SOURCE_ROOT) + "/shaders")) {
-      ADD_FAILURE() << "renderer: " << error;
-      return nullptr;
-    }
-    s.renderer = std::move(r);
-  }
-  return s.renderer.get();
+  return test::gl_renderer();
 }
 
 std::string output_dir() {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include "core/file_store.h"
 #include "core/log.h"
@@ -242,6 +244,70 @@ TEST(RecordMigration, AFolderCopiedIntoADatabaseAndBackIsTheSameByteForByte) {
   set_log_sink(nullptr);
   fs::remove_all(a);
   fs::remove_all(b);
+}
+
+// ---- the tables' version ---------------------------------------------------------------------
+
+// Runs SQL on a database of the shared cluster; the first value of its answer.
+std::string sql(const std::string& url, const std::string& statement) {
+  PGconn* pg = PQconnectdb(url.c_str());
+  PGresult* r = PQexec(pg, statement.c_str());
+  std::string out = PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+  if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
+    out = "error: " + std::string(PQresultErrorMessage(r));
+  PQclear(r);
+  PQfinish(pg);
+  return out;
+}
+
+TEST(DatabaseSchema, OlderTablesAreBroughtUpAndNewerOnesRefused) {
+  test::PgCluster& cluster = test::PgCluster::shared();
+  if (!cluster.available()) GTEST_SKIP() << cluster.why();
+  set_log_sink(capture);
+  g_lines.clear();
+  // The tables as the first version made them, with a record, and no version table.
+  const std::string url = cluster.new_database();
+  ASSERT_EQ(
+      sql(url,
+          "CREATE TABLE wz_records (kind text NOT NULL, name text NOT NULL,"
+          " retired text NOT NULL DEFAULT '', body text, backup text,"
+          " saved_at timestamptz NOT NULL DEFAULT now(), PRIMARY KEY (kind, name, retired));"
+          "CREATE TABLE wz_leases (hero text PRIMARY KEY, world text NOT NULL,"
+          " expires_at timestamptz NOT NULL);"
+          "INSERT INTO wz_records (kind, name, body) VALUES ('hero', 'anna', '{\"gold\":3}')"),
+      "");
+  std::string error;
+  auto store = open_record_store({url, "", 0}, error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_EQ(sql(url, "SELECT version FROM wz_schema"), std::to_string(PgStore::SCHEMA_VERSION));
+  EXPECT_EQ(sql(url, "SELECT version FROM wz_records WHERE name = 'anna'"), "1");
+  json anna;
+  ASSERT_TRUE(store->read("anna.json", anna));
+  EXPECT_EQ(anna["gold"], 3);
+  const auto brought = [] {
+    return std::count_if(g_lines.begin(), g_lines.end(), [](const std::string& l) {
+      return l.find("brought from version 1 to") != std::string::npos;
+    });
+  };
+  EXPECT_EQ(brought(), 1);
+  // Opened again (a second world, a restart): nothing to do.
+  ASSERT_TRUE(open_record_store({url, "", 0}, error)) << error;
+  EXPECT_EQ(brought(), 1);
+  EXPECT_EQ(sql(url, "SELECT count(*) FROM wz_schema"), "1");
+  // A fresh database gets the tables of this version at once.
+  const std::string fresh = cluster.new_database();
+  ASSERT_TRUE(open_record_store({fresh, "", 0}, error)) << error;
+  EXPECT_EQ(sql(fresh, "SELECT version FROM wz_schema"), std::to_string(PgStore::SCHEMA_VERSION));
+
+  // Tables a newer program made are never used: what it changed is unknown here.
+  ASSERT_EQ(sql(url, "UPDATE wz_schema SET version = 99"), "");
+  EXPECT_EQ(open_record_store({url, "", 0}, error), nullptr);
+  EXPECT_NE(error.find("its tables have version 99, newer than this program's " +
+                       std::to_string(PgStore::SCHEMA_VERSION)),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(sql(url, "SELECT version FROM wz_schema"), "99");
+  set_log_sink(nullptr);
 }
 
 // ---- leases ----------------------------------------------------------------------------------

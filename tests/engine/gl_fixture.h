@@ -3,6 +3,7 @@
 // whole test program. Without a display it uses SDL's offscreen driver (Mesa llvmpipe).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace wz {
@@ -19,6 +20,9 @@ Window* gl_window(std::string* why = nullptr);
 Renderer* gl_renderer();
 // Folder for pictures the tests write (created on demand).
 std::string output_dir();
+// Runs `release` at the end of the program, before the shared context goes: for caches of GL
+// objects kept outside the engine (a test program of a higher layer registers its own).
+void on_gl_teardown(std::function<void()> release);
 
 }  // namespace wz::test
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/gl_fixture.h"
 #include "engine/gltf_model.h"
@@ -18,6 +19,7 @@ struct Shared {
   std::unique_ptr<Renderer> renderer;
   std::string why;
   bool tried = false;
+  std::vector<std::function<void()>> releases;
 };
 Shared& shared() {
   static Shared s;
@@ -67,6 +69,7 @@ class GlTeardown : public ::testing::Environment {
   void TearDown() override {
     Shared& s = shared();
     if (!s.window) return;
+    for (auto& release : s.releases) release();
     GltfModel::clear_cache();
     clear_texture_cache();
     s.renderer.reset();
@@ -76,6 +79,10 @@ class GlTeardown : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const g_teardown =
     ::testing::AddGlobalTestEnvironment(new GlTeardown);
 }  // namespace
+
+void on_gl_teardown(std::function<void()> release) {
+  shared().releases.push_back(std::move(release));
+}
 
 std::string output_dir() {
   std::string dir = std::filesystem::temp_directory_path().string() + "/wz_engine_tests";

@@ -81,6 +81,21 @@ TEST(ServerOptions, TheCommandLineWinsOverTheEnvironmentAndThatOverTheFile) {
   EXPECT_FALSE(d.log_json);
 }
 
+TEST(ServerOptions, FlagsStandForTheirSettingsValueAndUnknownOrBareOptionsAreRefused) {
+  ServerOptions o;
+  std::string error;
+  ASSERT_TRUE(read({"--log-json", "--console", "--no-console"}, {"WZ_LOG=stamped"}, o, error))
+      << error;
+  EXPECT_TRUE(o.log_json);
+  EXPECT_EQ(o.console, ConsoleMode::off);
+  ASSERT_TRUE(read({"--console", "--bot"}, {"WZ_CONSOLE=off"}, o, error)) << error;
+  EXPECT_EQ(o.console, ConsoleMode::on);
+  EXPECT_FALSE(read({"--log-json", "--verbose"}, {}, o, error));
+  EXPECT_NE(error.find("unknown option '--verbose'"), std::string::npos) << error;
+  EXPECT_FALSE(read({"--console", "--port"}, {}, o, error));
+  EXPECT_NE(error.find("option --port needs a value"), std::string::npos) << error;
+}
+
 TEST(ServerOptions, TheShippedExampleFileReadsAsTheDefaults) {
   ServerOptions o;
   std::string error;
