@@ -315,6 +315,13 @@ int main(int argc, char** argv) {
         s.megabytes_per_second, s.snap_median, s.snap_max, cpu, double(p.rss_bytes) / 1e6, per_hero,
         count.failed.load(), count.refused.load() + uint64_t(s.refused),
         count.dropped.load() + uint64_t(s.dropped));
+    if (s.has_parts)
+      std::printf(
+          "[swarm] %3.0f s: tick processor time by part, median / p99 / max ms: logins and "
+          "entries %.2f / %.2f / %.2f, world %.2f / %.2f / %.2f, snapshot rounds %.2f / %.2f / "
+          "%.2f\n",
+          t, s.answers[0], s.answers[1], s.answers[2], s.world[0], s.world[1], s.world[2],
+          s.snapshot_rounds[0], s.snapshot_rounds[1], s.snapshot_rounds[2]);
     std::fflush(stdout);
   };
 

@@ -198,6 +198,8 @@ int run_server(const Args& args) {
       const Clock::time_point t0 = Clock::now();
       world.tick(schedule.period());
       status.tick_took(std::chrono::duration<double>(Clock::now() - t0).count());
+      const ServerWorld::TickCost& cost = world.last_tick_cost;
+      status.tick_parts(cost.answers, cost.world, cost.snapshots);
       last_tick_end = seconds();
       status.maybe_report(seconds(), world, server, schedule.skipped());
     }

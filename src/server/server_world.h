@@ -31,6 +31,7 @@
 #include "net/net_world.h"
 #include "server/ground_item.h"
 #include "server/hero.h"
+#include "server/hero_grid.h"
 #include "server/instance.h"
 #include "server/login_guard.h"
 #include "server/monster.h"
@@ -195,6 +196,9 @@ class ServerWorld : public NetWorld {
 
   // ---- state (names as the game's records name them) ----
   std::string data_dir;
+  // Every hero of `players` by cell, following their moves; before `players`, so it outlives the
+  // positions it follows.
+  HeroGrid hero_grid_;
   std::map<PeerId, Hero> players;
   std::map<int64_t, Monster> mobs;
   int64_t _next_mob = 1;
@@ -219,6 +223,13 @@ class ServerWorld : public NetWorld {
   WorldSwitches switches;
   // Monsters updated in the last tick (the 30-second log line reports it).
   int awake_last_tick = 0;
+  // The tick thread's processor seconds in the parts of the last tick: the answers of the
+  // password and save threads taken up (logins, entering), the world's own steps, and the
+  // snapshot round (the grid rebuilt, every snapshot built and handed over).
+  struct TickCost {
+    double answers = 0.0, world = 0.0, snapshots = 0.0;
+  };
+  TickCost last_tick_cost;
   // Logins accepted and refused for a wrong secret since the start (the metrics).
   uint64_t logins_ok = 0, logins_failed = 0;
 
@@ -249,6 +260,16 @@ class ServerWorld : public NetWorld {
     uint32_t off = 0;
     uint32_t len = 0;  // 0: not encoded in this round yet
   };
+  // A figure's rows in this round, encoded by the first receiver that lists it: the full row
+  // (both forms), and for the delta form the short row with every value (`brief`) and the short
+  // row ending after the position and yaw (`motion`), with the figure's id and row versions, so
+  // that a receiver reads nothing but this.
+  struct EncodedRow {
+    RowRef full, brief, motion;  // full.len 0: not encoded yet
+    int32_t id = 0;
+    uint32_t ver = 0, fixed_at = 0, tail_at = 0;
+    bool listed = true;  // false: a monster that died after the grid was built
+  };
   struct Bucket {
     std::vector<PeerId> heroes;
     std::vector<int64_t> mobs;
@@ -260,21 +281,8 @@ class ServerWorld : public NetWorld {
     // reading it from the records missed the cache on every one.
     std::vector<Vec2> hero_pos;
     std::vector<Vec2> mob_pos;
-    std::vector<RowRef> hero_rows;
-    std::vector<RowRef> mob_rows;
-    // The short rows of the delta form, encoded with the full ones.
-    std::vector<RowRef> hero_short, hero_motion;
-    std::vector<RowRef> mob_short, mob_motion;
-  };
-  // A row's encodings: full, short, and short ending after the position and yaw.
-  struct RowSet {
-    RowRef full, brief, motion;
-  };
-  // A row a delta receiver sees: whose, its versions, its two encodings.
-  struct DeltaRow {
-    int64_t id;
-    uint32_t ver, fixed_at, tail_at;
-    RowRef full, brief, motion;
+    std::vector<EncodedRow> hero_rows;
+    std::vector<EncodedRow> mob_rows;
   };
   std::unordered_map<CellKey, Bucket> _cells;
   std::unordered_set<CellKey> _awake;
@@ -315,6 +323,9 @@ class ServerWorld : public NetWorld {
   // Every hero in the world within VIEW_RADIUS of pos.
   void _broadcast(Vec2 pos, const json& event);
   void _broadcast_all(const json& event);
+  // Lets hero_grid_ follow every hero of `players` (it starts following a hero when an event
+  // first needs it) and puts back any that moved past it.
+  void _follow_heroes();
   // Each member of the party, one by one.
   void _party_send(int64_t party_id, const json& event);
   void _tell(PeerId id, const std::string& text);
@@ -405,8 +416,10 @@ class ServerWorld : public NetWorld {
   // Builds and sends one snapshot. Within the tick's snapshot round it uses the fresh grid;
   // called at any other time it rebuilds the grid first.
   void _send_snapshot(Hero& p, double t);
-  // The delta form of it, for a client that acknowledges its snapshots.
-  void _send_delta(Hero& p, double t);
+  // The delta form of it, for a client that acknowledges its snapshots: the rest of the
+  // message once its rows are matched (delta_changed_, delta_gone_).
+  void _send_delta(Hero& p, double t, SnapHistory::State& next, const SnapHistory::State* base,
+                   uint32_t heroes_changed, uint32_t mobs_changed);
   void _own_pairs(const Hero& p, double t, WireWriter& w, std::vector<uint32_t>* at) const;
   void _party_rows(const Hero& p, WireWriter& w) const;
   void _ground_rows(const Hero& p, WireWriter& w) const;
@@ -582,21 +595,27 @@ class ServerWorld : public NetWorld {
   bool grid_refs_valid_ = false;
   // Heroes being deleted (lower-case names): not entered until the delete is done.
   std::set<std::string> deleting_;
+  EncodedRow encode_hero_row(const Hero& p, double t, WireWriter& w);
+  EncodedRow encode_mob_row(const Monster& m, WireWriter& w);
+  // The rows of one figure: `full` writes its full row into the writer and notes where the
+  // values that do not move lie, `tail` writes life and the flags of its short row.
+  template <typename Full, typename Tail>
+  EncodedRow _encode_row(int64_t id, Vec2 pos, double yaw, RowVersions& wire, uint32_t short_count,
+                         WireWriter& w, Full&& full, Tail&& tail);
+  template <typename Encode>
+  void _encode_cell(std::vector<EncodedRow>& rows, Encode&& encode);
+  // The short rows of the cell being encoded, until they join the store after its full rows.
+  std::string motion_side_, brief_side_;
   // Last, so they go first: their threads are joined before anything a completion would touch.
   std::unique_ptr<WorkerPool> workers_;
   std::unique_ptr<WorkerPool> readers_;
-  RowSet encode_hero_row(const Hero& p, double t, WireWriter& w);
-  RowSet encode_mob_row(const Monster& m, WireWriter& w);
-  RowRef _brief_row(const WireWriter& w, uint32_t count);
   // Row versions for the delta form: one clock for every hero and monster, so a version never
   // belongs to two rows.
   uint32_t wire_clock_ = 0;
   uint32_t _next_wire_ver();
   std::string row_scratch_;
-  std::vector<DeltaRow> delta_heroes_, delta_mobs_;
-  // Where each cell's rows start in those two, by cell.
-  std::vector<std::pair<CellKey, uint32_t>> delta_hero_runs_, delta_mob_runs_;
-  std::vector<char> delta_matched_;
+  std::vector<char> delta_matched_[2];
+  std::vector<uint32_t> in_view_;
   std::vector<RowRef> delta_changed_[2];
   std::vector<int64_t> delta_gone_[2];
   std::vector<const GroundItem*> delta_ground_;
