@@ -358,6 +358,17 @@ unsigned lights_reaching(const std::vector<PointLightItem>& lights, const Aabb& 
   return mask;
 }
 
+// A named shader's material that sets texture parameters: its program is built with them
+// (WZ_TEXTURE), without the fallbacks for missing ones.
+bool gives_textures(const Material& m) {
+  if (m.params.empty() || m.shader == "standard") return false;
+  for (const auto& [name, value] : m.params) {
+    const TexturePtr* tex = std::get_if<TexturePtr>(&value);
+    if (tex && *tex && (*tex)->valid()) return true;
+  }
+  return false;
+}
+
 bool skinned(const DrawItem& it) {
   return it.bones && it.mesh->skinned();
 }
@@ -918,7 +929,8 @@ void Renderer::draw_surface(Frame& f, const DrawRun& run, unsigned batch_buffer)
   const Material& m = *it.material;
   unsigned variant = f.features;
   if (m.alpha_cutout >= 0.0f) variant |= kVariantCutout;
-  if (m.albedo_texture && m.albedo_texture->valid()) variant |= kVariantTexture;
+  if ((m.albedo_texture && m.albedo_texture->valid()) || gives_textures(m))
+    variant |= kVariantTexture;
   if (m.triplanar_scale > 0.0f) variant |= kVariantTriplanar;
   if (m.unshaded) variant |= kVariantUnshaded;
   if (m.vertex_color_albedo) variant |= kVariantVertexColor;
@@ -1041,17 +1053,21 @@ void Renderer::tonemap_pass(Frame& f) {
   Impl::Targets& tg = *f.targets;
   glBindFramebuffer(GL_FRAMEBUFFER, f.out_fbo);
   glViewport(0, 0, f.width, f.height);
-  const gl::Program* tone = shaders_->program("fullscreen.vert", "tonemap.frag");
+  // Each choice compiled in: the software renderer would work out both sides of a switch.
+  std::string defines;
+  if (f.bloom) defines += "#define WZ_BLOOM 1\n";
+  if (env.filmic) defines += "#define WZ_FILMIC 1\n";
+  if (tg.hdr.width() == f.width && tg.hdr.height() == f.height)
+    defines += "#define WZ_SAME_SIZE 1\n";
+  const gl::Program* tone = shaders_->program("fullscreen.vert", "tonemap.frag", defines);
   if (!tone) return;
   tone->use();
   tg.hdr.color().bind(0);
   tone->set("u_hdr", 0);
   if (f.bloom) tg.bloom[0].color().bind(1);
   tone->set("u_bloom", 1);
-  tone->set("u_bloom_on", f.bloom ? 1 : 0);
   tone->set("u_bloom_intensity", env.bloom_intensity);
   tone->set("u_exposure", env.exposure);
-  tone->set("u_filmic", env.filmic ? 1 : 0);
   tone->set("u_saturation", env.saturation);
   tone->set("u_contrast", env.contrast);
   gl::draw_fullscreen_triangle();

@@ -31,48 +31,75 @@ SaveWriter::~SaveWriter() {
     thread_.join();
   }
   // A last try for what failed before; whatever still fails is named, never passed over.
-  for (const auto& [path, record] : failed_) {
-    if (store_->write(path, *record))
-      release_if_waiting(path);
-    else
-      log_warning("[server] not saved at the stop: %s", path.c_str());
+  for (auto it = failed_.begin(); it != failed_.end();) {
+    const auto base = bases_.find(it->first);
+    if (base != bases_.end() ? store_->write_from(it->first, *it->second, *base->second)
+                             : store_->write(it->first, *it->second)) {
+      it = failed_.erase(it);
+    } else {
+      log_warning("[server] not saved at the stop: %s", it->first.c_str());
+      ++it;
+    }
   }
+  give_back_leases();
 }
 
 LeaseAnswer SaveWriter::take_lease(const std::string& path) {
-  std::lock_guard lock(lease_mu_);
-  release_.erase(path);
+  // Always the lease lock first, then the writer's.
+  std::lock_guard leases(lease_mu_);
+  {
+    std::lock_guard lock(mu_);
+    release_.erase(path);
+  }
   LeaseAnswer answer = store_->take_lease(path);
   if (answer.kind == LeaseAnswer::granted && store_->has_leases()) {
+    std::lock_guard lock(mu_);
     held_.insert(path);
-    std::lock_guard writes(mu_);
     lost_.erase(path);
   }
   return answer;
 }
 
-void SaveWriter::release_after(const std::string& path) {
-  if (!store_->has_leases()) return;
-  // Always the lease lock first, then the writer's.
-  std::lock_guard leases(lease_mu_);
-  {
-    std::lock_guard lock(mu_);
-    // Something still on its way: the writer releases once it is stored.
-    if (busy_with(path) || failed_.count(path)) {
-      release_.insert(path);
-      return;
-    }
-  }
-  held_.erase(path);
-  store_->release_lease(path);
+bool SaveWriter::keep_lease(const std::string& path) {
+  if (!store_->has_leases()) return true;
+  std::lock_guard lock(mu_);
+  release_.erase(path);
+  return held_.count(path) > 0;
 }
 
-void SaveWriter::release_if_waiting(const std::string& path) {
+void SaveWriter::release_after(const std::string& path) {
   if (!store_->has_leases()) return;
-  std::lock_guard lock(lease_mu_);
-  if (!release_.erase(path)) return;
-  held_.erase(path);
-  store_->release_lease(path);
+  {
+    std::lock_guard lock(mu_);
+    release_.insert(path);
+    releases_due_ = true;
+  }
+  // The statement is the writer's: the caller (the tick) never waits for the database.
+  if (thread_.joinable())
+    wake_.notify_one();
+  else
+    give_back_leases();
+}
+
+void SaveWriter::give_back_leases() {
+  if (!store_->has_leases()) return;
+  std::lock_guard leases(lease_mu_);
+  std::vector<std::string> now;
+  {
+    std::lock_guard lock(mu_);
+    releases_due_ = false;
+    // Something still on its way (or failed) is stored first: the lease goes back after it.
+    for (auto it = release_.begin(); it != release_.end();) {
+      if (busy_with(*it) || failed_.count(*it)) {
+        ++it;
+        continue;
+      }
+      held_.erase(*it);
+      now.push_back(*it);
+      it = release_.erase(it);
+    }
+  }
+  for (const std::string& path : now) store_->release_lease(path);
 }
 
 void SaveWriter::renew_now() {
@@ -84,15 +111,16 @@ void SaveWriter::renew_now() {
   std::vector<std::string> still;
   if (!store_->renew_leases(&still)) return;
   std::unordered_set<std::string> kept(still.begin(), still.end());
+  std::lock_guard lock(mu_);
   for (auto it = held_.begin(); it != held_.end();) {
     if (kept.count(*it)) {
       ++it;
       continue;
     }
-    std::lock_guard lock(mu_);
     lost_.insert(*it);
     news_.lost.push_back(*it);
     failed_.erase(*it);
+    bases_.erase(*it);
     release_.erase(*it);
     it = held_.erase(it);
   }
@@ -109,10 +137,29 @@ bool SaveWriter::flush_for(double seconds) {
                         [&] { return order_.empty() && !writing_; });
 }
 
-void SaveWriter::write(const std::string& path, json record) {
+void SaveWriter::note_base(const std::string& path, const json* base) {
+  // A version still to be stored keeps its base: the store still holds what that was made from.
+  if (busy_with(path) || failed_.count(path)) return;
+  if (base)
+    bases_[path] = std::make_shared<const json>(*base);
+  else
+    bases_.erase(path);
+}
+
+void SaveWriter::settle_base(const std::string& path, const json& record, bool stored) {
+  if (waiting_.count(path)) {
+    // The newer version was made from this one (reads see it from the moment it was handed).
+    if (stored && bases_.count(path)) bases_[path] = std::make_shared<const json>(record);
+  } else if (stored || !failed_.count(path)) {
+    bases_.erase(path);
+  }
+}
+
+void SaveWriter::write(const std::string& path, json record, const json* base) {
   {
     std::lock_guard lock(mu_);
     if (lost_.count(path)) return;  // another world's hero now
+    note_base(path, base);
   }
   if (!thread_.joinable()) {
     write_now(path, record);
@@ -132,8 +179,12 @@ void SaveWriter::write(const std::string& path, json record) {
 }
 
 void SaveWriter::write_confirmed(const std::string& path, json record,
-                                 std::function<void(bool)> done) {
+                                 std::function<void(bool)> done, const json* base) {
   if (!thread_.joinable()) {
+    {
+      std::lock_guard lock(mu_);
+      note_base(path, base);
+    }
     const bool ok = write_now(path, record, false, false);
     if (done) done(ok);
     return;
@@ -146,7 +197,7 @@ void SaveWriter::write_confirmed(const std::string& path, json record,
     }
     confirm_[path].push_back(std::move(done));
   }
-  write(path, std::move(record));
+  write(path, std::move(record), base);
 }
 
 size_t SaveWriter::poll() {
@@ -192,6 +243,7 @@ void SaveWriter::retire(const std::string& path, const std::string& suffix) {
     done_.wait(lock, [&] { return !busy_with(path); });
     last_text_.erase(path);
     failed_.erase(path);  // a retired hero is not written back
+    bases_.erase(path);
   }
   store_->retire(path, suffix);
 }
@@ -261,7 +313,7 @@ void SaveWriter::run() {
   // Below the tick thread when both want the same core; the disk is the slow part anyway.
   ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
   std::unique_lock lock(mu_);
-  const auto ready = [&] { return stop_ || !order_.empty(); };
+  const auto ready = [&] { return stop_ || !order_.empty() || releases_due_; };
   const bool leasing = store_->has_leases();
   using SteadyClock = std::chrono::steady_clock;
   for (;;) {
@@ -282,7 +334,15 @@ void SaveWriter::run() {
       if (!failed_.empty()) requeue_failed();
       continue;
     }
-    if (order_.empty()) break;  // stopping, and everything is written
+    if (releases_due_) {
+      lock.unlock();
+      give_back_leases();
+      lock.lock();
+    }
+    if (order_.empty()) {
+      if (stop_) break;  // everything is written
+      continue;
+    }
     writing_path_ = std::move(order_.front());
     order_.pop_front();
     auto it = waiting_.find(writing_path_);
@@ -310,6 +370,8 @@ void SaveWriter::run() {
     writing_.reset();
     writing_path_.clear();
     done_.notify_all();
+    // A lease waiting for this write goes back now.
+    if (!release_.empty()) releases_due_ = true;
   }
 }
 
@@ -333,12 +395,21 @@ bool SaveWriter::write_now(const std::string& path, const json& record, bool may
       if (unchanged) ++unchanged_;
     }
     if (unchanged) {
-      release_if_waiting(path);
+      {
+        std::lock_guard lock(mu_);
+        settle_base(path, record, true);
+      }
+      if (!thread_.joinable()) give_back_leases();
       return true;
     }
   }
-  const bool ok = store_->write(path, record);
-  if (ok) release_if_waiting(path);
+  std::shared_ptr<const json> base;
+  {
+    std::lock_guard lock(mu_);
+    if (auto b = bases_.find(path); b != bases_.end()) base = b->second;
+  }
+  const bool ok = base ? store_->write_from(path, record, *base) : store_->write(path, record);
+  if (ok && !thread_.joinable()) give_back_leases();
   std::lock_guard lock(mu_);
   if (ok) {
     Written& w = last_text_[path];
@@ -352,6 +423,7 @@ bool SaveWriter::write_now(const std::string& path, const json& record, bool may
     last_text_.erase(path);
     ++failures_;
   }
+  settle_base(path, record, ok);
   return ok;
 }
 

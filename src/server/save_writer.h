@@ -49,12 +49,15 @@ class SaveWriter {
   SaveWriter(const SaveWriter&) = delete;
   SaveWriter& operator=(const SaveWriter&) = delete;
 
-  void write(const std::string& path, json record);
+  // `base`: the version the record was made from (null: read as absent), for a store several
+  // worlds share (RecordStore::write_from); none for records that only this world writes.
+  void write(const std::string& path, json record, const json* base = nullptr);
   // Hands the record over like write() (it is written even when unchanged) and calls done(ok)
   // from poll() once it is on disk or its write has failed: for what the player is told is
   // there (a new account, a new hero). Such a write is not retried: its caller has answered
   // the failure. Without a thread it writes and calls done at once.
-  void write_confirmed(const std::string& path, json record, std::function<void(bool)> done);
+  void write_confirmed(const std::string& path, json record, std::function<void(bool)> done,
+                       const json* base = nullptr);
   // Runs the confirmations of the writes finished since the last call, on the caller's thread.
   size_t poll();
   // The record as the store will hold it: a waiting version, else the store's. `unreachable`
@@ -68,9 +71,13 @@ class SaveWriter {
   void flush();
 
   // Claims the hero of this record for this world (and keeps a release still waiting from
-  // happening). Asks the store on the caller's thread: one short statement for a database.
+  // happening). Asks the store on the caller's thread: a store reader, never the tick.
   LeaseAnswer take_lease(const std::string& path);
-  // Gives the lease back once everything handed over for the path is stored.
+  // Keeps a lease taken before from being given back by a release still waiting; false when
+  // it went back meanwhile (or was lost). Never waits for the store.
+  bool keep_lease(const std::string& path);
+  // Gives the lease back once everything handed over for the path is stored; the writer thread
+  // tells the store, so the caller never waits for it.
   void release_after(const std::string& path);
   // Renews the leases when a third of their time has passed; the thread does it by itself.
   void renew_leases_if_due();
@@ -109,8 +116,11 @@ class SaveWriter {
   // Under the lock: hands the failed records over again, unless a newer version is on its way.
   void requeue_failed();
   bool busy_with(const std::string& path) const;
-  // After a write of the path that stored it: the release waiting for it, if any.
-  void release_if_waiting(const std::string& path);
+  // Under the lock: the base of a version handed over, and what it becomes after a write.
+  void note_base(const std::string& path, const json* base);
+  void settle_base(const std::string& path, const json& record, bool stored);
+  // Tells the store of the releases whose paths have nothing on its way any more.
+  void give_back_leases();
   void renew_now();
 
   std::shared_ptr<RecordStore> store_;
@@ -126,6 +136,9 @@ class SaveWriter {
   };
   std::unordered_map<std::string, Written> last_text_;
   uint64_t written_ = 0, unchanged_ = 0, failures_ = 0;
+  // The base of the oldest version of each path not stored yet (waiting, being written or
+  // failed), for writes made from one: what the store holds unless someone else wrote since.
+  std::unordered_map<std::string, std::shared_ptr<const json>> bases_;
   // The newest version of each file whose write failed, waiting for its retry.
   std::unordered_map<std::string, std::shared_ptr<const json>> failed_;
   News news_;
@@ -133,12 +146,15 @@ class SaveWriter {
   std::unordered_map<std::string, std::vector<std::function<void(bool)>>> confirm_;
   std::vector<std::pair<std::function<void(bool)>, bool>> confirmed_;
   bool stop_ = false;
-  // Releases waiting for their path's write; under lease_mu_, which also keeps a release and a
-  // new claim of the same hero from crossing.
+  // The store's lease statements one at a time (a release and a new claim of the same hero
+  // must not cross); never taken by the tick thread when there is a writer thread.
   std::mutex lease_mu_;
+  // Under mu_: releases waiting for their path's writes, leases taken and not given back,
+  // records not to be written any more.
   std::unordered_set<std::string> release_;
-  std::unordered_set<std::string> held_;  // leases taken and not given back
-  std::unordered_set<std::string> lost_;  // under mu_: records not to be written any more
+  bool releases_due_ = false;
+  std::unordered_set<std::string> held_;
+  std::unordered_set<std::string> lost_;
   std::chrono::steady_clock::time_point next_renew_{};
   std::thread thread_;
 };
