@@ -1,6 +1,5 @@
 #include "client/hud/minimap.h"
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -229,9 +228,8 @@ void Minimap::draw(Canvas& ci, const ui::Theme&) {
     glm::vec2 q = to_map(*qp, me, view_.camera_yaw());
     if (glm::length(q) > R - 9.0f) q = glm::normalize(q) * (R - 9.0f);
     q += c;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count();
+    // The game's clock, so a picture of the map is the same for the same frames.
+    const auto ms = int64_t(view_.clock() * 1000.0);
     // The pulse moves on in steps of a fifteenth of a second: a map that stands still between
     // them is shown from its picture (Ui::set_pictures).
     const int64_t stepped = ms - ms % PULSE_STEP_MS;
