@@ -113,11 +113,13 @@ struct InterfaceScene {
     return true;
   }
   bool ok() const { return game != nullptr; }
-  // The interface and the game's view at another size, drawn into the window's lower left.
+  // The interface and the game's view at another size, drawn into the window's lower left, the
+  // interface scaled as the client scales it.
   void resize(int w, int h) {
     width = w, height = h;
     game->set_viewport(float(w), float(h));
     ui->set_screen(w, h);
+    ui->set_scale(Ui::scale_for(w, h));
   }
   // One frame of the interface into the canvas: update, layout, draw.
   void build() {

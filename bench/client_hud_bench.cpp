@@ -32,6 +32,10 @@ namespace {
 
 using namespace wz;
 
+// Open meadow east of the village, the lake and the village on the map: nothing near crowds
+// the camera while the hero walks its circle here.
+constexpr double HOME_X = 36.0, HOME_Z = 4.0;
+
 // One window, GL renderer, game view and HUD for all benchmarks of the program.
 struct Scene2d : bench::InterfaceScene {
   json snapshot;  // what the server would keep sending
@@ -40,7 +44,7 @@ struct Scene2d : bench::InterfaceScene {
     // Figures without models: the plates, not the figures, are measured.
     Avatar::set_asset_dir("/nonexistent/assets");
     if (!open(json{
-            {"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", 30.0}, {"z", 10.0}}))
+            {"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", HOME_X}, {"z", HOME_Z}}))
       return;
     // 34 wolves and 6 heroes before the camera, 7 to 23 m from it, in rows that leave every
     // plate in view clear of the HUD's frames, most without being lifted.
@@ -57,8 +61,8 @@ struct Scene2d : bench::InterfaceScene {
     int n = 0;
     for (const Row& row : rows)
       for (int k = 0; k < row.count; ++k, ++n) {
-        const double x = 30.0 + row.shift + (k - (row.count - 1) * 0.5) * row.spacing;
-        const double z = 10.0 - row.ahead;
+        const double x = HOME_X + row.shift + (k - (row.count - 1) * 0.5) * row.spacing;
+        const double z = HOME_Z - row.ahead;
         if (n % 7 == 3)
           heroes.push_back(client_test::hero_row(20 + n, "Held" + std::to_string(heroes.size()), x,
                                                  z, 6, "mage"));
@@ -70,8 +74,8 @@ struct Scene2d : bench::InterfaceScene {
                         {"Ulla", "warrior", 0, 150, 5, true, 22}};
     const json me = {
         {"seq", 1},
-        {"x", 30.0},
-        {"z", 10.0},
+        {"x", HOME_X},
+        {"z", HOME_Z},
         {"level", 5},
         {"hp", 120},
         {"maxhp", 150},
@@ -97,7 +101,7 @@ struct Scene2d : bench::InterfaceScene {
   // turns to and fro, with a snapshot every sixth frame as from a server.
   void walk(int step) {
     const double a = 0.02 * step;
-    game->me_pos = {30.0 + 2.0 * std::sin(a), 10.0 + 2.0 * std::cos(a)};
+    game->me_pos = {HOME_X + 2.0 * std::sin(a), HOME_Z + 2.0 * std::cos(a)};
     game->cam_yaw = float(0.3 * std::sin(a));
     if (step % 6 == 0) game->on_snapshot(snapshot);
     game->update(1.0 / 60.0);
@@ -211,6 +215,14 @@ void save_shots(const std::string& dir, const char* before) {
   Scene2d& s = bench::scene<Scene2d>();
   if (!s.ok()) return;
   std::filesystem::create_directories(dir);
+  const Vec2 pos = s.game->me_pos;
+  const float yaw = s.game->cam_yaw;
+  auto stand = [&] {
+    s.game->me_pos = pos;
+    s.game->cam_yaw = yaw;
+    s.game->on_snapshot(s.snapshot);
+    s.game->update(1.0 / 60.0);
+  };
   s.ui->set_pictures(true);
   const glm::ivec2 sizes[] = {{1280, 720}, {800, 600}};
   for (glm::ivec2 size : sizes) {
@@ -229,6 +241,7 @@ void save_shots(const std::string& dir, const char* before) {
                           .intersect(Rect(0, 0, float(size.x), float(size.y)));
       bench::save_compared(dir, before, "minimap_" + what + tag, crop(img, px));
     };
+    stand();
     for (int i = 0; i < 4; ++i) draw_frame(s);
     shoot("");
     for (int step = 1; step <= 40; ++step) {
@@ -237,8 +250,10 @@ void save_shots(const std::string& dir, const char* before) {
     }
     shoot("walking_");
   }
+  // The benchmarks start from the standing scene.
   s.resize(Scene2d::W, Scene2d::H);
   s.ui->set_pictures(false);
+  stand();
 }
 
 }  // namespace
