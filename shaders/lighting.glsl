@@ -1,10 +1,13 @@
 // Sun with cascaded shadow, bounded point lights and ambient light.
-// WZ_SHADOWS and WZ_POINT_LIGHTS are defined per program when the frame has them.
+// WZ_SHADOWS is defined per program when the frame has sun shadows, WZ_POINT_LIGHTS as the
+// number of point lights that reach the draw.
 uniform sampler2DShadow u_shadow_map;
 #ifdef WZ_POINT_LIGHTS
-// The lights of the frame's list that reach this draw: how many, and their numbers.
-uniform int u_light_n;
-uniform vec4 u_light_ids[2];
+// The lights that reach this draw, copied from the frame's list (a slot left over has no
+// range and no colour): indexed by constants only, which the software renderer reads as
+// plain values instead of gathering them per pixel.
+uniform vec4 u_pl_pos[WZ_POINT_LIGHTS];    // xyz, w = range
+uniform vec4 u_pl_color[WZ_POINT_LIGHTS];  // linear rgb times energy
 #endif
 
 float wz_shadow_cascade(int c, vec3 world, float bias) {
@@ -53,19 +56,14 @@ vec3 wz_light(vec3 albedo, vec3 n, vec3 world, float metallic, float roughness) 
     }
   }
 #ifdef WZ_POINT_LIGHTS
-  for (int k = 0; k < WZ_MAX_LIGHTS; ++k) {
-    if (k >= u_light_n) break;
-    int i = int(u_light_ids[k / 4][k % 4]);
-    vec3 d = u_light_pos[i].xyz - world;
+  for (int i = 0; i < WZ_POINT_LIGHTS; ++i) {
+    vec3 d = u_pl_pos[i].xyz - world;
     float dist = length(d);
-    float range = u_light_pos[i].w;
-    if (dist >= range) continue;
-    vec3 l = d / max(dist, 1e-4);
-    float ndl = max(dot(n, l), 0.0);
-    float att = 1.0 - dist / range;
-    att *= att;
+    float ndl = max(dot(n, d), 0.0) / max(dist, 1e-4);
+    // Nothing beyond the range.
+    float att = max(1.0 - dist / u_pl_pos[i].w, 0.0);
     // Point lights are fires and lamps close to the ground: diffuse light is enough.
-    color += diffuse_color * ndl * u_light_color[i].rgb * att;
+    color += diffuse_color * (ndl * att * att) * u_pl_color[i].rgb;
   }
 #endif
   return color;

@@ -16,8 +16,15 @@ in vec4 a_inst_color;
 
 uniform mat4 u_model;
 uniform mat3 u_normal_mat;
-#ifdef WZ_SKINNED
+#if defined(WZ_BONE_BLOCK)
+// Equal figures drawn as one: each instance's normal matrix, then its palette, u_bone_stride
+// matrices an instance.
+layout(std140) uniform Bones { mat4 u_bone_block[WZ_BONE_BLOCK]; };
+uniform int u_bone_stride;
+#define WZ_BONE(j) u_bone_block[u_bone_stride * gl_InstanceID + 1 + int(j)]
+#elif defined(WZ_SKINNED)
 uniform mat4 u_bones[WZ_MAX_BONES];
+#define WZ_BONE(j) u_bones[int(j)]
 #endif
 
 out vec3 v_world;
@@ -32,12 +39,12 @@ void main() {
   vec3 nrm = a_normal;
 #if defined(WZ_RIGID_SKIN)
   // Rigid parts: the vertex's one bone, no blend of four (a quarter of the skinning work).
-  mat4 skin = u_bones[int(a_joints.x)];
+  mat4 skin = WZ_BONE(a_joints.x);
   pos = skin * pos;
   nrm = mat3(skin) * nrm;
 #elif defined(WZ_SKINNED)
-  mat4 skin = a_weights.x * u_bones[int(a_joints.x)] + a_weights.y * u_bones[int(a_joints.y)] +
-              a_weights.z * u_bones[int(a_joints.z)] + a_weights.w * u_bones[int(a_joints.w)];
+  mat4 skin = a_weights.x * WZ_BONE(a_joints.x) + a_weights.y * WZ_BONE(a_joints.y) +
+              a_weights.z * WZ_BONE(a_joints.z) + a_weights.w * WZ_BONE(a_joints.w);
   pos = skin * pos;
   nrm = mat3(skin) * nrm;
 #endif
@@ -47,7 +54,11 @@ void main() {
 #ifdef WZ_INSTANCED
   model = u_model * mat4(a_inst_m0, a_inst_m1, a_inst_m2, a_inst_m3);
   color *= a_inst_color;
+#ifdef WZ_BONE_BLOCK
+  nmat = mat3(u_bone_block[u_bone_stride * gl_InstanceID]);
+#else
   nmat = mat3(model);
+#endif
 #endif
   v_local = pos.xyz;
   vec4 world;

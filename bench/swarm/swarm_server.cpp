@@ -42,6 +42,15 @@ bool parse_status_line(const std::string& line, ServerStatusLine& o) {
       &o.cpu_p99, &o.cpu_max, &items, &ground, &o.interval_median, &o.interval_p99, &o.interval_max,
       &late, &o.busy, &o.in_ticks, &o.reading, &o.sending);
   if (n < 24) return false;
+  const size_t parts = line.find("by part: ", at);
+  o.has_parts =
+      parts != std::string::npos &&
+      std::sscanf(line.c_str() + parts,
+                  "by part: logins and entries %lf / %lf / %lf, world %lf / %lf / %lf, snapshot "
+                  "rounds %lf / %lf / %lf",
+                  &o.answers[0], &o.answers[1], &o.answers[2], &o.world[0], &o.world[1],
+                  &o.world[2], &o.snapshot_rounds[0], &o.snapshot_rounds[1],
+                  &o.snapshot_rounds[2]) == 9;
   o.period_skipped = period_skipped;
   o.items = n >= 30 ? items : 0;
   o.ground_items = n >= 31 ? ground : 0;

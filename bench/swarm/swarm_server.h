@@ -2,6 +2,7 @@
 // The server the swarm measures: the real program started with --server on a free loopback
 // port, a fresh temporary data folder and a status line every few seconds, optionally pinned to
 // one processor core. Its output is read without blocking from the swarm's own loop.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -32,6 +33,10 @@ struct ServerStatusLine {
   // ticks, reading connections and sending outside them.
   double busy = 0, in_ticks = 0, reading = 0, sending = 0;
   bool has_intervals = false;  // a server that prints the figures above
+  // The ticks' processor time by part, median / p99 / max in ms: the answers of the password
+  // and save threads (logins, entering), the world's own steps, the snapshot rounds.
+  std::array<double, 3> answers{}, world{}, snapshot_rounds{};
+  bool has_parts = false;
 };
 bool parse_status_line(const std::string& line, ServerStatusLine& out);
 

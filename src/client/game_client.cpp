@@ -197,6 +197,7 @@ bool GameClient::start(std::string* error) {
 
   net_ = std::make_unique<NetClient>();
   net_->set_delta_snapshots(true);
+  net_->set_compression(true);
   bridge_ = std::make_unique<NetBridge>(*net_);
   connect_game();
   LoginHooks hooks;

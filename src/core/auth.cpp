@@ -3,11 +3,14 @@
 #include <argon2.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/mman.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace wz::Auth {
 
@@ -58,6 +61,137 @@ bool starts_with_token_prefix(std::string_view s) {
   return s.substr(0, TOKEN_PREFIX.size()) == TOKEN_PREFIX;
 }
 
+// Argon2's block (19 MiB) comes straight from the system and goes back to it after each hash.
+// Taken from malloc, every password thread's arena kept its last block for as long as the
+// server ran: about 40 MB for the two threads, from the first logins on. The block lies on
+// huge pages where the system offers them: fresh small pages cost a hash half as long again
+// in page faults.
+constexpr size_t HUGE_PAGE = size_t(2) << 20;
+
+int map_block(uint8_t** memory, size_t bytes) {
+  const size_t span = bytes + HUGE_PAGE;
+  void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return ARGON2_MEMORY_ALLOCATION_ERROR;
+  // Only the aligned part stays mapped, so the block is given back by its own address and size.
+  const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t aligned = (start + HUGE_PAGE - 1) & ~uintptr_t(HUGE_PAGE - 1);
+  if (aligned > start) ::munmap(p, aligned - start);
+  if (const size_t tail = start + span - (aligned + bytes); tail > 0)
+    ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+  ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+  *memory = reinterpret_cast<uint8_t*>(aligned);
+  return ARGON2_OK;
+}
+
+void unmap_block(uint8_t* memory, size_t bytes) {
+  ::munmap(memory, bytes);
+}
+
+// The library's hook for its block lies only on its context, so the "$argon2id$..." text that
+// its encoded functions read and write is read and written here, in the same form: base64
+// without padding, parameters in decimal.
+constexpr char B64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr size_t HASH_BYTES = 32;
+constexpr size_t SALT_BYTES = 16;
+
+void append_base64(std::string& out, const unsigned char* bytes, size_t n) {
+  uint32_t acc = 0;
+  int bits = 0;
+  for (size_t i = 0; i < n; ++i) {
+    acc = (acc << 8) | bytes[i];
+    bits += 8;
+    while (bits >= 6) {
+      bits -= 6;
+      out += B64[(acc >> bits) & 63];
+    }
+  }
+  if (bits > 0) out += B64[(acc << (6 - bits)) & 63];
+}
+
+// Nothing for a character outside the alphabet, a length no byte string has, or stray bits.
+std::optional<std::string> read_base64(std::string_view text) {
+  std::string out;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (char c : text) {
+    const char* at = std::strchr(B64, c);
+    if (c == '\0' || !at) return std::nullopt;
+    acc = (acc << 6) | uint32_t(at - B64);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += char((acc >> bits) & 0xff);
+    }
+  }
+  if (bits > 4 || (acc & ((1u << bits) - 1)) != 0) return std::nullopt;
+  return out;
+}
+
+// Reads "<key><decimal>" at the front of text and moves past it.
+bool read_number(std::string_view& text, std::string_view key, uint32_t& value) {
+  if (!text.starts_with(key)) return false;
+  text.remove_prefix(key.size());
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end == text.data()) return false;
+  text.remove_prefix(size_t(end - text.data()));
+  return true;
+}
+
+struct Argon2Text {
+  uint32_t version = ARGON2_VERSION_10, memory = 0, passes = 0, lanes = 0;
+  std::string salt, hash;
+};
+
+// "$argon2id$v=19$m=19456,t=2,p=1$<salt>$<hash>" (a text without "$v=" is of version 16).
+std::optional<Argon2Text> read_argon2_text(std::string_view text) {
+  Argon2Text a;
+  if (!text.starts_with(ARGON2_PREFIX)) return std::nullopt;
+  text.remove_prefix(ARGON2_PREFIX.size() - 1);
+  if (text.starts_with("$v=") && !read_number(text, "$v=", a.version)) return std::nullopt;
+  if (!read_number(text, "$m=", a.memory) || !read_number(text, ",t=", a.passes) ||
+      !read_number(text, ",p=", a.lanes) || !text.starts_with('$'))
+    return std::nullopt;
+  text.remove_prefix(1);
+  const size_t cut = text.find('$');
+  if (cut == std::string_view::npos) return std::nullopt;
+  auto salt = read_base64(text.substr(0, cut));
+  auto hash = read_base64(text.substr(cut + 1));
+  if (!salt || !hash || hash->empty()) return std::nullopt;
+  a.salt = std::move(*salt);
+  a.hash = std::move(*hash);
+  return a;
+}
+
+argon2_context argon2_job(std::string_view password, const std::string& salt, unsigned char* out,
+                          size_t out_len, uint32_t passes, uint32_t memory, uint32_t lanes,
+                          uint32_t version) {
+  argon2_context ctx{};
+  ctx.out = out;
+  ctx.outlen = uint32_t(out_len);
+  ctx.pwd = reinterpret_cast<uint8_t*>(const_cast<char*>(password.data()));
+  ctx.pwdlen = uint32_t(password.size());
+  ctx.salt = reinterpret_cast<uint8_t*>(const_cast<char*>(salt.data()));
+  ctx.saltlen = uint32_t(salt.size());
+  ctx.t_cost = passes;
+  ctx.m_cost = memory;
+  ctx.lanes = lanes;
+  ctx.threads = lanes;
+  ctx.version = version;
+  ctx.allocate_cbk = map_block;
+  ctx.free_cbk = unmap_block;
+  ctx.flags = ARGON2_DEFAULT_FLAGS;
+  return ctx;
+}
+
+bool argon2_matches(std::string_view stored, std::string_view password) {
+  const std::optional<Argon2Text> a = read_argon2_text(stored);
+  if (!a) return false;
+  std::unique_ptr<unsigned char[]> out(new unsigned char[a->hash.size()]);
+  argon2_context ctx = argon2_job(password, a->salt, out.get(), a->hash.size(), a->passes,
+                                  a->memory, a->lanes, a->version);
+  return argon2id_verify_ctx(&ctx, a->hash.data()) == ARGON2_OK;
+}
+
 }  // namespace
 
 std::string sha256(std::string_view text) {
@@ -67,23 +201,32 @@ std::string sha256(std::string_view text) {
 }
 
 std::string hash_password(std::string_view password) {
-  unsigned char salt[16];
-  if (RAND_bytes(salt, sizeof salt) != 1) {
+  unsigned char salt_bytes[SALT_BYTES];
+  if (RAND_bytes(salt_bytes, sizeof salt_bytes) != 1) {
     std::fprintf(stderr, "fatal: no secure random source\n");
     std::abort();
   }
-  const size_t len =
-      argon2_encodedlen(ARGON2_PASSES, ARGON2_MEMORY_KIB, ARGON2_LANES, sizeof salt, 32, Argon2_id);
-  std::string out(len, '\0');
-  const int rc =
-      argon2id_hash_encoded(ARGON2_PASSES, ARGON2_MEMORY_KIB, ARGON2_LANES, password.data(),
-                            password.size(), salt, sizeof salt, 32, out.data(), out.size());
+  return hash_password_with_salt(password,
+                                 std::string(reinterpret_cast<char*>(salt_bytes), SALT_BYTES));
+}
+
+std::string hash_password_with_salt(std::string_view password, const std::string& salt) {
+  unsigned char hash[HASH_BYTES];
+  argon2_context ctx = argon2_job(password, salt, hash, sizeof hash, ARGON2_PASSES,
+                                  ARGON2_MEMORY_KIB, ARGON2_LANES, ARGON2_VERSION_13);
+  const int rc = argon2id_ctx(&ctx);
   if (rc != ARGON2_OK) {
     // Out of memory, most likely: no password may be stored in a weaker form instead.
     std::fprintf(stderr, "fatal: Argon2id failed: %s\n", argon2_error_message(rc));
     std::abort();
   }
-  out.resize(std::strlen(out.c_str()));
+  char head[64];
+  std::snprintf(head, sizeof head, "%sv=%d$m=%u,t=%u,p=%u$", ARGON2_PREFIX.data(),
+                ARGON2_VERSION_13, ARGON2_MEMORY_KIB, ARGON2_PASSES, ARGON2_LANES);
+  std::string out = head;
+  append_base64(out, reinterpret_cast<const unsigned char*>(salt.data()), salt.size());
+  out += '$';
+  append_base64(out, hash, sizeof hash);
   return out;
 }
 
@@ -151,9 +294,7 @@ std::string verify(json& auth, std::string_view secret) {
     return found ? std::string() : std::string("Login abgelaufen, bitte Passwort eingeben.");
   }
   const char* WRONG = "Falsches Passwort für diesen Helden.";
-  if (pw_hash.starts_with(ARGON2_PREFIX)) {
-    return argon2id_verify(pw_hash.c_str(), secret.data(), secret.size()) == ARGON2_OK ? "" : WRONG;
-  }
+  if (pw_hash.starts_with(ARGON2_PREFIX)) return argon2_matches(pw_hash, secret) ? "" : WRONG;
   if (!equal_constant_time(legacy_hash(secret, get_text(auth, "salt")), pw_hash)) return WRONG;
   // The password is proven: from now on it is kept the modern way.
   auth["pw_hash"] = hash_password(secret);

@@ -29,6 +29,8 @@ constexpr std::string_view TOKEN_PREFIX = "tok:";
 std::string sha256(std::string_view text);
 // A new Argon2id hash of the password with a fresh salt.
 std::string hash_password(std::string_view password);
+// The same with a given salt (the tests compare it with the library's own text).
+std::string hash_password_with_salt(std::string_view password, const std::string& salt);
 // The older scheme's hash, kept to check (and then replace) records written with it.
 std::string legacy_hash(std::string_view password, std::string_view salt);
 // `bytes` bytes from the system's secure random source as lowercase hex.

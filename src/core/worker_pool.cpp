@@ -1,13 +1,30 @@
 #include "core/worker_pool.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <exception>
 
 #include "core/log.h"
 
 namespace wz {
 
-WorkerPool::WorkerPool(int threads) {
-  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+namespace {
+
+void lower_this_thread() {
+  sched_param param{};
+  if (::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &param) == 0) return;
+  // A system without the idle class still lets a thread give way to the others.
+  if (::setpriority(PRIO_PROCESS, ::gettid(), 19) != 0)
+    log_warning("[server] the background threads run at normal priority");
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(int threads, Priority priority) {
+  for (int i = 0; i < threads; ++i) threads_.emplace_back([this, priority] { run(priority); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -50,7 +67,8 @@ size_t WorkerPool::pending() const {
   return pending_;
 }
 
-void WorkerPool::run() {
+void WorkerPool::run(Priority priority) {
+  if (priority == Priority::background) lower_this_thread();
   std::unique_lock lock(mu_);
   for (;;) {
     wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });

@@ -17,7 +17,11 @@ class WorkerPool {
   using Completion = std::function<void()>;
   using Job = std::function<Completion()>;
 
-  explicit WorkerPool(int threads);
+  // `background` threads run only while no other thread of the machine wants their core
+  // (SCHED_IDLE): sharing the tick's core, they never hold up a tick that is due.
+  enum class Priority { normal, background };
+
+  explicit WorkerPool(int threads, Priority priority = Priority::normal);
   // Waits for the jobs that are running; jobs still waiting and all completions are dropped.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
@@ -31,7 +35,7 @@ class WorkerPool {
   int threads() const { return int(threads_.size()); }
 
  private:
-  void run();
+  void run(Priority priority);
 
   mutable std::mutex mu_;
   std::condition_variable wake_;

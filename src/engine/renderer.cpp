@@ -1,6 +1,7 @@
 #include "engine/renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -21,12 +22,18 @@
 
 namespace wz {
 
-// Draws of one mesh that differ only in their transform, drawn as one instanced draw.
+// Draws of one mesh that differ only in their transform (and, skinned, their pose), drawn as
+// one instanced draw.
 struct DrawRun {
   const DrawItem* item;  // the first of the run
   int count = 1;
   size_t offset = 0;  // bytes into the pass's instance transforms (runs of two and more)
   unsigned light_mask = item ? item->light_mask : 0;  // the lights of all its items
+  // Skinned runs of two and more: their range of the pass's "Bones" buffer, and the matrices
+  // of one instance there (its normal matrix, then its palette).
+  unsigned bone_buffer = 0;
+  size_t bone_offset = 0;
+  int bone_stride = 0;
 };
 
 namespace {
@@ -106,8 +113,11 @@ struct Renderer::Impl {
   bool can_copy_depth = false;
   GLuint frame_ubo = 0;
   GLuint shadow_ubo[2] = {};  // one per cascade
-  // Instance transforms of the batched draws: main pass, then one per shadow cascade.
+  // Instance transforms of the batched draws: main pass, then one per shadow cascade; beside
+  // them the palettes of batched skinned draws, bound a run at a time as the "Bones" block.
   GLuint batch_buffers[3] = {};
+  GLuint bone_buffers[3] = {};
+  int bone_align = 1;  // matrices a bound range's start must be a multiple of
   uint64_t frame_counter = 0;
   MaterialPtr default_material = std::make_shared<Material>();
   Material default_sky;
@@ -146,6 +156,7 @@ Renderer::~Renderer() {
   if (impl_ && impl_->frame_ubo) glDeleteBuffers(1, &impl_->frame_ubo);
   if (impl_ && impl_->shadow_ubo[0]) glDeleteBuffers(2, impl_->shadow_ubo);
   if (impl_ && impl_->batch_buffers[0]) glDeleteBuffers(3, impl_->batch_buffers);
+  if (impl_ && impl_->bone_buffers[0]) glDeleteBuffers(3, impl_->bone_buffers);
 }
 
 bool Renderer::init(std::string* error, const std::string& shader_dir) {
@@ -156,6 +167,11 @@ bool Renderer::init(std::string* error, const std::string& shader_dir) {
   }
   shaders_ =
       std::make_unique<ShaderLibrary>(shader_dir.empty() ? resource_path("shaders") : shader_dir);
+  GLint block_bytes = 0, align = 0;
+  glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &block_bytes);
+  glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
+  shaders_->set_bone_block(block_bytes / int(sizeof(glm::mat4)));
+  impl_->bone_align = std::max(1, align / int(sizeof(glm::mat4)));
   if (!shaders_->surface("standard", kVariantNone)) {
     if (error) {
       *error = "the standard shader does not build";
@@ -167,6 +183,8 @@ bool Renderer::init(std::string* error, const std::string& shader_dir) {
   glBindBuffer(GL_UNIFORM_BUFFER, impl_->frame_ubo);
   glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
   glGenBuffers(2, impl_->shadow_ubo);
+  glGenBuffers(3, impl_->batch_buffers);
+  glGenBuffers(3, impl_->bone_buffers);
   for (GLuint ubo : impl_->shadow_ubo) {
     glBindBuffer(GL_UNIFORM_BUFFER, ubo);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
@@ -340,8 +358,23 @@ unsigned lights_reaching(const std::vector<PointLightItem>& lights, const Aabb& 
   return mask;
 }
 
+// A named shader's material that sets texture parameters: its program is built with them
+// (WZ_TEXTURE), without the fallbacks for missing ones.
+bool gives_textures(const Material& m) {
+  if (m.params.empty() || m.shader == "standard") return false;
+  for (const auto& [name, value] : m.params) {
+    const TexturePtr* tex = std::get_if<TexturePtr>(&value);
+    if (tex && *tex && (*tex)->valid()) return true;
+  }
+  return false;
+}
+
+bool skinned(const DrawItem& it) {
+  return it.bones && it.mesh->skinned();
+}
+
 bool batchable(const DrawItem& it) {
-  return it.mesh && !it.instance_vao && !(it.bones && it.mesh->skinned());
+  return it.mesh && !it.instance_vao;
 }
 
 // Depth-only drawing needs the same program and face culling, nothing of the colours.
@@ -352,29 +385,54 @@ bool same_shadow_state(const Material& a, const Material& b) {
          a.billboard == b.billboard;
 }
 
-// Runs of neighbours in `items` that differ only in their transform; the transforms of runs of
-// two and more go to `data` (20 floats an instance: the transform, then a white colour).
+// What the batched draws of a pass read: the instance transforms (20 floats an instance: the
+// transform, then a white colour) and, for skinned runs, each instance's normal matrix and
+// palette.
+struct BatchData {
+  std::vector<float> instances;
+  std::vector<glm::mat4> bones;
+};
+
+// Runs of neighbours in `items` that differ only in their transform, or skinned ones only in
+// transform and pose (as many as one "Bones" block of `bone_block` matrices holds); what runs of
+// two and more read goes to `data`.
 template <class Same>
-std::vector<DrawRun> make_runs(const std::vector<const DrawItem*>& items, Same same,
-                               std::vector<float>& data) {
+std::vector<DrawRun> make_runs(const std::vector<const DrawItem*>& items, Same same, int bone_block,
+                               int bone_align, BatchData& data) {
   std::vector<DrawRun> runs;
-  data.clear();
+  data.instances.clear();
+  data.bones.clear();
   for (size_t i = 0; i < items.size();) {
     const DrawItem& first = *items[i];
+    const bool skin = first.mesh && skinned(first);
+    const size_t bones = skin ? std::min<size_t>(first.bones->size(), ShaderLibrary::MAX_BONES) : 0;
+    const size_t most = skin ? size_t(bone_block) / (bones + 1) : items.size();
     size_t j = i + 1;
     if (batchable(first)) {
-      while (j < items.size() && items[j]->mesh == first.mesh && batchable(*items[j]) &&
-             same(first, *items[j]))
+      while (j < items.size() && j - i < most && items[j]->mesh == first.mesh &&
+             batchable(*items[j]) && skinned(*items[j]) == skin &&
+             (!skin || items[j]->bones->size() == first.bones->size()) && same(first, *items[j]))
         ++j;
     }
     DrawRun run{&first, int(j - i), 0};
     if (run.count > 1) {
-      run.offset = data.size() * sizeof(float);
+      run.offset = data.instances.size() * sizeof(float);
       for (size_t k = i; k < j; ++k) {
         run.light_mask |= items[k]->light_mask;
         const float* m = &items[k]->model[0][0];
-        data.insert(data.end(), m, m + 16);
-        data.insert(data.end(), {1.0f, 1.0f, 1.0f, 1.0f});
+        data.instances.insert(data.instances.end(), m, m + 16);
+        data.instances.insert(data.instances.end(), {1.0f, 1.0f, 1.0f, 1.0f});
+      }
+    }
+    if (run.count > 1 && skin) {
+      while (data.bones.size() % size_t(bone_align)) data.bones.emplace_back(1.0f);
+      run.bone_offset = data.bones.size() * sizeof(glm::mat4);
+      run.bone_stride = int(bones + 1);
+      for (size_t k = i; k < j; ++k) {
+        // The very normal matrix a draw of its own gets, so the batch shades alike.
+        data.bones.emplace_back(glm::mat3(glm::transpose(glm::inverse(items[k]->model))));
+        data.bones.insert(data.bones.end(), items[k]->bones->begin(),
+                          items[k]->bones->begin() + std::ptrdiff_t(bones));
       }
     }
     runs.push_back(run);
@@ -383,12 +441,43 @@ std::vector<DrawRun> make_runs(const std::vector<const DrawItem*>& items, Same s
   return runs;
 }
 
-void upload_instances(GLuint& buffer, const std::vector<float>& data) {
-  if (data.empty()) return;
-  if (!buffer) glGenBuffers(1, &buffer);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(),
-               GL_STREAM_DRAW);
+// Uploads what the runs read; the palettes with a block's worth to spare, so every run's range
+// can be bound at the block's full size.
+void upload_batch(GLuint instance_buffer, GLuint bone_buffer, int bone_block, const BatchData& data,
+                  std::vector<DrawRun>& runs) {
+  if (!data.instances.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.instances.size() * sizeof(float)),
+                 data.instances.data(), GL_STREAM_DRAW);
+  }
+  if (data.bones.empty()) return;
+  const size_t bytes = data.bones.size() * sizeof(glm::mat4);
+  glBindBuffer(GL_UNIFORM_BUFFER, bone_buffer);
+  glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(bytes + size_t(bone_block) * sizeof(glm::mat4)),
+               nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(bytes), data.bones.data());
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
+  for (DrawRun& run : runs)
+    if (run.bone_stride) run.bone_buffer = bone_buffer;
+}
+
+// The skinning variant of a draw: one bone or four, its own palette or the batch's block.
+unsigned skin_variant(const DrawRun& run) {
+  const DrawItem& it = *run.item;
+  if (!skinned(it)) return 0;
+  return kVariantSkinned | (it.mesh->rigid_skin() ? kVariantRigidSkin : 0u) |
+         (run.bone_buffer ? kVariantBoneBlock : 0u);
+}
+
+void set_palettes(const gl::Program& p, const DrawRun& run, int bone_block) {
+  if (run.bone_buffer) {
+    glBindBufferRange(GL_UNIFORM_BUFFER, 1, run.bone_buffer, GLintptr(run.bone_offset),
+                      GLsizeiptr(size_t(bone_block) * sizeof(glm::mat4)));
+    p.set("u_bone_stride", run.bone_stride);
+    return;
+  }
+  const std::vector<glm::mat4>& bones = *run.item->bones;
+  p.set_array("u_bones", bones.data(), std::min<int>(int(bones.size()), ShaderLibrary::MAX_BONES));
 }
 
 }  // namespace
@@ -565,6 +654,19 @@ void Renderer::prepare_frame(Frame& f) {
   f.bloom = env.bloom && env.bloom_intensity > 0.0f;
 }
 
+// The runs of a pass, with what they read uploaded into the pass's buffers (0: the main passes,
+// 1 + c: shadow cascade c).
+std::vector<DrawRun> Renderer::make_batch(const std::vector<const DrawItem*>& items,
+                                          bool (*same)(const DrawItem&, const DrawItem&),
+                                          int buffers) {
+  Impl& im = *impl_;
+  BatchData data;
+  std::vector<DrawRun> runs = make_runs(items, same, shaders_->bone_block(), im.bone_align, data);
+  upload_batch(im.batch_buffers[buffers], im.bone_buffers[buffers], shaders_->bone_block(), data,
+               runs);
+  return runs;
+}
+
 // The sun's depth from each cascade into one map, the cascades side by side.
 void Renderer::shadow_pass(Frame& f) {
   glEnable(GL_DEPTH_TEST);
@@ -699,7 +801,7 @@ void Renderer::shadow_pass(Frame& f) {
       glClear(GL_DEPTH_BUFFER_BIT);
       glDisable(GL_SCISSOR_TEST);
       glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.shadow_ubo[c]);
-      draw_casters(f, kept[c], im.batch_buffers[1 + c]);
+      draw_casters(f, kept[c], 1 + c);
     }
     glCopyImageSubData(im.shadow_still.depth().id(), GL_TEXTURE_2D, 0, 0, 0, 0,
                        im.shadow.depth().id(), GL_TEXTURE_2D, 0, 0, 0, 0, im.shadow_size * cascades,
@@ -712,24 +814,21 @@ void Renderer::shadow_pass(Frame& f) {
   for (int c = 0; c < cascades; ++c) {
     glViewport(c * im.shadow_size, 0, im.shadow_size, im.shadow_size);
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, im.shadow_ubo[c]);
-    draw_casters(f, moving[c], im.batch_buffers[1 + c]);
+    draw_casters(f, moving[c], 1 + c);
   }
   f.state = DrawState();
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 // Casters of one cascade into the bound depth target, equal neighbours batched.
-void Renderer::draw_casters(Frame& f, const std::vector<const DrawItem*>& items,
-                            unsigned& batch_buffer) {
-  std::vector<float> data;
-  std::vector<DrawRun> runs = make_runs(
+void Renderer::draw_casters(Frame& f, const std::vector<const DrawItem*>& items, int buffers) {
+  std::vector<DrawRun> runs = make_batch(
       items,
       [](const DrawItem& a, const DrawItem& b) {
         return same_shadow_state(*a.material, *b.material);
       },
-      data);
-  upload_instances(batch_buffer, data);
-  for (const DrawRun& run : runs) draw_caster(f, run, batch_buffer);
+      buffers);
+  for (const DrawRun& run : runs) draw_caster(f, run, impl_->batch_buffers[buffers]);
 }
 
 void Renderer::draw_caster(Frame& f, const DrawRun& run, unsigned batch_buffer) {
@@ -738,8 +837,7 @@ void Renderer::draw_caster(Frame& f, const DrawRun& run, unsigned batch_buffer) 
   bool cut = m.alpha_cutout >= 0.0f && m.albedo_texture;
   unsigned variant = kVariantShadow | (cut ? kVariantCutout | kVariantTexture : 0u);
   if (m.billboard) variant |= kVariantBillboard;
-  if (it.bones && it.mesh->skinned())
-    variant |= kVariantSkinned | (it.mesh->rigid_skin() ? kVariantRigidSkin : 0u);
+  variant |= skin_variant(run);
   if (it.instance_vao || run.count > 1) variant |= kVariantInstanced;
   const gl::Program* p = shaders_->surface(m.shader, variant);
   if (!p) p = shaders_->surface("standard", variant);
@@ -758,10 +856,7 @@ void Renderer::draw_caster(Frame& f, const DrawRun& run, unsigned batch_buffer) 
   } else {
     glEnable(GL_CULL_FACE);
   }
-  if (it.bones) {
-    int n = std::min<int>(int(it.bones->size()), ShaderLibrary::MAX_BONES);
-    p->set_array("u_bones", it.bones->data(), n);
-  }
+  if (variant & kVariantSkinned) set_palettes(*p, run, shaders_->bone_block());
   int instances = draw_mesh(run, batch_buffer);
   stats_.shadow_draw_calls += 1;
   stats_.shadow_triangles += long(it.mesh->triangle_count()) * instances;
@@ -786,11 +881,8 @@ void Renderer::opaque_pass(Frame& f) {
   glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
   glVertexAttrib4f(10, 1.0f, 1.0f, 1.0f, 1.0f);
   f.state = DrawState();
-  std::vector<float> data;
-  std::vector<DrawRun> runs = make_runs(
-      f.opaque, [](const DrawItem& a, const DrawItem& b) { return a.material == b.material; },
-      data);
-  upload_instances(im.batch_buffers[0], data);
+  std::vector<DrawRun> runs = make_batch(
+      f.opaque, [](const DrawItem& a, const DrawItem& b) { return a.material == b.material; }, 0);
   for (const DrawRun& run : runs) draw_surface(f, run, im.batch_buffers[0]);
 }
 
@@ -819,11 +911,9 @@ void Renderer::transparent_pass(Frame& f) {
   // Neighbours in the back-to-front order with one mesh and material (the figures' ground
   // shadows, rows of equal glows) go out as one instanced draw: instances are drawn in their
   // order, so the blending is the same.
-  std::vector<float> data;
-  std::vector<DrawRun> runs = make_runs(
+  std::vector<DrawRun> runs = make_batch(
       f.transparent, [](const DrawItem& a, const DrawItem& b) { return a.material == b.material; },
-      data);
-  upload_instances(impl_->batch_buffers[0], data);
+      0);
   for (const DrawRun& run : runs) draw_surface(f, run, impl_->batch_buffers[0]);
   stats_.transparent_draw_calls = stats_.draw_calls - before;
   glBindVertexArray(0);
@@ -839,18 +929,20 @@ void Renderer::draw_surface(Frame& f, const DrawRun& run, unsigned batch_buffer)
   const Material& m = *it.material;
   unsigned variant = f.features;
   if (m.alpha_cutout >= 0.0f) variant |= kVariantCutout;
-  if (m.albedo_texture && m.albedo_texture->valid()) variant |= kVariantTexture;
+  if ((m.albedo_texture && m.albedo_texture->valid()) || gives_textures(m))
+    variant |= kVariantTexture;
   if (m.triplanar_scale > 0.0f) variant |= kVariantTriplanar;
   if (m.unshaded) variant |= kVariantUnshaded;
   if (m.vertex_color_albedo) variant |= kVariantVertexColor;
   if (!m.fog) variant &= ~unsigned(kVariantFog);
   if (m.blend == BlendMode::kAdditive) variant |= kVariantAdditive;
   if (m.billboard) variant |= kVariantBillboard;
-  if (it.bones && it.mesh->skinned())
-    variant |= kVariantSkinned | (it.mesh->rigid_skin() ? kVariantRigidSkin : 0u);
+  variant |= skin_variant(run);
   if (it.instance_vao || run.count > 1) variant |= kVariantInstanced;
   // Only the lights that reach the draw are added up in its pixels; none, no light loop.
-  if (!run.light_mask) variant &= ~unsigned(kVariantPointLights);
+  variant &= ~unsigned(kVariantPointLights);
+  const int reaching = std::popcount(run.light_mask);
+  if (f.features & kVariantPointLights) variant |= point_lights_variant(reaching);
   const gl::Program* p = shaders_->surface(m.shader, variant);
   if (!p) p = shaders_->surface("standard", variant);
   if (!p) return;
@@ -872,12 +964,18 @@ void Renderer::draw_surface(Frame& f, const DrawRun& run, unsigned batch_buffer)
     st.depth_write = dw;
   }
   if (variant & kVariantPointLights) {
-    glm::vec4 ids[2] = {glm::vec4(0.0f), glm::vec4(0.0f)};
+    glm::vec4 pos[MAX_POINT_LIGHTS] = {}, color[MAX_POINT_LIGHTS] = {};
     int n = 0;
-    for (int i = 0; i < MAX_POINT_LIGHTS; ++i)
-      if (run.light_mask & (1u << i)) ids[n / 4][n % 4] = float(i), ++n;
-    p->set("u_light_n", n);
-    p->set_array("u_light_ids", ids, 2);
+    for (int i = 0; i < MAX_POINT_LIGHTS; ++i) {
+      if (!(run.light_mask & (1u << i))) continue;
+      pos[n] = f.block.light_pos[i];
+      color[n] = f.block.light_color[i];
+      ++n;
+    }
+    // Left-over slots: no range, no colour (the shader adds nothing for them).
+    for (int i = n; i < point_lights_of(variant); ++i) pos[i] = glm::vec4(0.0f, -1e6f, 0.0f, 1.0f);
+    p->set_array("u_pl_pos", pos, point_lights_of(variant));
+    p->set_array("u_pl_color", color, point_lights_of(variant));
   }
   if (run.count > 1) {
     p->set("u_model", glm::mat4(1.0f));
@@ -885,10 +983,7 @@ void Renderer::draw_surface(Frame& f, const DrawRun& run, unsigned batch_buffer)
     p->set("u_model", it.model);
     p->set("u_normal_mat", glm::mat3(glm::transpose(glm::inverse(it.model))));
   }
-  if (variant & kVariantSkinned) {
-    int n = std::min<int>(int(it.bones->size()), ShaderLibrary::MAX_BONES);
-    p->set_array("u_bones", it.bones->data(), n);
-  }
+  if (variant & kVariantSkinned) set_palettes(*p, run, shaders_->bone_block());
   int instances = draw_mesh(run, batch_buffer);
   stats_.draw_calls += 1;
   stats_.triangles += long(it.mesh->triangle_count()) * instances;
@@ -958,17 +1053,21 @@ void Renderer::tonemap_pass(Frame& f) {
   Impl::Targets& tg = *f.targets;
   glBindFramebuffer(GL_FRAMEBUFFER, f.out_fbo);
   glViewport(0, 0, f.width, f.height);
-  const gl::Program* tone = shaders_->program("fullscreen.vert", "tonemap.frag");
+  // Each choice compiled in: the software renderer would work out both sides of a switch.
+  std::string defines;
+  if (f.bloom) defines += "#define WZ_BLOOM 1\n";
+  if (env.filmic) defines += "#define WZ_FILMIC 1\n";
+  if (tg.hdr.width() == f.width && tg.hdr.height() == f.height)
+    defines += "#define WZ_SAME_SIZE 1\n";
+  const gl::Program* tone = shaders_->program("fullscreen.vert", "tonemap.frag", defines);
   if (!tone) return;
   tone->use();
   tg.hdr.color().bind(0);
   tone->set("u_hdr", 0);
   if (f.bloom) tg.bloom[0].color().bind(1);
   tone->set("u_bloom", 1);
-  tone->set("u_bloom_on", f.bloom ? 1 : 0);
   tone->set("u_bloom_intensity", env.bloom_intensity);
   tone->set("u_exposure", env.exposure);
-  tone->set("u_filmic", env.filmic ? 1 : 0);
   tone->set("u_saturation", env.saturation);
   tone->set("u_contrast", env.contrast);
   gl::draw_fullscreen_triangle();

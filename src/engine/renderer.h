@@ -98,7 +98,10 @@ class Renderer {
   void transparent_pass(Frame& f);
   void bloom_pass(Frame& f);
   void tonemap_pass(Frame& f);
-  void draw_casters(Frame& f, const std::vector<const DrawItem*>& items, unsigned& batch_buffer);
+  // Equal neighbours of `items` as runs, what they read uploaded into the pass's buffers.
+  std::vector<DrawRun> make_batch(const std::vector<const DrawItem*>& items,
+                                  bool (*same)(const DrawItem&, const DrawItem&), int buffers);
+  void draw_casters(Frame& f, const std::vector<const DrawItem*>& items, int buffers);
   void draw_caster(Frame& f, const DrawRun& run, unsigned batch_buffer);
   void draw_surface(Frame& f, const DrawRun& run, unsigned batch_buffer);
   int draw_mesh(const DrawRun& run, unsigned batch_buffer);

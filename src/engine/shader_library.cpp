@@ -1,5 +1,6 @@
 #include "engine/shader_library.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,10 @@ namespace wz {
 ShaderLibrary::ShaderLibrary(std::string directory) : directory_(std::move(directory)) {}
 
 ShaderLibrary::~ShaderLibrary() = default;
+
+void ShaderLibrary::set_bone_block(int matrices) {
+  bone_block_ = std::clamp(matrices, MIN_BONE_BLOCK, MAX_BONE_BLOCK);
+}
 
 void ShaderLibrary::clear() {
   programs_.clear();
@@ -63,6 +68,18 @@ bool ShaderLibrary::load_source(const std::string& file, std::string& out,
   return expand(file, out, 0, error);
 }
 
+unsigned point_lights_variant(int n) {
+  if (n <= 0) return 0;
+  unsigned bits = n <= 1 ? 0u : n <= 2 ? 1u : n <= 4 ? 2u : 3u;
+  return kVariantPointLights | (bits & 1u ? kVariantLightsLow : 0u) |
+         (bits & 2u ? kVariantLightsHigh : 0u);
+}
+
+int point_lights_of(unsigned variant) {
+  if (!(variant & kVariantPointLights)) return 0;
+  return 1 << ((variant & kVariantLightsLow ? 1 : 0) + (variant & kVariantLightsHigh ? 2 : 0));
+}
+
 const gl::Program* ShaderLibrary::build(const std::string& key, const std::string& vertex_file,
                                         const std::string& fragment_file,
                                         const std::string& defines) {
@@ -79,6 +96,7 @@ const gl::Program* ShaderLibrary::build(const std::string& key, const std::strin
     return nullptr;
   }
   program->bind_block("Frame", 0);
+  program->bind_block("Bones", 1);
   program->use();
   program->set("u_albedo_tex", 0);
   program->set("u_shadow_map", 7);
@@ -98,6 +116,8 @@ const gl::Program* ShaderLibrary::surface(const std::string& name, unsigned vari
   if ((variant & kVariantSkinned) && (variant & kVariantRigidSkin))
     defines += "#define WZ_RIGID_SKIN 1\n";
   if (variant & kVariantInstanced) defines += "#define WZ_INSTANCED 1\n";
+  if ((variant & kVariantSkinned) && (variant & kVariantInstanced) && (variant & kVariantBoneBlock))
+    defines += "#define WZ_BONE_BLOCK " + std::to_string(bone_block_) + "\n";
   static const std::pair<unsigned, const char*> FEATURES[] = {
       {kVariantCutout, "WZ_CUTOUT"},
       {kVariantTexture, "WZ_TEXTURE"},
@@ -106,12 +126,13 @@ const gl::Program* ShaderLibrary::surface(const std::string& name, unsigned vari
       {kVariantVertexColor, "WZ_VERTEX_COLOR"},
       {kVariantFog, "WZ_FOG"},
       {kVariantShadows, "WZ_SHADOWS"},
-      {kVariantPointLights, "WZ_POINT_LIGHTS"},
       {kVariantAdditive, "WZ_ADDITIVE"},
       {kVariantBillboard, "WZ_BILLBOARD"}};
   for (const auto& [bit, name] : FEATURES) {
     if (variant & bit) defines += std::string("#define ") + name + " 1\n";
   }
+  if (variant & kVariantPointLights)
+    defines += "#define WZ_POINT_LIGHTS " + std::to_string(point_lights_of(variant)) + "\n";
   std::string vert =
       std::filesystem::exists(directory_ + "/" + name + ".vert") ? name + ".vert" : "standard.vert";
   std::string frag = (variant & kVariantShadow) ? "shadow.frag" : name + ".frag";
@@ -125,8 +146,10 @@ const gl::Program* ShaderLibrary::sky(const std::string& name, bool textured) {
 }
 
 const gl::Program* ShaderLibrary::program(const std::string& vertex_file,
-                                          const std::string& fragment_file) {
-  return build(vertex_file + "|" + fragment_file, vertex_file, fragment_file, "");
+                                          const std::string& fragment_file,
+                                          const std::string& defines) {
+  return build(vertex_file + "|" + fragment_file + "|" + defines, vertex_file, fragment_file,
+               defines);
 }
 
 }  // namespace wz

@@ -32,23 +32,43 @@ enum ShaderVariant : unsigned {
   kVariantAdditive = 1u << 11,
   kVariantBillboard = 1u << 12,
   kVariantRigidSkin = 1u << 13,  // with kVariantSkinned: one bone per vertex, weight 1
+  // With kVariantSkinned and kVariantInstanced: equal figures in one draw, each instance's normal
+  // matrix and palette read from the "Bones" block (binding point 1).
+  kVariantBoneBlock = 1u << 14,
+  // With kVariantPointLights, how many lights reach the draw: 1, 2, 4 or 8 (the two bits as
+  // the power of two); the program adds up exactly so many, with no lookups by number.
+  kVariantLightsLow = 1u << 20,
+  kVariantLightsHigh = 1u << 21,
 };
+
+// The variant bits for `n` point lights (rounded up to 1, 2, 4 or 8), and back.
+unsigned point_lights_variant(int n);
+int point_lights_of(unsigned variant);
 
 class ShaderLibrary {
  public:
   static constexpr int MAX_BONES = 96;
+  // Matrices of the "Bones" block: 16 kB is what every GL 3.3 driver offers.
+  static constexpr int MIN_BONE_BLOCK = 256;
+  static constexpr int MAX_BONE_BLOCK = 1024;
 
   explicit ShaderLibrary(std::string directory);
   ~ShaderLibrary();
 
   const std::string& directory() const { return directory_; }
+  // Matrices in the "Bones" block of batched skinned draws (what the driver's uniform blocks
+  // hold, between MIN_BONE_BLOCK and MAX_BONE_BLOCK); set before the first program is built.
+  void set_bone_block(int matrices);
+  int bone_block() const { return bone_block_; }
   bool exists(const std::string& name) const;
   // A surface program (lit scene geometry).
   const gl::Program* surface(const std::string& name, unsigned variant);
   // The sky program of a sky shader (<name>.vert and <name>.frag), with or without a texture.
   const gl::Program* sky(const std::string& name, bool textured);
-  // A program from explicit vertex and fragment files (post-processing).
-  const gl::Program* program(const std::string& vertex_file, const std::string& fragment_file);
+  // A program from explicit vertex and fragment files (post-processing), with `defines`
+  // ("#define NAME 1" lines) before their sources.
+  const gl::Program* program(const std::string& vertex_file, const std::string& fragment_file,
+                             const std::string& defines = "");
   // A source file with its includes expanded; false with the reason when a file is missing or
   // an include nests too deep.
   bool load_source(const std::string& file, std::string& out, std::string* error) const;
@@ -62,6 +82,7 @@ class ShaderLibrary {
   bool expand(const std::string& file, std::string& out, int depth, std::string* error) const;
 
   std::string directory_;
+  int bone_block_ = MIN_BONE_BLOCK;
   std::map<std::string, std::unique_ptr<gl::Program>> programs_;
   std::set<std::string> errors_;
 };

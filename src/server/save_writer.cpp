@@ -31,48 +31,73 @@ SaveWriter::~SaveWriter() {
     thread_.join();
   }
   // A last try for what failed before; whatever still fails is named, never passed over.
-  for (const auto& [path, record] : failed_) {
-    if (store_->write(path, *record))
-      release_if_waiting(path);
-    else
-      log_warning("[server] not saved at the stop: %s", path.c_str());
+  for (auto it = failed_.begin(); it != failed_.end();) {
+    if (store_->write(it->first, *it->second)) {
+      it = failed_.erase(it);
+    } else {
+      log_warning("[server] not saved at the stop: %s", it->first.c_str());
+      ++it;
+    }
   }
+  give_back_leases();
 }
 
 LeaseAnswer SaveWriter::take_lease(const std::string& path) {
-  std::lock_guard lock(lease_mu_);
-  release_.erase(path);
+  // Always the lease lock first, then the writer's.
+  std::lock_guard leases(lease_mu_);
+  {
+    std::lock_guard lock(mu_);
+    release_.erase(path);
+  }
   LeaseAnswer answer = store_->take_lease(path);
   if (answer.kind == LeaseAnswer::granted && store_->has_leases()) {
+    std::lock_guard lock(mu_);
     held_.insert(path);
-    std::lock_guard writes(mu_);
     lost_.erase(path);
   }
   return answer;
 }
 
-void SaveWriter::release_after(const std::string& path) {
-  if (!store_->has_leases()) return;
-  // Always the lease lock first, then the writer's.
-  std::lock_guard leases(lease_mu_);
-  {
-    std::lock_guard lock(mu_);
-    // Something still on its way: the writer releases once it is stored.
-    if (busy_with(path) || failed_.count(path)) {
-      release_.insert(path);
-      return;
-    }
-  }
-  held_.erase(path);
-  store_->release_lease(path);
+bool SaveWriter::keep_lease(const std::string& path) {
+  if (!store_->has_leases()) return true;
+  std::lock_guard lock(mu_);
+  release_.erase(path);
+  return held_.count(path) > 0;
 }
 
-void SaveWriter::release_if_waiting(const std::string& path) {
+void SaveWriter::release_after(const std::string& path) {
   if (!store_->has_leases()) return;
-  std::lock_guard lock(lease_mu_);
-  if (!release_.erase(path)) return;
-  held_.erase(path);
-  store_->release_lease(path);
+  {
+    std::lock_guard lock(mu_);
+    release_.insert(path);
+    releases_due_ = true;
+  }
+  // The statement is the writer's: the caller (the tick) never waits for the database.
+  if (thread_.joinable())
+    wake_.notify_one();
+  else
+    give_back_leases();
+}
+
+void SaveWriter::give_back_leases() {
+  if (!store_->has_leases()) return;
+  std::lock_guard leases(lease_mu_);
+  std::vector<std::string> now;
+  {
+    std::lock_guard lock(mu_);
+    releases_due_ = false;
+    // Something still on its way (or failed) is stored first: the lease goes back after it.
+    for (auto it = release_.begin(); it != release_.end();) {
+      if (busy_with(*it) || failed_.count(*it)) {
+        ++it;
+        continue;
+      }
+      held_.erase(*it);
+      now.push_back(*it);
+      it = release_.erase(it);
+    }
+  }
+  for (const std::string& path : now) store_->release_lease(path);
 }
 
 void SaveWriter::renew_now() {
@@ -84,12 +109,12 @@ void SaveWriter::renew_now() {
   std::vector<std::string> still;
   if (!store_->renew_leases(&still)) return;
   std::unordered_set<std::string> kept(still.begin(), still.end());
+  std::lock_guard lock(mu_);
   for (auto it = held_.begin(); it != held_.end();) {
     if (kept.count(*it)) {
       ++it;
       continue;
     }
-    std::lock_guard lock(mu_);
     lost_.insert(*it);
     news_.lost.push_back(*it);
     failed_.erase(*it);
@@ -261,7 +286,7 @@ void SaveWriter::run() {
   // Below the tick thread when both want the same core; the disk is the slow part anyway.
   ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
   std::unique_lock lock(mu_);
-  const auto ready = [&] { return stop_ || !order_.empty(); };
+  const auto ready = [&] { return stop_ || !order_.empty() || releases_due_; };
   const bool leasing = store_->has_leases();
   using SteadyClock = std::chrono::steady_clock;
   for (;;) {
@@ -282,7 +307,15 @@ void SaveWriter::run() {
       if (!failed_.empty()) requeue_failed();
       continue;
     }
-    if (order_.empty()) break;  // stopping, and everything is written
+    if (releases_due_) {
+      lock.unlock();
+      give_back_leases();
+      lock.lock();
+    }
+    if (order_.empty()) {
+      if (stop_) break;  // everything is written
+      continue;
+    }
     writing_path_ = std::move(order_.front());
     order_.pop_front();
     auto it = waiting_.find(writing_path_);
@@ -310,6 +343,8 @@ void SaveWriter::run() {
     writing_.reset();
     writing_path_.clear();
     done_.notify_all();
+    // A lease waiting for this write goes back now.
+    if (!release_.empty()) releases_due_ = true;
   }
 }
 
@@ -333,12 +368,12 @@ bool SaveWriter::write_now(const std::string& path, const json& record, bool may
       if (unchanged) ++unchanged_;
     }
     if (unchanged) {
-      release_if_waiting(path);
+      if (!thread_.joinable()) give_back_leases();
       return true;
     }
   }
   const bool ok = store_->write(path, record);
-  if (ok) release_if_waiting(path);
+  if (ok && !thread_.joinable()) give_back_leases();
   std::lock_guard lock(mu_);
   if (ok) {
     Written& w = last_text_[path];

@@ -68,9 +68,13 @@ class SaveWriter {
   void flush();
 
   // Claims the hero of this record for this world (and keeps a release still waiting from
-  // happening). Asks the store on the caller's thread: one short statement for a database.
+  // happening). Asks the store on the caller's thread: a store reader, never the tick.
   LeaseAnswer take_lease(const std::string& path);
-  // Gives the lease back once everything handed over for the path is stored.
+  // Keeps a lease taken before from being given back by a release still waiting; false when
+  // it went back meanwhile (or was lost). Never waits for the store.
+  bool keep_lease(const std::string& path);
+  // Gives the lease back once everything handed over for the path is stored; the writer thread
+  // tells the store, so the caller never waits for it.
   void release_after(const std::string& path);
   // Renews the leases when a third of their time has passed; the thread does it by itself.
   void renew_leases_if_due();
@@ -109,8 +113,8 @@ class SaveWriter {
   // Under the lock: hands the failed records over again, unless a newer version is on its way.
   void requeue_failed();
   bool busy_with(const std::string& path) const;
-  // After a write of the path that stored it: the release waiting for it, if any.
-  void release_if_waiting(const std::string& path);
+  // Tells the store of the releases whose paths have nothing on its way any more.
+  void give_back_leases();
   void renew_now();
 
   std::shared_ptr<RecordStore> store_;
@@ -133,12 +137,15 @@ class SaveWriter {
   std::unordered_map<std::string, std::vector<std::function<void(bool)>>> confirm_;
   std::vector<std::pair<std::function<void(bool)>, bool>> confirmed_;
   bool stop_ = false;
-  // Releases waiting for their path's write; under lease_mu_, which also keeps a release and a
-  // new claim of the same hero from crossing.
+  // The store's lease statements one at a time (a release and a new claim of the same hero
+  // must not cross); never taken by the tick thread when there is a writer thread.
   std::mutex lease_mu_;
+  // Under mu_: releases waiting for their path's writes, leases taken and not given back,
+  // records not to be written any more.
   std::unordered_set<std::string> release_;
-  std::unordered_set<std::string> held_;  // leases taken and not given back
-  std::unordered_set<std::string> lost_;  // under mu_: records not to be written any more
+  bool releases_due_ = false;
+  std::unordered_set<std::string> held_;
+  std::unordered_set<std::string> lost_;
   std::chrono::steady_clock::time_point next_renew_{};
   std::thread thread_;
 };

@@ -104,12 +104,23 @@ json ServerWorld::_hero_rows(const json& account) const {
   return rows;
 }
 
-void ServerWorld::_send_heroes(PeerId id) {
+void ServerWorld::_send_heroes(PeerId id, const json& rows) {
   auto it = sessions.find(id);
   if (it == sessions.end()) return;
   const json& acc = it->second.account;
-  _send(id, Events::heroes(get_text(acc, "name"), it->second.token, _hero_rows(acc),
-                           GameData::MAX_HEROES));
+  _send(id, Events::heroes(get_text(acc, "name"), it->second.token, rows, GameData::MAX_HEROES));
+}
+
+void ServerWorld::_read_off_tick(PeerId id, std::function<StoreAnswer()> read) {
+  const uint64_t hold = _hold(id);
+  readers_->submit([this, id, hold, read = std::move(read)]() -> WorkerPool::Completion {
+    // On the reader: the store only, through the save writer (which sees writes on their way).
+    StoreAnswer answer = read();
+    return [this, id, hold, answer = std::move(answer)] {
+      const bool here = _release(id, hold);
+      if (answer) answer(here);
+    };
+  });
 }
 
 // ---- login ------------------------------------------------------------------------------------
@@ -134,74 +145,90 @@ void ServerWorld::login(PeerId id, const std::string& account_name, const std::s
     }
   }
 
-  bool down = false;
-  json acc = _load_account(name, &down);
-  if (down) return _tell(id, TEXT_STORE_DOWN);
-  const bool created = acc.empty();
-  if (const std::string refusal = created ? "" : _access_refusal(acc); !refusal.empty()) {
-    log_line("[server] login of account %s refused: %s%s", name.c_str(), refusal.c_str(),
-             address.empty() ? "" : (" (from " + address + ")").c_str());
-    _tell(id, refusal);
-    return;
-  }
-  if (created) {
-    if (saves_->exists(_account_path(name))) {
-      // The file is there but neither it nor its backup can be read: never hand it to the
-      // next caller as a fresh account.
-      log_warning("[server] account file of %s cannot be read, login refused", name.c_str());
-      _tell(id, "Falsches Passwort für diesen Helden.");
-      return;
-    }
-    json old = _load(name, &down);
-    if (down) return _tell(id, TEXT_STORE_DOWN);
-    if (old.contains("account")) {
-      // Only a hero from before accounts is adopted. A hero created in an account whose file
-      // is gone (a failed write, a lost file) must not be handed to whoever logs in first.
-      std::string owner = get_text(old, "account");
-      if (!owner.empty() && lower_name(owner) != key) {
-        _tell(id, NAME_TAKEN);
-      } else {
-        log_warning("[server] hero %s belongs to account %s, whose file is missing: login refused",
+  // What the store holds under the name, read off the tick.
+  _read_off_tick(
+      id,
+      [this, id, name, key, address, password, secret,
+       then = std::move(then)]() mutable -> StoreAnswer {
+        bool down = false, unreadable = false;
+        json acc = _load_account(name, &down), old;
+        if (!down && acc.empty()) {
+          unreadable = saves_->exists(_account_path(name));
+          if (!unreadable) old = _load(name, &down);
+        }
+        return [this, id, name, key, address, password, secret, then = std::move(then), down,
+                unreadable, acc = std::move(acc), old = std::move(old)](bool here) mutable {
+          if (!here || players.count(id)) return;
+          if (down) return _tell(id, TEXT_STORE_DOWN);
+          const bool created = acc.empty();
+          if (const std::string refusal = created ? "" : _access_refusal(acc); !refusal.empty()) {
+            log_line("[server] login of account %s refused: %s%s", name.c_str(), refusal.c_str(),
+                     address.empty() ? "" : (" (from " + address + ")").c_str());
+            _tell(id, refusal);
+            return;
+          }
+          if (created) {
+            if (unreadable) {
+              // The file is there but neither it nor its backup can be read: never hand it to the
+              // next caller as a fresh account.
+              log_warning("[server] account file of %s cannot be read, login refused",
+                          name.c_str());
+              _tell(id, "Falsches Passwort für diesen Helden.");
+              return;
+            }
+            if (old.contains("account")) {
+              // Only a hero from before accounts is adopted. A hero created in an account whose
+              // file is gone (a failed write, a lost file) must not be handed to whoever logs in
+              // first.
+              std::string owner = get_text(old, "account");
+              if (!owner.empty() && lower_name(owner) != key) {
+                _tell(id, NAME_TAKEN);
+              } else {
+                log_warning(
+                    "[server] hero %s belongs to account %s, whose file is missing: login refused",
                     name.c_str(), owner.c_str());
-        _tell(id, ACCOUNT_MISSING);
-      }
-      return;
-    }
-    acc = json{{"name", name}, {"auth", json::object()}, {"heroes", json::array()}};
-    if (!old.empty()) {
-      const json& old_auth = get_field(old, "auth");
-      if (!old_auth.is_null()) acc["auth"] = old_auth;
-      std::string stored = clean_name(get_text(old, "name", name));
-      acc["heroes"].push_back(stored.empty() ? name : stored);
-    }
-  }
+                _tell(id, ACCOUNT_MISSING);
+              }
+              return;
+            }
+            acc = json{{"name", name}, {"auth", json::object()}, {"heroes", json::array()}};
+            if (!old.empty()) {
+              const json& old_auth = get_field(old, "auth");
+              if (!old_auth.is_null()) acc["auth"] = old_auth;
+              std::string stored = clean_name(get_text(old, "name", name));
+              acc["heroes"].push_back(stored.empty() ? name : stored);
+            }
+          }
 
-  json& auth = acc["auth"];
-  if (!usable_auth(auth)) {
-    log_warning("[server] credentials of %s are damaged, login refused", name.c_str());
-    _tell(id, "Falsches Passwort für diesen Helden.");
-    return;
-  }
-  if (auth.is_null()) auth = json::object();
-  if (get_text(auth, "pw_hash").empty() && !guard_.sign_up(address, now())) {
-    _tell(id,
-          "Von deiner Adresse wurden gerade viele Konten angelegt. Bitte versuche es später "
-          "noch einmal.");
-    return;
-  }
-  if (!password) {
-    // A token costs one digest: checked at once.
-    json checked = auth;
-    const std::string refusal = Auth::verify(checked, secret);
-    _finish_login(id, std::move(acc), created, false, refusal, checked, then);
-    return;
-  }
-  json copy = auth;
-  _check_off_tick(
-      id, key, [secret](json& a) { return Auth::verify(a, secret); }, std::move(copy),
-      [this, id, acc = std::move(acc), created, then](const std::string& refusal,
-                                                      const json& checked) mutable {
-        _finish_login(id, std::move(acc), created, true, refusal, checked, then);
+          json& auth = acc["auth"];
+          if (!usable_auth(auth)) {
+            log_warning("[server] credentials of %s are damaged, login refused", name.c_str());
+            _tell(id, "Falsches Passwort für diesen Helden.");
+            return;
+          }
+          if (auth.is_null()) auth = json::object();
+          if (get_text(auth, "pw_hash").empty() && !guard_.sign_up(address, now())) {
+            _tell(
+                id,
+                "Von deiner Adresse wurden gerade viele Konten angelegt. Bitte versuche es später "
+                "noch einmal.");
+            return;
+          }
+          if (!password) {
+            // A token costs one digest: checked at once.
+            json checked = auth;
+            const std::string refusal = Auth::verify(checked, secret);
+            _finish_login(id, std::move(acc), created, false, refusal, checked, then);
+            return;
+          }
+          json copy = auth;
+          _check_off_tick(
+              id, key, [secret](json& a) { return Auth::verify(a, secret); }, std::move(copy),
+              [this, id, acc = std::move(acc), created, then](const std::string& refusal,
+                                                              const json& checked) mutable {
+                _finish_login(id, std::move(acc), created, true, refusal, checked, then);
+              });
+        };
       });
 }
 
@@ -257,54 +284,74 @@ void ServerWorld::_finish_login(PeerId id, json acc, bool created, bool waited,
     if (fails >= Auth::MAX_FAILS) transport_.disconnect(id);
     return;
   }
-  // The check took a while: the account as it is now, if its password is still the one checked.
-  const std::string checked_against = get_text(acc["auth"], "pw_hash");
-  if (waited && !created) {
-    json fresh = _load_account(name);
-    if (fresh.empty() || get_text(fresh["auth"], "pw_hash") != checked_against) {
-      _tell(id, "Falsches Passwort für diesen Helden.");
-      return;
-    }
-    acc = std::move(fresh);
-  } else if (waited && !_load_account(name).empty()) {
-    _tell(id, NAME_TAKEN);  // made by another connection while this one was being checked
-    return;
-  }
-  // A ban given while the password was being checked.
-  if (const std::string barred = _access_refusal(acc); !barred.empty()) {
-    _tell(id, barred);
-    return;
-  }
-  json& now_auth = acc["auth"];
-  now_auth["pw_hash"] = checked["pw_hash"];
-  if (checked.contains("salt"))
-    now_auth["salt"] = checked["salt"];
-  else
-    now_auth.erase("salt");
-  guard_.succeeded(key);
-  _fails.erase(id);
-  std::string token = Auth::issue_token(now_auth);
-  if (created) {
-    // A new account is confirmed only once its file is on disk.
-    const uint64_t hold = _hold(id);
-    const std::string path = _account_path(name);
-    saves_->write_confirmed(path, acc, [this, id, hold, acc, token, then](bool ok) mutable {
-      if (!_release(id, hold) || players.count(id)) return;
-      if (!ok) return _tell(id, NOT_SAVED);
-      ++logins_ok;
-      const bool admin = get_bool(acc, "admin");
-      sessions[id] = Session{std::move(acc), std::move(token), admin, {}};
-      _send_heroes(id);
-      if (then) then();
-    });
-    return;
-  }
-  _save_account(acc);
-  ++logins_ok;
-  const bool admin = get_bool(acc, "admin");
-  sessions[id] = Session{std::move(acc), std::move(token), admin, {}};
-  _send_heroes(id);
-  if (then) then();
+  _accept_login(id, std::move(acc), created, waited, checked, then);
+}
+
+void ServerWorld::_accept_login(PeerId id, json acc, bool created, bool waited, const json& checked,
+                                const std::function<void()>& then) {
+  // The check took a while: the account as it is now, and the rows of the list that is sent.
+  _read_off_tick(
+      id,
+      [this, id, acc = std::move(acc), created, waited, checked, then]() mutable -> StoreAnswer {
+        bool down = false;
+        json fresh = waited ? _load_account(get_text(acc, "name"), &down) : json();
+        json rows = down ? json::array() : _hero_rows(waited && !created ? fresh : acc);
+        return [this, id, acc = std::move(acc), created, waited, checked, then, down,
+                fresh = std::move(fresh), rows = std::move(rows)](bool here) mutable {
+          if (!here || players.count(id)) return;
+          if (down) return _tell(id, TEXT_STORE_DOWN);
+          const std::string name = get_text(acc, "name");
+          const std::string key = lower_name(name);
+          // The password checked must still be the account's.
+          const std::string checked_against = get_text(acc["auth"], "pw_hash");
+          if (waited && !created) {
+            if (fresh.empty() || get_text(fresh["auth"], "pw_hash") != checked_against) {
+              _tell(id, "Falsches Passwort für diesen Helden.");
+              return;
+            }
+            acc = std::move(fresh);
+          } else if (waited && !fresh.empty()) {
+            _tell(id, NAME_TAKEN);  // made by another connection while this one was being checked
+            return;
+          }
+          // A ban given while the password was being checked.
+          if (const std::string barred = _access_refusal(acc); !barred.empty()) {
+            _tell(id, barred);
+            return;
+          }
+          json& now_auth = acc["auth"];
+          now_auth["pw_hash"] = checked["pw_hash"];
+          if (checked.contains("salt"))
+            now_auth["salt"] = checked["salt"];
+          else
+            now_auth.erase("salt");
+          guard_.succeeded(key);
+          _fails.erase(id);
+          std::string token = Auth::issue_token(now_auth);
+          if (created) {
+            // A new account is confirmed only once its file is on disk.
+            const uint64_t hold = _hold(id);
+            const std::string path = _account_path(name);
+            saves_->write_confirmed(
+                path, acc, [this, id, hold, acc, token, then, rows](bool ok) mutable {
+                  if (!_release(id, hold) || players.count(id)) return;
+                  if (!ok) return _tell(id, NOT_SAVED);
+                  ++logins_ok;
+                  const bool admin = get_bool(acc, "admin");
+                  sessions[id] = Session{std::move(acc), std::move(token), admin, {}};
+                  _send_heroes(id, rows);
+                  if (then) then();
+                });
+            return;
+          }
+          _save_account(acc);
+          ++logins_ok;
+          const bool admin = get_bool(acc, "admin");
+          sessions[id] = Session{std::move(acc), std::move(token), admin, {}};
+          _send_heroes(id, rows);
+          if (then) then();
+        };
+      });
 }
 
 // ---- changing the password ------------------------------------------------------------------
@@ -318,86 +365,134 @@ void ServerWorld::_change_password(Hero& p, const std::vector<std::string>& word
   const double wait = guard_.wait(key, address, now());
   if (wait > 0.0)
     return _tell(id, strf("Zu viele Fehlversuche. Bitte warte %d Sekunden.", int(std::ceil(wait))));
-  json acc = _load_account(name);
-  if (acc.empty() || !usable_auth(acc["auth"]) || get_text(acc["auth"], "pw_hash").empty())
-    return _tell(id, "Dein Passwort kann gerade nicht geändert werden.");
-  const std::string before = get_text(acc["auth"], "pw_hash");
   auto check = [old_pw = words[1], new_pw = words[2]](json& auth) {
     std::string refusal = Auth::verify(auth, old_pw);
     return refusal.empty() ? Auth::set_password(auth, new_pw) : refusal;
   };
-  _check_off_tick(
-      id, key, check, acc["auth"],
-      [this, id, name, key, address, before](const std::string& refusal, const json& checked) {
-        Hero* hp = hero(id);
-        if (!hp || !same_name(hp->account, name)) return;
-        if (!refusal.empty()) {
-          if (refusal == "Falsches Passwort für diesen Helden.") guard_.failed(key, address, now());
-          return _tell(id, refusal);
-        }
-        json fresh = _load_account(name);
-        if (fresh.empty() || get_text(fresh["auth"], "pw_hash") != before)
-          return _tell(id, "Dein Passwort kann gerade nicht geändert werden.");
-        json& auth = fresh["auth"];
-        auth["pw_hash"] = checked["pw_hash"];
-        auth.erase("salt");
-        // Other devices log in with the new password; this one keeps its token.
-        auth["tokens"] = json::array();
-        if (auto s = sessions.find(id); s != sessions.end())
-          auth["tokens"].push_back(Auth::sha256(s->second.token));
-        saves_->write_confirmed(
-            _account_path(name), fresh, [this, id, name, key, address](bool ok) {
-              if (!ok)
-                return _tell(id,
-                             "Das neue Passwort konnte nicht gespeichert werden. Es gilt weiter "
-                             "das alte.");
-              guard_.succeeded(key);
-              log_line("[server] account %s changed its password (from %s)", name.c_str(),
-                       address.empty() ? "?" : address.c_str());
-              _send(id, Events::chat("",
-                                     "Dein Passwort ist geändert. Andere Geräte melden sich mit "
-                                     "dem neuen wieder an."));
-            });
-      });
+  auto playing = [this, id, name] {
+    Hero* hp = hero(id);
+    return hp && same_name(hp->account, name);
+  };
+  // The account read, the old password checked and the account read again (it may have
+  // changed meanwhile), each off the tick; then the new hash stored.
+  _read_off_tick(id, [this, id, name, key, address, check, playing]() -> StoreAnswer {
+    json acc = _load_account(name);
+    return [this, id, name, key, address, check, playing, acc](bool here) {
+      if (!here || !playing()) return;
+      if (acc.empty() || !usable_auth(acc["auth"]) || get_text(acc["auth"], "pw_hash").empty())
+        return _tell(id, "Dein Passwort kann gerade nicht geändert werden.");
+      const std::string before = get_text(acc["auth"], "pw_hash");
+      _check_off_tick(
+          id, key, check, acc["auth"],
+          [this, id, name, key, address, before, playing](const std::string& refusal,
+                                                          const json& checked) {
+            if (!playing()) return;
+            if (!refusal.empty()) {
+              if (refusal == "Falsches Passwort für diesen Helden.")
+                guard_.failed(key, address, now());
+              return _tell(id, refusal);
+            }
+            _read_off_tick(
+                id, [this, id, name, key, address, before, playing, checked]() -> StoreAnswer {
+                  json fresh = _load_account(name);
+                  return [this, id, name, key, address, before, playing, checked,
+                          fresh](bool here) mutable {
+                    if (here && playing())
+                      _store_password(id, name, key, address, before, checked, fresh);
+                  };
+                });
+          });
+    };
+  });
+}
+
+void ServerWorld::_store_password(PeerId id, const std::string& name, const std::string& key,
+                                  const std::string& address, const std::string& before,
+                                  const json& checked, json fresh) {
+  if (fresh.empty() || get_text(fresh["auth"], "pw_hash") != before)
+    return _tell(id, "Dein Passwort kann gerade nicht geändert werden.");
+  json& auth = fresh["auth"];
+  auth["pw_hash"] = checked["pw_hash"];
+  auth.erase("salt");
+  // Other devices log in with the new password; this one keeps its token.
+  auth["tokens"] = json::array();
+  if (auto s = sessions.find(id); s != sessions.end())
+    auth["tokens"].push_back(Auth::sha256(s->second.token));
+  saves_->write_confirmed(_account_path(name), fresh, [this, id, name, key, address](bool ok) {
+    if (!ok)
+      return _tell(id,
+                   "Das neue Passwort konnte nicht gespeichert werden. Es gilt weiter das alte.");
+    guard_.succeeded(key);
+    log_line("[server] account %s changed its password (from %s)", name.c_str(),
+             address.empty() ? "?" : address.c_str());
+    _send(id, Events::chat("",
+                           "Dein Passwort ist geändert. Andere Geräte melden sich mit dem neuen "
+                           "wieder an."));
+  });
 }
 
 // ---- deleting ---------------------------------------------------------------------------------
 
 void ServerWorld::on_delete_hero(PeerId id, const std::string& requested) {
-  if (players.count(id)) return;
+  if (players.count(id) || checking_.count(id)) return;
   auto sit = sessions.find(id);
   if (sit == sessions.end()) return;
-  Session& session = sit->second;
-  const std::string account_name = get_text(session.account, "name");
-
+  const std::string account_name = get_text(sit->second.account, "name");
   // Another connection of the account may have changed the list since this login.
-  json fresh = _load_account(account_name);
-  if (!fresh.empty() && same_name(get_text(fresh, "name"), account_name)) session.account = fresh;
+  _read_off_tick(id, [this, id, account_name, requested]() -> StoreAnswer {
+    json fresh = _load_account(account_name);
+    return [this, id, account_name, requested, fresh](bool here) {
+      auto sit = sessions.find(id);
+      if (!here || sit == sessions.end()) return;
+      Session& session = sit->second;
+      if (!fresh.empty() && same_name(get_text(fresh, "name"), account_name))
+        session.account = fresh;
+      json& heroes = session.account["heroes"];
+      if (!heroes.is_array()) return;
+      const std::string wanted = lower_name(clean_name(requested));
+      auto entry = heroes.end();
+      for (auto it = heroes.begin(); it != heroes.end(); ++it)
+        if (it->is_string() && lower_name(it->get<std::string>()) == wanted) entry = it;
+      if (entry == heroes.end() || wanted.empty()) return;
+      const std::string hero_name = entry->get<std::string>();
 
-  json& heroes = session.account["heroes"];
-  if (!heroes.is_array()) return;
-  const std::string wanted = lower_name(clean_name(requested));
-  auto entry = heroes.end();
-  for (auto it = heroes.begin(); it != heroes.end(); ++it)
-    if (it->is_string() && lower_name(it->get<std::string>()) == wanted) entry = it;
-  if (entry == heroes.end() || wanted.empty()) return;
-  const std::string hero_name = entry->get<std::string>();
+      // A hero still played on another connection of the account is saved and taken out
+      // first, so that its leave does not write the file back after it has been retired.
+      for (auto& [other, p] : players)
+        if (same_name(p.name, hero_name)) {
+          PeerId old = other;
+          on_leave(old);
+          if (transport_.online()) transport_.disconnect(old);
+          break;
+        }
+      json listed = session.account;
+      listed["heroes"].erase(listed["heroes"].begin() + (entry - heroes.begin()));
+      // Retired off the tick: the retirement waits for the hero's last write to be stored.
+      deleting_.insert(wanted);
+      const std::string path = _hero_path(hero_name);
+      const std::string suffix = strf(".deleted-%lld", (long long)unix_clock_());
+      _read_off_tick(id, [this, id, path, suffix, hero_name, listed]() -> StoreAnswer {
+        saves_->retire(path, suffix);
+        json rows = _hero_rows(listed);
+        return [this, id, hero_name, listed, rows](bool here) {
+          (void)here;  // the hero is gone either way: the account says so too
+          _deleted_hero(id, hero_name, listed, rows);
+        };
+      });
+    };
+  });
+}
 
-  // A hero still played on another connection of the account is saved and taken out first,
-  // so that its leave does not write the file back after it has been retired.
-  for (auto& [other, p] : players)
-    if (same_name(p.name, hero_name)) {
-      PeerId old = other;
-      on_leave(old);
-      if (transport_.online()) transport_.disconnect(old);
-      break;
-    }
-
-  saves_->retire(_hero_path(hero_name), strf(".deleted-%lld", (long long)unix_clock_()));
+void ServerWorld::_deleted_hero(PeerId id, const std::string& hero_name, const json& listed,
+                                const json& rows) {
+  deleting_.erase(lower_name(hero_name));
+  const std::string account_name = get_text(listed, "name");
   log_line("[server] account %s deleted hero %s", account_name.c_str(), hero_name.c_str());
-  heroes.erase(entry);
-  _save_account(session.account);
-  _send_heroes(id);
+  _save_account(listed);
+  auto sit = sessions.find(id);
+  if (sit == sessions.end() || players.count(id)) return;
+  sit->second.account = listed;
+  _send_heroes(id, rows);
 }
 
 }  // namespace wz

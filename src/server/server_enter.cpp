@@ -32,6 +32,18 @@ void ServerWorld::on_join(PeerId id, const std::string& name, const std::string&
         [this, id, name, cls, secondary] { on_play(id, name, cls, secondary, json::object()); });
 }
 
+// What entering needs of the store, read off the tick before the world decides.
+struct ServerWorld::EntryRead {
+  bool down = false;  // the store could not be asked: nothing is known
+  json account;       // the account as stored now (empty: the session's stays)
+  json file;          // the hero's record (empty: a new hero, or a damaged one)
+  bool own = false;   // one of the account's heroes
+  std::string refusal;
+  bool damaged = false;  // stored, but neither version can be read
+  bool asked = false;    // the lease was asked for
+  LeaseAnswer lease;
+};
+
 void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::string& cls,
                           const std::string& secondary, const json& look) {
   const std::string name = clean_name(raw_name);
@@ -39,65 +51,90 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
   auto sit = sessions.find(id);
   if (sit == sessions.end()) return;
   if (name_chars(name) < NAME_MIN_CHARS || !GameData::find_class(cls)) return;
+  if (deleting_.count(lower_name(name))) return;  // a moment: the delete is under way
 
-  // Another connection of the account may have changed the hero list since this login.
   const std::string account_name = get_text(sit->second.account, "name");
-  json fresh = _load_account(account_name);
-  if (!fresh.empty() && same_name(get_text(fresh, "name"), account_name))
-    sit->second.account = fresh;
-
-  // What the store holds of the hero decides everything below: without an answer, no entry.
-  bool down = false;
-  json file = _load(name, &down);
-  if (down) return _tell(id, TEXT_STORE_DOWN);
-
-  json& heroes = sit->second.account["heroes"];
-  if (!heroes.is_array()) heroes = json::array();
-  bool own = false;
-  for (const auto& entry : heroes)
-    if (entry.is_string() && same_name(entry.get<std::string>(), name)) own = true;
-  if (!own) {
-    json other = _load_account(name, &down);
-    if (down) return _tell(id, TEXT_STORE_DOWN);
-    bool other_account = !other.empty() ? !same_name(get_text(other, "name"), account_name) : false;
-    if (_hero_file_exists(name) || other_account) {
-      _tell(id, "Dieser Name ist bereits vergeben.");
-      return;
+  const json listed = sit->second.account["heroes"];
+  _read_off_tick(id, [this, id, name, cls, secondary, look, account_name, listed]() -> StoreAnswer {
+    auto r = std::make_shared<EntryRead>();
+    // Another connection of the account may have changed the hero list since this login.
+    json fresh = _load_account(account_name, &r->down);
+    const json* heroes = &listed;
+    if (!fresh.empty() && same_name(get_text(fresh, "name"), account_name)) {
+      r->account = std::move(fresh);
+      heroes = &r->account["heroes"];
     }
-    if (int(heroes.size()) >= GameData::MAX_HEROES) {
-      _tell(id, strf("Mehr als %d Helden pro Konto gehen nicht.", GameData::MAX_HEROES));
-      return;
+    // What the store holds of the hero decides everything below: without an answer, no entry.
+    if (!r->down) r->file = _load(name, &r->down);
+    const size_t count = heroes->is_array() ? heroes->size() : 0;
+    if (heroes->is_array())
+      for (const auto& entry : *heroes)
+        if (entry.is_string() && same_name(entry.get<std::string>(), name)) r->own = true;
+    if (!r->down && !r->own) {
+      json other = _load_account(name, &r->down);
+      const bool other_account =
+          !other.empty() && !same_name(get_text(other, "name"), account_name);
+      if (_hero_file_exists(name) || other_account)
+        r->refusal = "Dieser Name ist bereits vergeben.";
+      else if (int(count) >= GameData::MAX_HEROES)
+        r->refusal = strf("Mehr als %d Helden pro Konto gehen nicht.", GameData::MAX_HEROES);
+    } else if (!r->down && r->file.empty() && _hero_file_exists(name)) {
+      r->damaged = true;
     }
-  } else if (file.empty() && _hero_file_exists(name)) {
+    // Worlds sharing a database: the hero may be in one of them at a time.
+    if (!r->down && r->refusal.empty() && !r->damaged) {
+      r->asked = true;
+      r->lease = saves_->take_lease(_hero_path(name));
+    }
+    return [this, id, name, cls, secondary, look, r](bool here) {
+      if (here && !players.count(id) && sessions.count(id))
+        return _enter(id, name, cls, secondary, look, *r);
+      // The player went meanwhile.
+      if (r->asked && r->lease.kind == LeaseAnswer::granted)
+        saves_->release_after(_hero_path(name));
+    };
+  });
+}
+
+void ServerWorld::_enter(PeerId id, const std::string& name, const std::string& cls,
+                         const std::string& secondary, const json& look, const EntryRead& r) {
+  Session& session = sessions[id];
+  if (!r.account.empty()) session.account = r.account;
+  if (r.down) return _tell(id, TEXT_STORE_DOWN);
+  if (!r.refusal.empty()) return _tell(id, r.refusal);
+  const std::string key = _hero_path(name);
+  if (r.damaged) {
     // Neither the file nor its backup can be read. Entering would start a fresh hero whose
     // first save overwrites both; the damaged files stay and a copy is kept aside.
-    _keep_damaged_aside(_hero_path(name));
-    _tell(id, TEXT_HERO_DAMAGED);
-    return;
+    _keep_damaged_aside(key);
+    return _tell(id, TEXT_HERO_DAMAGED);
   }
-
-  // Worlds sharing a database: the hero may be in one of them at a time.
-  const std::string key = _hero_path(name);
-  const LeaseAnswer lease = saves_->take_lease(key);
-  if (lease.kind == LeaseAnswer::unreachable) return _tell(id, TEXT_STORE_DOWN);
-  if (lease.kind == LeaseAnswer::held) {
+  if (r.lease.kind == LeaseAnswer::unreachable) return _tell(id, TEXT_STORE_DOWN);
+  if (r.lease.kind == LeaseAnswer::held) {
     log_line("[server] %s is in another world (%s): entry refused", name.c_str(),
-             lease.holder.c_str());
+             r.lease.holder.c_str());
     return _tell(id, TEXT_HERO_ELSEWHERE);
   }
 
   // One account has at most one hero in the world, and a hero is in the world at most once.
+  const std::string account_name = get_text(session.account, "name");
+  json file = r.file;
   std::vector<PeerId> older;
   for (const auto& [other, p] : players)
     if (same_name(p.account, account_name) || same_name(p.name, name)) older.push_back(other);
   for (PeerId old : older) {
     log_line("[server] %s logs in again: old session %lld taken over", name.c_str(),
              (long long)old);
-    on_leave(old);
+    // The same hero goes on from where the old session left him, not from his last save,
+    // and keeps his lease.
+    const bool same = same_name(players[old].name, name);
+    json saved = _leave(old, same);
+    if (same) file = std::move(saved);
     if (transport_.online()) transport_.disconnect(old);
   }
-  // The leave gave the lease back once saved; claimed again, in the same world that is sure.
-  if (!older.empty()) saves_->take_lease(key);
+  // A session of the hero that ended while his record was read may have given the lease
+  // back: then it is asked for again.
+  if (!saves_->keep_lease(key)) return on_play(id, name, cls, secondary, look);
 
   Hero p;
   p.id = id;
@@ -121,7 +158,7 @@ void ServerWorld::on_play(PeerId id, const std::string& raw_name, const std::str
 
   p.last_move = now();
   _apply_stats(p, true);
-  if (!own) {
+  if (!r.own) {
     // A new hero enters once its file and its account's are on disk.
     auto fresh_hero = std::make_shared<Hero>(std::move(p));
     _create_hero_files(id, fresh_hero, [this, id, fresh_hero, key] {
@@ -164,9 +201,18 @@ void ServerWorld::_create_hero_files(PeerId id, const std::shared_ptr<Hero>& her
   const uint64_t hold = _hold(id);
   auto failed = [this, id, hold, hero](bool hero_written) {
     const bool here = _release(id, hold);
-    if (hero_written)
-      saves_->retire(_hero_path(hero->name), strf(".unfinished-%lld", (long long)unix_clock_()));
-    saves_->release_after(_hero_path(hero->name));
+    const std::string path = _hero_path(hero->name);
+    if (hero_written) {
+      // Taken back off the tick (the store may well be why the write failed); the lease goes
+      // back after that.
+      const std::string suffix = strf(".unfinished-%lld", (long long)unix_clock_());
+      readers_->submit([this, path, suffix]() -> WorkerPool::Completion {
+        saves_->retire(path, suffix);
+        return [this, path] { saves_->release_after(path); };
+      });
+    } else {
+      saves_->release_after(path);
+    }
     log_warning("[server] new hero %s of account %s could not be saved", hero->name.c_str(),
                 hero->account.c_str());
     if (!here) return;
@@ -202,11 +248,18 @@ bool ServerWorld::_release(PeerId id, uint64_t hold) {
 
 void ServerWorld::_keep_damaged_aside(const std::string& path) {
   const std::string suffix = ".corrupt-" + std::to_string(unix_time());
-  // A copy, so the damaged record stays where it is and keeps refusing until it is mended.
-  const bool kept = _damaged_kept.insert(path).second && saves_->store().keep_aside(path, suffix);
-  log_warning("[server] hero file %s and its backup cannot be read: entry refused%s",
-              saves_->store().name_of(path).c_str(),
-              kept ? (", copies kept as *" + suffix).c_str() : "");
+  const std::string shown = saves_->store().name_of(path);
+  auto told = [shown, suffix](bool kept) {
+    log_warning("[server] hero file %s and its backup cannot be read: entry refused%s",
+                shown.c_str(), kept ? (", copies kept as *" + suffix).c_str() : "");
+  };
+  if (!_damaged_kept.insert(path).second) return told(false);
+  // A copy, so the damaged record stays where it is and keeps refusing until it is mended;
+  // made off the tick like the reads.
+  readers_->submit([this, path, suffix, told]() -> WorkerPool::Completion {
+    const bool kept = saves_->store().keep_aside(path, suffix);
+    return [told, kept] { told(kept); };
+  });
 }
 
 Vec2 ServerWorld::_entry_position(Vec2 stored) {
@@ -223,12 +276,16 @@ Vec2 ServerWorld::_outside_dungeon(Vec2 pos) {
 }
 
 void ServerWorld::on_leave(PeerId id) {
+  _leave(id, false);
+}
+
+json ServerWorld::_leave(PeerId id, bool keep_lease) {
   _fails.erase(id);
   checking_.erase(id);
   auto it = players.find(id);
   if (it == players.end()) {
     sessions.erase(id);
-    return;
+    return json::object();
   }
   Hero& p = it->second;
   if (p.dungeon != 0) {
@@ -244,8 +301,9 @@ void ServerWorld::on_leave(PeerId id) {
     p.pos = _outside_dungeon(at);
     p.dungeon = 0;
   }
-  _save(p);
-  saves_->release_after(_hero_path(p.name));
+  json saved = hero_file_record(p);
+  saves_->write(_hero_path(p.name), saved);
+  if (!keep_lease) saves_->release_after(_hero_path(p.name));
   if (p.party != 0) _party_leave(p, false);
   const std::string name = p.name;
   std::string address;
@@ -258,6 +316,7 @@ void ServerWorld::on_leave(PeerId id) {
   }
   log_line("[server] leave %s%s, %d online", name.c_str(), from_text(address).c_str(),
            int(players.size()));
+  return saved;
 }
 
 void ServerWorld::_load_pk_table() {

@@ -133,6 +133,7 @@ int run_server(const Args& args) {
   options.save_thread = true;
   options.save_every = opts.save_every;
   options.auth_threads = 2;
+  options.store_threads = 2;
   bool stopping = false;
   std::function<void()> stop;
   // The countdown ends inside a tick: the stop runs from the loop right after it.
@@ -197,6 +198,8 @@ int run_server(const Args& args) {
       const Clock::time_point t0 = Clock::now();
       world.tick(schedule.period());
       status.tick_took(std::chrono::duration<double>(Clock::now() - t0).count());
+      const ServerWorld::TickCost& cost = world.last_tick_cost;
+      status.tick_parts(cost.answers, cost.world, cost.snapshots);
       last_tick_end = seconds();
       status.maybe_report(seconds(), world, server, schedule.skipped());
     }

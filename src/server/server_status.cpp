@@ -105,6 +105,12 @@ void ServerStatus::tick_took(double seconds) {
   cpu_at_begin_ = 0.0;
 }
 
+void ServerStatus::tick_parts(double answers, double world, double snapshots) {
+  parts_period_[0].add(answers);
+  parts_period_[1].add(world);
+  parts_period_[2].add(snapshots);
+}
+
 void ServerStatus::ticks_skipped(int64_t missed, double gap) {
   for (int64_t i = 0; i < missed; ++i) {
     tick_period_.add(gap);
@@ -147,14 +153,25 @@ void ServerStatus::maybe_report(double now, const ServerWorld& world, const NetS
   const uint64_t iv_late = interval_period_.above_mark;
   interval_period_.clear();
   const Shares shares = take_shares(now);
+  // Where the ticks' processor time went: a slow tick's cause is named by its part.
+  std::string parts;
+  const char* PART_NAMES[] = {"logins and entries", "world", "snapshot rounds"};
+  for (size_t i = 0; i < parts_period_.size(); ++i) {
+    Histogram& h = parts_period_[i];
+    parts += strf("%s%s %.3f / %.3f / %.3f", i ? ", " : "", PART_NAMES[i], h.quantile(0.5) * 1e3,
+                  h.quantile(0.99) * 1e3, h.max * 1e3);
+    h.clear();
+  }
   log_line(
       "%s, %.1f snapshots/s, %.0f messages/s, %.2f MB/s out; tick cpu ms median %.3f p99 %.3f "
       "max %.3f; items held %zu, on the ground %zu; tick start to start ms median %.1f p99 %.1f "
       "max %.1f (%" PRIu64
-      " over 60 ms); main thread busy %.1f %%: ticks %.1f %%, reading %.1f %%, sending %.1f %%",
+      " over 60 ms); main thread busy %.1f %%: ticks %.1f %%, reading %.1f %%, sending %.1f %%; "
+      "tick cpu ms median / p99 / max by part: %s",
       report(world, net, ticks_skipped).c_str(), double(snaps) / span, messages, megabytes,
       cpu_median, cpu_p99, cpu_max, items, on_ground, iv_median, iv_p99, iv_max, iv_late,
-      shares.busy * 100.0, shares.tick * 100.0, shares.reading * 100.0, shares.sending * 100.0);
+      shares.busy * 100.0, shares.tick * 100.0, shares.reading * 100.0, shares.sending * 100.0,
+      parts.c_str());
 }
 
 std::string ServerStatus::report(const ServerWorld& world, const NetServer& net,

@@ -26,6 +26,8 @@ class ServerStatus {
   // and its players see: the tick, and whatever the loop did before the next one could begin.
   void tick_begin(double at);
   void tick_took(double seconds);
+  // The tick's processor time by part (ServerWorld::TickCost: answers, world, snapshots).
+  void tick_parts(double answers, double world, double snapshots);
   // The schedule skipped `missed` ticks: the world stood still for `gap` seconds. Each counts as
   // a tick of that length, so a stall shows in the tick figures instead of hiding between them.
   void ticks_skipped(int64_t missed, double gap);
@@ -91,6 +93,7 @@ class ServerStatus {
   double period_start_ = 0.0;
   Histogram tick_period_ = tick_histogram(), tick_total_ = tick_histogram(),
             cpu_period_ = tick_histogram();
+  std::array<Histogram, 3> parts_period_{tick_histogram(), tick_histogram(), tick_histogram()};
   double cpu_at_begin_ = 0.0;
   Histogram interval_period_ = interval_histogram(), interval_total_ = interval_histogram();
   double last_start_ = -1.0;

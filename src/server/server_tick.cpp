@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "core/log.h"
-#include "server/save_writer.h"
 #include "rules/game_data.h"
 #include "rules/game_data_items.h"
 #include "rules/game_data_world.h"
-#include "server/save_writer.h"
 #include "server/events.h"
+#include "server/save_writer.h"
+#include "server/server_status.h"
 #include "server/server_world.h"
 #include "server/world_transport.h"
 
@@ -16,9 +16,13 @@ namespace wz {
 
 void ServerWorld::tick(double dt) {
   const double t = now();
+  const double cpu_at_start = ServerStatus::thread_cpu_seconds();
   // Password checks that finished since the last tick continue their logins here.
   workers_->poll();
+  readers_->poll();
   saves_->poll();
+  const double cpu_after_answers = ServerStatus::thread_cpu_seconds();
+  double snapshots = 0.0;
   if (t - guard_pruned_ > 60.0) {
     guard_.forget_old(t);
     guard_pruned_ = t;
@@ -47,10 +51,12 @@ void ServerWorld::tick(double dt) {
   _admin_tick();
   if (_tick % GameData::SNAPSHOT_EVERY == 0) {
     _tick_ground_loot(t);
+    const double cpu_at_round = ServerStatus::thread_cpu_seconds();
     _rebuild_grid();
     begin_snapshot_round();
     for (auto& [id, p] : players) _send_snapshot(p, t);
     grid_refs_valid_ = false;
+    snapshots = ServerStatus::thread_cpu_seconds() - cpu_at_round;
   }
 
   _save_slice(dt);
@@ -65,6 +71,10 @@ void ServerWorld::tick(double dt) {
       log_warning("[server] %zu files not saved yet (%llu failed writes so far), retrying", failing,
                   (unsigned long long)saves_->failures());
   }
+  last_tick_cost.answers = cpu_after_answers - cpu_at_start;
+  last_tick_cost.snapshots = snapshots;
+  last_tick_cost.world =
+      std::max(0.0, ServerStatus::thread_cpu_seconds() - cpu_after_answers - snapshots);
 }
 
 void ServerWorld::_check_saves() {
@@ -182,12 +192,8 @@ void ServerWorld::_rebuild_grid() {
       b.mob_pos.push_back(m.pos);
     }
   for (auto& [key, b] : _cells) {
-    b.hero_rows.assign(b.hero_refs.size(), RowRef{});
-    b.mob_rows.assign(b.mob_refs.size(), RowRef{});
-    b.hero_short.assign(b.hero_refs.size(), RowRef{});
-    b.mob_short.assign(b.mob_refs.size(), RowRef{});
-    b.hero_motion.assign(b.hero_refs.size(), RowRef{});
-    b.mob_motion.assign(b.mob_refs.size(), RowRef{});
+    b.hero_rows.assign(b.hero_refs.size(), EncodedRow{});
+    b.mob_rows.assign(b.mob_refs.size(), EncodedRow{});
   }
   grid_refs_valid_ = true;
   // Buckets left empty keep no memory of cells nobody stands in any more.

@@ -31,6 +31,7 @@
 #include "net/net_world.h"
 #include "server/ground_item.h"
 #include "server/hero.h"
+#include "server/hero_grid.h"
 #include "server/instance.h"
 #include "server/login_guard.h"
 #include "server/monster.h"
@@ -84,6 +85,9 @@ struct WorldOptions {
   // Threads that check and hash passwords, handing results back at the next tick; 0 checks
   // them in the call (tests).
   int auth_threads = 0;
+  // Threads that read accounts and heroes for logins and entries (and take hero leases), so a
+  // slow or gone database never holds up a tick; 0 reads them in the call (tests).
+  int store_threads = 0;
   LoginLimits login_limits;
   // Seconds between two saves of each hero in the world.
   double save_every = SAVE_EVERY;
@@ -192,6 +196,9 @@ class ServerWorld : public NetWorld {
 
   // ---- state (names as the game's records name them) ----
   std::string data_dir;
+  // Every hero of `players` by cell, following their moves; before `players`, so it outlives the
+  // positions it follows.
+  HeroGrid hero_grid_;
   std::map<PeerId, Hero> players;
   std::map<int64_t, Monster> mobs;
   int64_t _next_mob = 1;
@@ -216,6 +223,13 @@ class ServerWorld : public NetWorld {
   WorldSwitches switches;
   // Monsters updated in the last tick (the 30-second log line reports it).
   int awake_last_tick = 0;
+  // The tick thread's processor seconds in the parts of the last tick: the answers of the
+  // password and save threads taken up (logins, entering), the world's own steps, and the
+  // snapshot round (the grid rebuilt, every snapshot built and handed over).
+  struct TickCost {
+    double answers = 0.0, world = 0.0, snapshots = 0.0;
+  };
+  TickCost last_tick_cost;
   // Logins accepted and refused for a wrong secret since the start (the metrics).
   uint64_t logins_ok = 0, logins_failed = 0;
 
@@ -246,6 +260,16 @@ class ServerWorld : public NetWorld {
     uint32_t off = 0;
     uint32_t len = 0;  // 0: not encoded in this round yet
   };
+  // A figure's rows in this round, encoded by the first receiver that lists it: the full row
+  // (both forms), and for the delta form the short row with every value (`brief`) and the short
+  // row ending after the position and yaw (`motion`), with the figure's id and row versions, so
+  // that a receiver reads nothing but this.
+  struct EncodedRow {
+    RowRef full, brief, motion;  // full.len 0: not encoded yet
+    int32_t id = 0;
+    uint32_t ver = 0, fixed_at = 0, tail_at = 0;
+    bool listed = true;  // false: a monster that died after the grid was built
+  };
   struct Bucket {
     std::vector<PeerId> heroes;
     std::vector<int64_t> mobs;
@@ -257,21 +281,8 @@ class ServerWorld : public NetWorld {
     // reading it from the records missed the cache on every one.
     std::vector<Vec2> hero_pos;
     std::vector<Vec2> mob_pos;
-    std::vector<RowRef> hero_rows;
-    std::vector<RowRef> mob_rows;
-    // The short rows of the delta form, encoded with the full ones.
-    std::vector<RowRef> hero_short, hero_motion;
-    std::vector<RowRef> mob_short, mob_motion;
-  };
-  // A row's encodings: full, short, and short ending after the position and yaw.
-  struct RowSet {
-    RowRef full, brief, motion;
-  };
-  // A row a delta receiver sees: whose, its versions, its two encodings.
-  struct DeltaRow {
-    int64_t id;
-    uint32_t ver, fixed_at, tail_at;
-    RowRef full, brief, motion;
+    std::vector<EncodedRow> hero_rows;
+    std::vector<EncodedRow> mob_rows;
   };
   std::unordered_map<CellKey, Bucket> _cells;
   std::unordered_set<CellKey> _awake;
@@ -312,6 +323,9 @@ class ServerWorld : public NetWorld {
   // Every hero in the world within VIEW_RADIUS of pos.
   void _broadcast(Vec2 pos, const json& event);
   void _broadcast_all(const json& event);
+  // Lets hero_grid_ follow every hero of `players` (it starts following a hero when an event
+  // first needs it) and puts back any that moved past it.
+  void _follow_heroes();
   // Each member of the party, one by one.
   void _party_send(int64_t party_id, const json& event);
   void _tell(PeerId id, const std::string& text);
@@ -326,10 +340,34 @@ class ServerWorld : public NetWorld {
   bool _check_off_tick(PeerId id, const std::string& account_key,
                        std::function<std::string(json&)> check, json auth,
                        std::function<void(const std::string&, const json&)> finish);
+  // Runs `read` on a store reader thread; the answer it returns runs on the tick thread, with
+  // `here` false when the connection has gone (or begun something else) meanwhile, so that it
+  // can give back what it took. The connection counts as busy until then (no second login or
+  // entry). `read` touches nothing of the world but through the store.
+  using StoreAnswer = std::function<void(bool here)>;
+  void _read_off_tick(PeerId id, std::function<StoreAnswer()> read);
+  // The second half of a login: the account as it is now and its hero rows read off the tick,
+  // then the session kept, the account saved and the hero list sent.
+  void _accept_login(PeerId id, json acc, bool created, bool waited, const json& checked,
+                     const std::function<void()>& then);
+  // The second half of deleting, once the hero is retired: the account without him stored and
+  // the list sent.
+  void _deleted_hero(PeerId id, const std::string& hero_name, const json& listed, const json& rows);
+  // The last step of `/passwort`: the new hash stored if the account still has the old one.
+  void _store_password(PeerId id, const std::string& name, const std::string& key,
+                       const std::string& address, const std::string& before, const json& checked,
+                       json fresh);
   // Writes a new hero's file and its account's; `written` runs once both are on disk (the
   // player is told when either fails, and the hero file is taken back).
   void _create_hero_files(PeerId id, const std::shared_ptr<Hero>& hero,
                           std::function<void()> written);
+  // Entering once the store has answered (the checks, takeover, the record).
+  struct EntryRead;
+  void _enter(PeerId id, const std::string& name, const std::string& cls,
+              const std::string& secondary, const json& look, const EntryRead& r);
+  // Leaving: the hero saved and taken out; `keep_lease` for a takeover by the same hero in this
+  // world. Returns the record saved (empty without a hero in the world).
+  json _leave(PeerId id, bool keep_lease);
   // The second half of entering: the hero in the world, welcomed, greeted, saved.
   void _place_hero(Hero p);
   // Marks the connection busy (no login or entry meanwhile) until _release with the same mark;
@@ -355,8 +393,10 @@ class ServerWorld : public NetWorld {
   json _load_account(const std::string& name, bool* down = nullptr) const;
   void _save_account(const json& account);
   void _save(const Hero& p);
+  // Reads the store: call it on a store reader thread (or where reads may wait).
   json _hero_rows(const json& account) const;
-  void _send_heroes(PeerId id);
+  // Sends the hero list with rows read before (by _hero_rows).
+  void _send_heroes(PeerId id, const json& rows);
 
   // ---- entering ----
   void _apply_entry_switches(Hero& p, bool first_entry);
@@ -376,8 +416,10 @@ class ServerWorld : public NetWorld {
   // Builds and sends one snapshot. Within the tick's snapshot round it uses the fresh grid;
   // called at any other time it rebuilds the grid first.
   void _send_snapshot(Hero& p, double t);
-  // The delta form of it, for a client that acknowledges its snapshots.
-  void _send_delta(Hero& p, double t);
+  // The delta form of it, for a client that acknowledges its snapshots: the rest of the
+  // message once its rows are matched (delta_changed_, delta_gone_).
+  void _send_delta(Hero& p, double t, SnapHistory::State& next, const SnapHistory::State* base,
+                   uint32_t heroes_changed, uint32_t mobs_changed);
   void _own_pairs(const Hero& p, double t, WireWriter& w, std::vector<uint32_t>* at) const;
   void _party_rows(const Hero& p, WireWriter& w) const;
   void _ground_rows(const Hero& p, WireWriter& w) const;
@@ -551,20 +593,29 @@ class ServerWorld : public NetWorld {
   // True from a grid rebuild until the tick's snapshot round is over: the grid's record
   // addresses may be used.
   bool grid_refs_valid_ = false;
-  // Last, so it goes first: its threads are joined before anything a completion would touch.
+  // Heroes being deleted (lower-case names): not entered until the delete is done.
+  std::set<std::string> deleting_;
+  EncodedRow encode_hero_row(const Hero& p, double t, WireWriter& w);
+  EncodedRow encode_mob_row(const Monster& m, WireWriter& w);
+  // The rows of one figure: `full` writes its full row into the writer and notes where the
+  // values that do not move lie, `tail` writes life and the flags of its short row.
+  template <typename Full, typename Tail>
+  EncodedRow _encode_row(int64_t id, Vec2 pos, double yaw, RowVersions& wire, uint32_t short_count,
+                         WireWriter& w, Full&& full, Tail&& tail);
+  template <typename Encode>
+  void _encode_cell(std::vector<EncodedRow>& rows, Encode&& encode);
+  // The short rows of the cell being encoded, until they join the store after its full rows.
+  std::string motion_side_, brief_side_;
+  // Last, so they go first: their threads are joined before anything a completion would touch.
   std::unique_ptr<WorkerPool> workers_;
-  RowSet encode_hero_row(const Hero& p, double t, WireWriter& w);
-  RowSet encode_mob_row(const Monster& m, WireWriter& w);
-  RowRef _brief_row(const WireWriter& w, uint32_t count);
+  std::unique_ptr<WorkerPool> readers_;
   // Row versions for the delta form: one clock for every hero and monster, so a version never
   // belongs to two rows.
   uint32_t wire_clock_ = 0;
   uint32_t _next_wire_ver();
   std::string row_scratch_;
-  std::vector<DeltaRow> delta_heroes_, delta_mobs_;
-  // Where each cell's rows start in those two, by cell.
-  std::vector<std::pair<CellKey, uint32_t>> delta_hero_runs_, delta_mob_runs_;
-  std::vector<char> delta_matched_;
+  std::vector<char> delta_matched_[2];
+  std::vector<uint32_t> in_view_;
   std::vector<RowRef> delta_changed_[2];
   std::vector<int64_t> delta_gone_[2];
   std::vector<const GroundItem*> delta_ground_;

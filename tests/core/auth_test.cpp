@@ -1,6 +1,9 @@
 #include "core/auth.h"
 
+#include <argon2.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using wz::json;
 namespace Auth = wz::Auth;
@@ -93,5 +96,52 @@ TEST(Auth, OddCredentialRecordsNeverCrash) {
     (void)Auth::verify(auth, "geheim");
     std::string t = Auth::issue_token(auth);
     EXPECT_EQ(Auth::verify(auth, "tok:" + t), "") << auth.dump();
+  }
+}
+
+// The hash text is written and read here (the library's block hooks exist only on its
+// context): it must be the library's own text to the byte, and the library's texts must check.
+TEST(Auth, Argon2idTextsAreTheLibrarysOwn) {
+  const std::string salt = "0123456789abcdef";
+  for (const char* pw : {"geheim12", "äöüß-lang-und-länger", "x"}) {
+    char lib[160];
+    ASSERT_EQ(
+        argon2id_hash_encoded(Auth::ARGON2_PASSES, Auth::ARGON2_MEMORY_KIB, Auth::ARGON2_LANES, pw,
+                              std::strlen(pw), salt.data(), salt.size(), 32, lib, sizeof lib),
+        ARGON2_OK);
+    EXPECT_EQ(Auth::hash_password_with_salt(pw, salt), lib) << pw;
+    json auth = {{"pw_hash", lib}};
+    EXPECT_EQ(Auth::verify(auth, pw), "") << lib;
+    EXPECT_EQ(Auth::verify(auth, std::string(pw) + "!"), "Falsches Passwort für diesen Helden.");
+  }
+  // Other parameters, a shorter salt and hash, and the older version (whose oldest texts carry
+  // no "$v=" at all) are read from the text, as the library reads them.
+  char lib[160];
+  ASSERT_EQ(argon2_hash(1, 64, 2, "pw12", 4, "salzsalz", 8, nullptr, 20, lib, sizeof lib, Argon2_id,
+                        ARGON2_VERSION_10),
+            ARGON2_OK);
+  std::string text = lib;
+  ASSERT_EQ(text.rfind("$argon2id$v=16$m=64,t=1,p=2$", 0), 0u) << text;
+  for (const std::string& stored : {text, "$argon2id" + text.substr(text.find("$m="))}) {
+    json auth = {{"pw_hash", stored}};
+    EXPECT_EQ(Auth::verify(auth, "pw12"), "") << stored;
+    EXPECT_EQ(Auth::verify(auth, "pw13"), "Falsches Passwort für diesen Helden.") << stored;
+  }
+  const std::string good = Auth::hash_password_with_salt("geheim12", salt);
+  const std::string tail = good.substr(good.find("$", 20));  // "$<salt>$<hash>"
+  const std::string damaged[] = {
+      "$argon2id$v=19$m=19456,t=2,p=1$kaputt",  // no hash
+      good.substr(0, good.size() - 1) + "*",    // outside the alphabet
+      good.substr(0, good.size() - 1),          // a length no bytes have
+      good + "A",                               // stray bits
+      "$argon2id$v=19$t=2,m=19456,p=1" + tail,  // fields out of order
+      "$argon2id$v=19$m=-5,t=2,p=1" + tail,
+      "$argon2id$v=99999999999$m=19456,t=2,p=1" + tail,
+      "$argon2id$v=19$m=19456,t=0,p=1" + tail,  // the library refuses
+      "$argon2id$",
+  };
+  for (const std::string& stored : damaged) {
+    json auth = {{"pw_hash", stored}};
+    EXPECT_EQ(Auth::verify(auth, "geheim12"), "Falsches Passwort für diesen Helden.") << stored;
   }
 }

@@ -297,6 +297,35 @@ TEST(EnterTest, TakeoverSavesAndRemovesTheOlderSession) {
   EXPECT_NE(f.world->hero(2), nullptr);
 }
 
+TEST(EnterTest, TheSameHeroTakenOverGoesOnFromTheOldSessionNotFromHisLastSave) {
+  WorldFixture f;
+  f.save_thread = true;
+  f.restart();
+  // New accounts and heroes are confirmed at a tick once their files are written.
+  auto settle = [&] {
+    f.world->flush_saves();
+    f.ticks(1);
+  };
+  f.world->on_login(1, "Nils", "geheim1");
+  settle();
+  f.world->on_play(1, "Nils", "warrior", "", json::object());
+  settle();  // the hero's file
+  settle();  // the account's
+  ASSERT_NE(f.world->hero(1), nullptr);
+  settle();
+  // Progress after the last save, then the same hero entered from another device.
+  f.world->players.at(1).gold = 55;
+  f.world->players.at(1).pos = {12.0, 20.0};
+  f.world->on_login(2, "Nils", "geheim1");
+  f.world->on_play(2, "Nils", "warrior", "", json::object());
+  ASSERT_NE(f.world->hero(2), nullptr);
+  EXPECT_EQ(f.world->hero(1), nullptr);
+  EXPECT_EQ(f.world->hero(2)->gold, 55);
+  EXPECT_NEAR(f.world->hero(2)->pos.x, 12.0, 1.0);  // pushed out of what stands there
+  f.world->flush_saves();
+  EXPECT_EQ(f.read_file("nils.json")["gold"], 55);
+}
+
 TEST(EnterTest, LeavingSavesOutsideTheDungeonAndForgetsTheHero) {
   WorldFixture f;
   Hero& h = f.enter(4, "Otto");

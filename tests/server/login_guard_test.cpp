@@ -78,6 +78,7 @@ class ThreadedLogins : public ::testing::Test {
  protected:
   void SetUp() override {
     f.auth_threads = 2;
+    f.store_threads = 2;
     f.save_thread = true;  // new accounts and heroes are confirmed from the writer thread
     f.restart();
   }
@@ -156,7 +157,7 @@ TEST_F(ThreadedLogins, GuessesAtOneAccountAreDelayedAndSignUpsPerAddressLimited)
   // A token still logs the owner in while guesses are held back.
   const std::string token = f.transport.events(1, "heroes")[0]["token"];
   f.world->on_login(2, "eike", "tok:" + token);
-  EXPECT_EQ(f.transport.events(2, "heroes").size(), 1u);
+  EXPECT_TRUE(tick_until(2, "heroes"));
 
   // Sign-ups: the burst of one address, then a clear answer; another address still may.
   for (PeerId p = 200; p < 210; ++p) {
@@ -210,6 +211,7 @@ TEST_F(ThreadedLogins, ThePasswordIsChangedWithTheOldOneAndOtherDevicesLogInAgai
   ASSERT_TRUE(tick_until(3, "error"));
   EXPECT_EQ(last_error(3), "Falsches Passwort für diesen Helden.");
   f.world->on_login(4, "Greta", "tok:" + other_device);
+  ASSERT_TRUE(tick_until(4, "error"));
   EXPECT_EQ(last_error(4), "Login abgelaufen, bitte Passwort eingeben.");
   f.world->on_login(5, "Greta", "zweites2");
   ASSERT_TRUE(tick_until(5, "heroes"));

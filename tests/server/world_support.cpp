@@ -111,6 +111,7 @@ WorldOptions WorldFixture::options() {
   };
   o.spawn_camps = spawn_camps_;
   o.auth_threads = auth_threads;
+  o.store_threads = store_threads;
   o.save_thread = save_thread;
   o.store = store;
   o.stop = [this] { ++stops; };

@@ -98,6 +98,8 @@ class WorldFixture {
   std::map<std::string, std::string> env;
   // Taken up by restart(): password checks on worker threads instead of in the call.
   int auth_threads = 0;
+  // Taken up by restart(): reads for logins and entries on reader threads.
+  int store_threads = 0;
   bool save_thread = false;
   // Where the records are; empty: the data folder `dir`. Taken up by restart().
   std::shared_ptr<RecordStore> store;

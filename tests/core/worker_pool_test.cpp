@@ -1,0 +1,64 @@
+#include "core/worker_pool.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using wz::WorkerPool;
+
+// Runs one job on a pool of that priority and gives back the scheduling class it ran in.
+int policy_of_a_job(WorkerPool::Priority priority) {
+  WorkerPool pool(1, priority);
+  std::atomic<int> policy{-2};
+  pool.submit([&] {
+    policy = ::sched_getscheduler(0);
+    return WorkerPool::Completion{};
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (pool.pending() > 0 && std::chrono::steady_clock::now() < deadline) {
+    pool.poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return policy;
+}
+
+// Password checks share the tick's core on a pinned server: they must give way to it at once.
+TEST(WorkerPool, BackgroundThreadsRunInTheIdleClassOthersAsTheProcess) {
+  EXPECT_EQ(policy_of_a_job(WorkerPool::Priority::background), SCHED_IDLE);
+  EXPECT_EQ(policy_of_a_job(WorkerPool::Priority::normal), ::sched_getscheduler(0));
+}
+
+TEST(WorkerPool, CompletionsRunOnThePollingThreadAndAtOnceWithoutThreads) {
+  WorkerPool pool(2, WorkerPool::Priority::background);
+  const std::thread::id polling = std::this_thread::get_id();
+  std::vector<int> done;
+  bool all_here = true;
+  for (int i = 0; i < 6; ++i)
+    pool.submit([&, i] {
+      return WorkerPool::Completion([&, i] {
+        all_here &= std::this_thread::get_id() == polling;
+        done.push_back(i);
+      });
+    });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (pool.pending() > 0 && std::chrono::steady_clock::now() < deadline) {
+    pool.poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(done.size(), 6u);
+  EXPECT_TRUE(all_here);
+  // Without threads a job and its completion run at once.
+  WorkerPool inline_pool(0);
+  int ran = 0;
+  inline_pool.submit([&] { return WorkerPool::Completion([&] { ++ran; }); });
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(inline_pool.pending(), 0u);
+}
+
+}  // namespace
