@@ -14,7 +14,9 @@
 #include "core/record.h"
 #include "core/vec2.h"
 #include "rules/game_data_services.h"
+#include "server/hero_pos.h"
 #include "server/packed_items.h"
+#include "server/row_versions.h"
 #include "server/snap_history.h"
 
 namespace wz {
@@ -67,7 +69,7 @@ struct Hero {
   int quest = 0;
   int qcount = 0;
   std::string qstate = "none";
-  Vec2 pos{0.0, 9.0};
+  HeroPos pos{0.0, 9.0};
   json bag = json::array();
   json equip = json::object();
   int64_t gold = 0;
@@ -132,12 +134,8 @@ struct Hero {
   // The snapshots of a client that asked for the delta form: what it acknowledged and what
   // went out since.
   SnapHistory snaps;
-  // This hero's row as snapshots last listed it, for the delta form: its version (from the
-  // world's clock, new whenever the row changes), the versions at which a value other than the
-  // moving ones, and life or a flag, changed last, and those values and the position as
-  // encoded then.
-  mutable uint32_t wire_ver = 0, wire_fixed_at = 0, wire_tail_at = 0;
-  mutable std::string wire_fixed, wire_tail, wire_motion;
+  // This hero's row as snapshots last listed it, for the delta form.
+  mutable RowVersions wire;
 
   bool active_quest() const { return qstate == "active"; }
   double buff_until(const std::string& key) const;

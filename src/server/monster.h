@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/vec2.h"
+#include "server/row_versions.h"
 
 namespace wz {
 
@@ -54,9 +55,8 @@ struct Monster {
   double respawn_at = 0.0;
   int64_t instance = 0;  // 0 in the open world
   double dmg_mult = 1.0;
-  // Its snapshot row as last listed, for the delta form (as the hero's `wire_ver` and the rest).
-  mutable uint32_t wire_ver = 0, wire_fixed_at = 0, wire_tail_at = 0;
-  mutable std::string wire_fixed, wire_tail, wire_motion;
+  // Its snapshot row as last listed, for the delta form.
+  mutable RowVersions wire;
 
   // Boss phases.
   bool enraged = false;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "net/net_server.h"
 #include "net/wire_schema.h"
@@ -41,6 +43,81 @@ const std::unordered_map<int64_t, std::vector<int>>& spots_by_cell() {
   return table;
 }
 
+// Rows that follow each other in the round's store are kept as one stretch: the piece builder
+// would join them too, but a short list is 18 % faster for the whole round, and a delta copies
+// a stretch at once.
+template <typename Ref>
+void take(std::vector<Ref>& list, Ref r) {
+  if (!list.empty() && list.back().off + list.back().len == r.off)
+    list.back().len += r.len;
+  else
+    list.push_back(r);
+}
+
+// Matches the rows a delta receiver lists now against the state it holds (its base) and keeps
+// them as the new state. A cell's rows come by ascending id (the grid is filled from the
+// id-ordered records), so each cell's rows are matched against the base's rows of the same cell
+// in one walk; a figure that changed cells is named gone and comes again as a new row, which the
+// client reads as the same thing.
+template <typename Row, typename Ref>
+class RowMatch {
+ public:
+  using Runs = std::vector<std::pair<int64_t, uint32_t>>;
+  struct Out {
+    std::vector<Ref>& changed;  // stretches of the round's store
+    std::vector<int64_t>& gone;
+    std::vector<char>& matched;  // by row of the base
+  };
+
+  RowMatch(const std::vector<SnapHistory::Seen>* had, const Runs* had_runs,
+           std::vector<SnapHistory::Seen>& keep, Runs& keep_runs, Out out)
+      : had_(had), had_runs_(had_runs), keep_(keep), keep_runs_(keep_runs), out_(out) {
+    out_.changed.clear();
+    out_.gone.clear();
+    out_.matched.assign(had ? had->size() : 0, 0);
+  }
+  void cell(int64_t key) {
+    keep_runs_.push_back({key, uint32_t(keep_.size())});
+    j_ = end_ = 0;
+    if (!had_runs_) return;
+    const Runs& runs = *had_runs_;
+    for (size_t q = 0; q < runs.size(); ++q)
+      if (runs[q].first == key) {
+        j_ = runs[q].second;
+        end_ = q + 1 < runs.size() ? runs[q + 1].second : had_->size();
+      }
+  }
+  void row(const Row& r) {
+    keep_.push_back({r.id, r.ver});
+    const SnapHistory::Seen* had = had_ ? had_->data() : nullptr;
+    while (j_ < end_ && had[j_].id < r.id) ++j_;
+    if (j_ < end_ && had[j_].id == r.id) {
+      out_.matched[j_] = 1;
+      const uint32_t seen = had[j_++].ver;
+      if (seen == r.ver) return;
+      take(out_.changed, seen < r.fixed_at ? r.full : seen < r.tail_at ? r.brief : r.motion);
+    } else {
+      take(out_.changed, r.full);
+    }
+    ++count_;
+  }
+  // Names what the base listed and this state does not; returns the rows changed.
+  uint32_t finish() {
+    for (size_t j = 0; j < out_.matched.size(); ++j)
+      if (!out_.matched[j]) out_.gone.push_back((*had_)[j].id);
+    return count_;
+  }
+
+ private:
+  const std::vector<SnapHistory::Seen>* had_;
+  const Runs* had_runs_;
+  std::vector<SnapHistory::Seen>& keep_;
+  Runs& keep_runs_;
+  Out out_;
+  size_t j_ = 0, end_ = 0;
+  uint32_t count_ = 0;
+};
+
 // A real as the short rows carry it: float32 when that holds it exactly (positions the client
 // sent arrive as float32), so the client rebuilds the very float64 a complete row carries.
 void short_real(WireWriter& w, double v) {
@@ -51,30 +128,6 @@ void short_real(WireWriter& w, double v) {
     w.real(v);
 }
 
-// Records what a row looks like now: a change of the values other than the moving ones
-// (`fixed`), of life and the flags (`tail`) or of the position and yaw (`motion`) gets a new
-// version from the world's clock, and the first two kinds remember it.
-struct RowParts {
-  std::string_view fixed, tail, motion;
-};
-template <typename Clock>
-void note_row(const RowParts& now, std::string& fixed, std::string& tail, std::string& motion,
-              uint32_t& ver, uint32_t& fixed_at, uint32_t& tail_at, Clock&& clock) {
-  if (ver == 0 || fixed != now.fixed) {
-    fixed.assign(now.fixed);
-    tail.assign(now.tail);
-    motion.assign(now.motion);
-    ver = fixed_at = tail_at = clock();
-  } else if (tail != now.tail) {
-    tail.assign(now.tail);
-    motion.assign(now.motion);
-    ver = tail_at = clock();
-  } else if (motion != now.motion) {
-    motion.assign(now.motion);
-    ver = clock();
-  }
-}
-
 }  // namespace
 
 uint32_t ServerWorld::_next_wire_ver() {
@@ -83,8 +136,8 @@ uint32_t ServerWorld::_next_wire_ver() {
     // snapshot next, so no old version can be taken for a new one.
     wire_clock_ = 1;
     for (auto& [id, h] : players) h.snaps.clear();
-    for (auto& [id, h] : players) h.wire_ver = 0;
-    for (auto& [id, m] : mobs) m.wire_ver = 0;
+    for (auto& [id, h] : players) h.wire.ver = 0;
+    for (auto& [id, m] : mobs) m.wire.ver = 0;
   }
   return wire_clock_;
 }
@@ -94,6 +147,7 @@ void ServerWorld::on_snap_ack(PeerId id, int64_t number) {
 }
 
 void ServerWorld::begin_snapshot_round() {
+  _follow_heroes();
   if (round_.use_count() > 1) {
     auto fresh = std::make_shared<PieceStore>();
     fresh->bytes.reserve(round_->bytes.size());
@@ -103,35 +157,67 @@ void ServerWorld::begin_snapshot_round() {
     round_->clear();
   }
   for (auto& [key, b] : _cells) {
-    std::fill(b.hero_rows.begin(), b.hero_rows.end(), RowRef{});
-    std::fill(b.mob_rows.begin(), b.mob_rows.end(), RowRef{});
-    std::fill(b.hero_short.begin(), b.hero_short.end(), RowRef{});
-    std::fill(b.mob_short.begin(), b.mob_short.end(), RowRef{});
-    std::fill(b.hero_motion.begin(), b.hero_motion.end(), RowRef{});
-    std::fill(b.mob_motion.begin(), b.mob_motion.end(), RowRef{});
+    std::fill(b.hero_rows.begin(), b.hero_rows.end(), EncodedRow{});
+    std::fill(b.mob_rows.begin(), b.mob_rows.end(), EncodedRow{});
   }
 }
 
-ServerWorld::RowSet ServerWorld::encode_hero_row(const Hero& p, double t, WireWriter& w) {
+// One encoder for every row of both forms. The full row goes into the round's store as it is;
+// the short rows of the delta form, [id, x, z, yaw] (`motion`) and the same followed by life
+// and the flags (`brief`), wait beside it until the whole cell is encoded (_encode_cell).
+template <typename Full, typename Tail>
+ServerWorld::EncodedRow ServerWorld::_encode_row(int64_t id, Vec2 pos, double yaw,
+                                                 RowVersions& wire, uint32_t short_count,
+                                                 WireWriter& w, Full&& full, Tail&& tail) {
+  std::string& fixed = row_scratch_;
+  fixed.clear();
   w.clear();
-  w.begin_array(HeroCol::COUNT);
-  w.integer(p.id);
-  const size_t name_at = w.size();
-  w.text(p.name);
-  w.text(p.cls);
-  const size_t x_at = w.size();
-  w.real(p.pos.x);
-  w.real(p.pos.z);
-  w.real(p.yaw);
-  const int64_t hp = cut(p.hp);
-  w.integer(hp);
-  const size_t maxhp_at = w.size();
-  w.integer(cut(p.maxhp));
-  w.integer(p.level);
-  const size_t dead_at = w.size();
-  const bool shield = p.buff_until("shield") > t;
-  w.boolean(p.dead);
-  w.boolean(shield);
+  full(w, fixed);
+  EncodedRow r;
+  r.full = {round_->add(w.bytes()), uint32_t(w.size())};
+
+  w.clear();
+  w.begin_array(4);
+  w.integer(id);
+  const size_t motion_at = w.size();
+  short_real(w, pos.x);
+  short_real(w, pos.z);
+  short_real(w, yaw);
+  const size_t tail_at = w.size();
+  r.motion = {uint32_t(motion_side_.size()), uint32_t(tail_at)};
+  motion_side_.append(w.bytes());
+  tail(w);
+  const std::string_view parts = w.bytes();
+  wire.note(fixed, parts.substr(tail_at), parts.substr(motion_at, tail_at - motion_at),
+            [this] { return _next_wire_ver(); });
+  // The brief row: its own one-byte array head, then the values after the motion row's head.
+  r.brief = {uint32_t(brief_side_.size()), uint32_t(w.size())};
+  brief_side_.push_back(char(0x90 | short_count));
+  brief_side_.append(parts.substr(1));
+  r.id = int32_t(id);
+  r.ver = wire.ver;
+  r.fixed_at = wire.fixed_at;
+  r.tail_at = wire.tail_at;
+  return r;
+}
+
+// A cell's rows of one kind, all at once: the full rows lie side by side in the store, then the
+// motion rows, then the brief rows, so that what a receiver lists of a cell is mostly one
+// stretch of each kind (one piece of a complete snapshot, one copy into a delta).
+template <typename Encode>
+void ServerWorld::_encode_cell(std::vector<EncodedRow>& rows, Encode&& encode) {
+  motion_side_.clear();
+  brief_side_.clear();
+  for (size_t k = 0; k < rows.size(); ++k) rows[k] = encode(k);
+  const uint32_t motion_at = round_->add(motion_side_);
+  const uint32_t brief_at = round_->add(brief_side_);
+  for (EncodedRow& r : rows) {
+    r.motion.off += motion_at;
+    r.brief.off += brief_at;
+  }
+}
+
+ServerWorld::EncodedRow ServerWorld::encode_hero_row(const Hero& p, double t, WireWriter& w) {
   if (p.glow_wire.empty()) {
     WireWriter part;
     Loot::WeaponGlow glow = Loot::weapon_glow(p.equip);
@@ -142,91 +228,72 @@ ServerWorld::RowSet ServerWorld::encode_hero_row(const Hero& p, double t, WireWr
     part.value(Loot::gear_look(p.equip));
     p.look_wire = part.take();
   }
-  const size_t glow_at = w.size();
-  w.encoded(p.glow_wire);
-  w.integer(p.look.cape);
-  w.boolean(p.look.helm);
-  w.encoded(p.look_wire);
-  const size_t mounted_at = w.size();
-  w.boolean(p.mounted);
-  w.boolean(p.flying);
-  const RowRef full{round_->add(w.bytes()), uint32_t(w.size())};
-
-  const std::string_view row = w.bytes();
-  std::string& fixed = row_scratch_;
-  fixed.assign(row.substr(name_at, x_at - name_at));
-  fixed.append(row.substr(maxhp_at, dead_at - maxhp_at));
-  fixed.append(row.substr(glow_at, mounted_at - glow_at));
-  w.clear();
-  w.begin_array(4);
-  w.integer(p.id);
-  const size_t motion_at = w.size();
-  short_real(w, p.pos.x);
-  short_real(w, p.pos.z);
-  short_real(w, p.yaw);
-  const RowRef motion{round_->add(w.bytes()), uint32_t(w.size())};
-  const size_t tail_at = w.size();
-  w.integer(hp);
-  w.boolean(p.dead);
-  w.boolean(shield);
-  w.boolean(p.mounted);
-  w.boolean(p.flying);
-  const std::string_view parts = w.bytes();
-  note_row({fixed, parts.substr(tail_at), parts.substr(motion_at, tail_at - motion_at)},
-           p.wire_fixed, p.wire_tail, p.wire_motion, p.wire_ver, p.wire_fixed_at, p.wire_tail_at,
-           [this] { return _next_wire_ver(); });
-  return RowSet{full, _brief_row(w, HeroShortCol::COUNT), motion};
+  const int64_t hp = cut(p.hp);
+  const bool shield = p.buff_until("shield") > t;
+  auto full = [&](WireWriter& w, std::string& fixed) {
+    w.begin_array(HeroCol::COUNT);
+    w.integer(p.id);
+    size_t from = w.size();
+    auto keep = [&] { fixed.append(std::string_view(w.bytes()).substr(from)); };
+    w.text(p.name);
+    w.text(p.cls);
+    keep();
+    w.real(p.pos.x);
+    w.real(p.pos.z);
+    w.real(p.yaw);
+    w.integer(hp);
+    from = w.size();
+    w.integer(cut(p.maxhp));
+    w.integer(p.level);
+    keep();
+    w.boolean(p.dead);
+    w.boolean(shield);
+    from = w.size();
+    w.encoded(p.glow_wire);
+    w.integer(p.look.cape);
+    w.boolean(p.look.helm);
+    w.encoded(p.look_wire);
+    keep();
+    w.boolean(p.mounted);
+    w.boolean(p.flying);
+  };
+  auto tail = [&](WireWriter& w) {
+    w.integer(hp);
+    w.boolean(p.dead);
+    w.boolean(shield);
+    w.boolean(p.mounted);
+    w.boolean(p.flying);
+  };
+  return _encode_row(p.id, p.pos, p.yaw, p.wire, HeroShortCol::COUNT, w, full, tail);
 }
 
-ServerWorld::RowSet ServerWorld::encode_mob_row(const Monster& m, WireWriter& w) {
+ServerWorld::EncodedRow ServerWorld::encode_mob_row(const Monster& m, WireWriter& w) {
   const int64_t hp = std::isfinite(m.hp) ? int64_t(std::ceil(m.hp)) : 0;
-  w.clear();
-  w.begin_array(MobCol::COUNT);
-  w.integer(m.id);
-  const size_t type_at = w.size();
-  w.text(m.type);
-  const size_t x_at = w.size();
-  w.real(m.pos.x);
-  w.real(m.pos.z);
-  w.real(m.yaw);
-  w.integer(hp);
-  const size_t maxhp_at = w.size();
-  w.integer(cut(m.maxhp));
-  const size_t target_at = w.size();
-  w.boolean(m.target != 0);
-  w.boolean(m.shielded);
-  const RowRef full{round_->add(w.bytes()), uint32_t(w.size())};
-
-  const std::string_view row = w.bytes();
-  std::string& fixed = row_scratch_;
-  fixed.assign(row.substr(type_at, x_at - type_at));
-  fixed.append(row.substr(maxhp_at, target_at - maxhp_at));
-  w.clear();
-  w.begin_array(4);
-  w.integer(m.id);
-  const size_t motion_at = w.size();
-  short_real(w, m.pos.x);
-  short_real(w, m.pos.z);
-  short_real(w, m.yaw);
-  const RowRef motion{round_->add(w.bytes()), uint32_t(w.size())};
-  const size_t tail_at = w.size();
-  w.integer(hp);
-  w.boolean(m.target != 0);
-  w.boolean(m.shielded);
-  const std::string_view parts = w.bytes();
-  note_row({fixed, parts.substr(tail_at), parts.substr(motion_at, tail_at - motion_at)},
-           m.wire_fixed, m.wire_tail, m.wire_motion, m.wire_ver, m.wire_fixed_at, m.wire_tail_at,
-           [this] { return _next_wire_ver(); });
-  return RowSet{full, _brief_row(w, MobShortCol::COUNT), motion};
-}
-
-// The short row with every value: w holds the short row that ends after the yaw (a one-byte
-// array head first) and the rest of the values after it.
-ServerWorld::RowRef ServerWorld::_brief_row(const WireWriter& w, uint32_t count) {
-  const char head = char(0x90 | count);
-  const uint32_t off = round_->add(std::string_view(&head, 1));
-  round_->add(std::string_view(w.bytes()).substr(1));
-  return RowRef{off, uint32_t(w.size())};
+  auto full = [&](WireWriter& w, std::string& fixed) {
+    w.begin_array(MobCol::COUNT);
+    w.integer(m.id);
+    size_t from = w.size();
+    auto keep = [&] { fixed.append(std::string_view(w.bytes()).substr(from)); };
+    w.text(m.type);
+    keep();
+    w.real(m.pos.x);
+    w.real(m.pos.z);
+    w.real(m.yaw);
+    w.integer(hp);
+    from = w.size();
+    w.integer(cut(m.maxhp));
+    keep();
+    w.boolean(m.target != 0);
+    w.boolean(m.shielded);
+  };
+  auto tail = [&](WireWriter& w) {
+    w.integer(hp);
+    w.boolean(m.target != 0);
+    w.boolean(m.shielded);
+  };
+  EncodedRow r = _encode_row(m.id, m.pos, m.yaw, m.wire, MobShortCol::COUNT, w, full, tail);
+  r.listed = !m.dead;
+  return r;
 }
 
 // Called right after the grid was rebuilt (the tick's snapshot round), so the grid's record
@@ -245,75 +312,74 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
   std::vector<RowRef>& mobs_in_view = mobs_in_view_;
   heroes_in_view.clear();
   mobs_in_view.clear();
-  // Rows that follow each other in the round's store are kept as one stretch here already: the
-  // piece builder would join them too, but a short list is 18 % faster for the whole round.
-  auto take = [](std::vector<RowRef>& list, RowRef r) {
-    if (!list.empty() && list.back().off + list.back().len == r.off)
-      list.back().len += r.len;
-    else
-      list.push_back(r);
-  };
+  // A delta receiver's rows are matched against its base while they are listed.
   const bool delta = p.snaps.delta();
-  delta_heroes_.clear();
-  delta_mobs_.clear();
-  delta_hero_runs_.clear();
-  delta_mob_runs_.clear();
+  SnapHistory::State* next = nullptr;
+  const SnapHistory::State* base = nullptr;
+  if (delta) {
+    next = &p.snaps.start_next(transport_.snapshot_waiting(p.id));
+    base = p.snaps.base();
+  }
+  // The places within view among a cell's, found without a branch per candidate (about two
+  // in three of them are out of view, at random, which a branch guessed wrong).
+  auto in_view = [this](const std::vector<Vec2>& pos, Vec2 me) {
+    in_view_.resize(pos.size());
+    uint32_t* out = in_view_.data();
+    size_t n = 0;
+    for (size_t i = 0; i < pos.size(); ++i) {
+      out[n] = uint32_t(i);
+      n += pos[i].distance_squared_to(me) > VIEW2 ? 0 : 1;
+    }
+    return std::span<const uint32_t>(out, n);
+  };
+  using Match = RowMatch<EncodedRow, RowRef>;
+  std::optional<Match> hero_match, mob_match;
+  if (delta) {
+    hero_match.emplace(base ? &base->heroes : nullptr, base ? &base->hero_runs : nullptr,
+                       next->heroes, next->hero_runs,
+                       Match::Out{delta_changed_[0], delta_gone_[0], delta_matched_[0]});
+    mob_match.emplace(base ? &base->mobs : nullptr, base ? &base->mob_runs : nullptr, next->mobs,
+                      next->mob_runs,
+                      Match::Out{delta_changed_[1], delta_gone_[1], delta_matched_[1]});
+  }
   uint32_t heroes_seen = 0, mobs_seen = 0;
   for (CellKey key : _cells_around(p.pos)) {
     auto it = _cells.find(key);
     if (it == _cells.end()) continue;
     Bucket& b = it->second;
     if (delta) {
-      delta_hero_runs_.push_back({key, uint32_t(delta_heroes_.size())});
-      delta_mob_runs_.push_back({key, uint32_t(delta_mobs_.size())});
+      hero_match->cell(key);
+      mob_match->cell(key);
     }
-    // Positions and sizes in locals: the loop's writes could otherwise alias them.
+    // Only the bucket's arrays are read here: a record read for every receiver missed the
+    // cache.
     const Vec2 me = p.pos;
-    const Vec2* hero_pos = b.hero_pos.data();
-    const size_t hero_count = b.hero_pos.size();
-    for (size_t i = 0; i < hero_count; ++i) {
-      if (hero_pos[i].distance_squared_to(me) > VIEW2) continue;
-      if (b.hero_rows[i].len == 0)
-        for (size_t k = 0; k < b.hero_refs.size(); ++k)
-          if (b.hero_rows[k].len == 0) {
-            const RowSet rows = encode_hero_row(*b.hero_refs[k], t, w);
-            b.hero_rows[k] = rows.full;
-            b.hero_short[k] = rows.brief;
-            b.hero_motion[k] = rows.motion;
-          }
-      if (delta) {
-        const Hero& h = *b.hero_refs[i];
-        delta_heroes_.push_back({h.id, h.wire_ver, h.wire_fixed_at, h.wire_tail_at, b.hero_rows[i],
-                                 b.hero_short[i], b.hero_motion[i]});
-      } else {
-        take(heroes_in_view, b.hero_rows[i]);
-      }
+    for (uint32_t i : in_view(b.hero_pos, me)) {
+      if (b.hero_rows[i].full.len == 0)
+        _encode_cell(b.hero_rows, [&](size_t k) { return encode_hero_row(*b.hero_refs[k], t, w); });
+      const EncodedRow& r = b.hero_rows[i];
+      if (delta)
+        hero_match->row(r);
+      else
+        take(heroes_in_view, r.full);
       ++heroes_seen;
     }
-    const Vec2* mob_pos = b.mob_pos.data();
-    const size_t mob_count = b.mob_pos.size();
-    for (size_t i = 0; i < mob_count; ++i) {
-      if (mob_pos[i].distance_squared_to(me) > VIEW2) continue;
-      const Monster& m = *b.mob_refs[i];
-      if (m.dead) continue;
-      if (b.mob_rows[i].len == 0)
-        for (size_t k = 0; k < b.mob_refs.size(); ++k)
-          if (b.mob_rows[k].len == 0) {
-            const RowSet rows = encode_mob_row(*b.mob_refs[k], w);
-            b.mob_rows[k] = rows.full;
-            b.mob_short[k] = rows.brief;
-            b.mob_motion[k] = rows.motion;
-          }
+    for (uint32_t i : in_view(b.mob_pos, me)) {
+      if (b.mob_rows[i].full.len == 0)
+        _encode_cell(b.mob_rows, [&](size_t k) { return encode_mob_row(*b.mob_refs[k], w); });
+      const EncodedRow& r = b.mob_rows[i];
+      if (!r.listed) continue;
       if (delta)
-        delta_mobs_.push_back({m.id, m.wire_ver, m.wire_fixed_at, m.wire_tail_at, b.mob_rows[i],
-                               b.mob_short[i], b.mob_motion[i]});
+        mob_match->row(r);
       else
-        take(mobs_in_view, b.mob_rows[i]);
+        take(mobs_in_view, r.full);
       ++mobs_seen;
     }
   }
   if (delta) {
-    _send_delta(p, t);
+    const uint32_t heroes_changed = hero_match->finish();
+    const uint32_t mobs_changed = mob_match->finish();
+    _send_delta(p, t, *next, base, heroes_changed, mobs_changed);
     if (own_round) grid_refs_valid_ = false;
     return;
   }
@@ -359,65 +425,20 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
 // (its base), a row that did not change is left out, one whose moving values alone changed goes
 // as a short row, any other change or a newcomer as a full row, and what left view is named by
 // id; the own record carries only its changed values. Without a base the same message holds
-// everything, as a complete snapshot does. The rows were listed by the caller (delta_heroes_,
-// delta_mobs_); everything is copied into the one message, small as it is.
-void ServerWorld::_send_delta(Hero& p, double t) {
-  SnapHistory::State& next = p.snaps.start_next(transport_.snapshot_waiting(p.id));
-  const SnapHistory::State* base = p.snaps.base();
+// everything, as a complete snapshot does. The rows were matched by the caller (delta_changed_,
+// delta_gone_); everything is copied into the one message, small as it is.
+void ServerWorld::_send_delta(Hero& p, double t, SnapHistory::State& next,
+                              const SnapHistory::State* base, uint32_t heroes_changed,
+                              uint32_t mobs_changed) {
   WireWriter& w = *snap_writer_;
   const std::string_view store = round_->bytes;
-  // Rows: the changed ones (as references into the round's store) and the ids gone. A cell's
-  // rows are listed by ascending id (the grid is filled from the id-ordered records), so the
-  // rows of each cell are matched against the base's rows of the same cell in one walk; a
-  // figure that changed cells is named gone and comes again as a new row, which the client
-  // reads as the same thing.
   struct Rows {
-    std::vector<RowRef>& changed;
-    std::vector<int64_t>& gone;
+    const std::vector<RowRef>& changed;
+    const std::vector<int64_t>& gone;
+    uint32_t count;
   };
-  using Runs = std::vector<std::pair<CellKey, uint32_t>>;
-  auto compare = [&](const std::vector<DeltaRow>& now, const Runs& now_runs,
-                     const std::vector<SnapHistory::Seen>* had, const Runs* had_runs,
-                     std::vector<SnapHistory::Seen>& keep, Runs& keep_runs, Rows out) {
-    out.changed.clear();
-    out.gone.clear();
-    keep.reserve(now.size());
-    keep_runs = now_runs;
-    const size_t n_had = had ? had->size() : 0;
-    std::vector<char>& matched = delta_matched_;
-    matched.assign(n_had, 0);
-    for (size_t k = 0; k < now_runs.size(); ++k) {
-      const size_t begin = now_runs[k].second;
-      const size_t end = k + 1 < now_runs.size() ? now_runs[k + 1].second : now.size();
-      size_t j = 0, j_end = 0;
-      if (had_runs)
-        for (size_t q = 0; q < had_runs->size(); ++q)
-          if ((*had_runs)[q].first == now_runs[k].first) {
-            j = (*had_runs)[q].second;
-            j_end = q + 1 < had_runs->size() ? (*had_runs)[q + 1].second : n_had;
-          }
-      for (size_t i = begin; i < end; ++i) {
-        const DeltaRow& r = now[i];
-        keep.push_back({int32_t(r.id), r.ver});
-        while (j < j_end && (*had)[j].id < r.id) ++j;
-        if (j < j_end && (*had)[j].id == r.id) {
-          matched[j] = 1;
-          const uint32_t seen = (*had)[j++].ver;
-          if (seen == r.ver) continue;
-          out.changed.push_back(seen < r.fixed_at ? r.full : seen < r.tail_at ? r.brief : r.motion);
-        } else {
-          out.changed.push_back(r.full);
-        }
-      }
-    }
-    for (size_t j = 0; j < n_had; ++j)
-      if (!matched[j]) out.gone.push_back((*had)[j].id);
-  };
-  Rows heroes{delta_changed_[0], delta_gone_[0]}, mobs{delta_changed_[1], delta_gone_[1]};
-  compare(delta_heroes_, delta_hero_runs_, base ? &base->heroes : nullptr,
-          base ? &base->hero_runs : nullptr, next.heroes, next.hero_runs, heroes);
-  compare(delta_mobs_, delta_mob_runs_, base ? &base->mobs : nullptr,
-          base ? &base->mob_runs : nullptr, next.mobs, next.mob_runs, mobs);
+  const Rows heroes{delta_changed_[0], delta_gone_[0], heroes_changed};
+  const Rows mobs{delta_changed_[1], delta_gone_[1], mobs_changed};
 
   // Ground rows: an item on the ground never changes, so only newcomers and the gone count.
   std::vector<const GroundItem*>& lying = delta_ground_;
@@ -475,11 +496,11 @@ void ServerWorld::_send_delta(Hero& p, double t) {
   w.integer(next.number);
   w.integer(base ? base->number : 0);
   w.begin_map(keys);
-  auto rows = [&](std::string_view key, const std::vector<RowRef>& list) {
-    if (list.empty()) return;
+  auto rows = [&](std::string_view key, const Rows& list) {
+    if (list.changed.empty()) return;
     w.text(key);
-    w.begin_array(uint32_t(list.size()));
-    for (RowRef r : list) w.encoded(store.substr(r.off, r.len));
+    w.begin_array(list.count);
+    for (RowRef r : list.changed) w.encoded(store.substr(r.off, r.len));
   };
   auto ids = [&](std::string_view key, const std::vector<int64_t>& list) {
     if (list.empty()) return;
@@ -487,9 +508,9 @@ void ServerWorld::_send_delta(Hero& p, double t) {
     w.begin_array(uint32_t(list.size()));
     for (int64_t id : list) w.integer(id);
   };
-  rows(DeltaKey::heroes, heroes.changed);
+  rows(DeltaKey::heroes, heroes);
   ids(DeltaKey::heroes_gone, heroes.gone);
-  rows(DeltaKey::monsters, mobs.changed);
+  rows(DeltaKey::monsters, mobs);
   ids(DeltaKey::monsters_gone, mobs.gone);
   if (!changed_pairs.empty()) {
     w.text(DeltaKey::own);

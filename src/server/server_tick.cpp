@@ -209,12 +209,8 @@ void ServerWorld::_rebuild_grid() {
       b.mob_pos.push_back(m.pos);
     }
   for (auto& [key, b] : _cells) {
-    b.hero_rows.assign(b.hero_refs.size(), RowRef{});
-    b.mob_rows.assign(b.mob_refs.size(), RowRef{});
-    b.hero_short.assign(b.hero_refs.size(), RowRef{});
-    b.mob_short.assign(b.mob_refs.size(), RowRef{});
-    b.hero_motion.assign(b.hero_refs.size(), RowRef{});
-    b.mob_motion.assign(b.mob_refs.size(), RowRef{});
+    b.hero_rows.assign(b.hero_refs.size(), EncodedRow{});
+    b.mob_rows.assign(b.mob_refs.size(), EncodedRow{});
   }
   grid_refs_valid_ = true;
   // Buckets left empty keep no memory of cells nobody stands in any more.

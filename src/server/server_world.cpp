@@ -142,13 +142,23 @@ void ServerWorld::_send(PeerId id, const json& event) {
   send_bytes(id, CallId::s_event, share_bytes(encode_event(event)));
 }
 
+static_assert(HeroGrid::SIDE == GameData::VIEW_RADIUS);
+
+// Through the grid that follows every move: the same heroes as testing the distance of every
+// hero in the world, at the cost of the few near the point.
 void ServerWorld::_broadcast(Vec2 pos, const json& event) {
+  if (hero_grid_.size() != players.size()) _follow_heroes();
   SharedBytes bytes;
-  const double r2 = GameData::VIEW_RADIUS * GameData::VIEW_RADIUS;
-  for (const auto& [id, p] : players) {
-    if (p.pos.distance_squared_to(pos) > r2) continue;
+  hero_grid_.near(pos, GameData::VIEW_RADIUS, [&](PeerId id) {
     if (!bytes) bytes = share_bytes(encode_event(event));
     send_bytes(id, CallId::s_event, bytes);
+  });
+}
+
+void ServerWorld::_follow_heroes() {
+  for (auto& [id, p] : players) {
+    hero_grid_.track(p.pos, id);
+    hero_grid_.recheck(p.pos);
   }
 }
 

@@ -31,6 +31,7 @@
 #include "net/net_world.h"
 #include "server/ground_item.h"
 #include "server/hero.h"
+#include "server/hero_grid.h"
 #include "server/instance.h"
 #include "server/login_guard.h"
 #include "server/monster.h"
@@ -195,6 +196,9 @@ class ServerWorld : public NetWorld {
 
   // ---- state (names as the game's records name them) ----
   std::string data_dir;
+  // Every hero of `players` by cell, following their moves; before `players`, so it outlives the
+  // positions it follows.
+  HeroGrid hero_grid_;
   std::map<PeerId, Hero> players;
   std::map<int64_t, Monster> mobs;
   int64_t _next_mob = 1;
@@ -256,6 +260,16 @@ class ServerWorld : public NetWorld {
     uint32_t off = 0;
     uint32_t len = 0;  // 0: not encoded in this round yet
   };
+  // A figure's rows in this round, encoded by the first receiver that lists it: the full row
+  // (both forms), and for the delta form the short row with every value (`brief`) and the short
+  // row ending after the position and yaw (`motion`), with the figure's id and row versions, so
+  // that a receiver reads nothing but this.
+  struct EncodedRow {
+    RowRef full, brief, motion;  // full.len 0: not encoded yet
+    int32_t id = 0;
+    uint32_t ver = 0, fixed_at = 0, tail_at = 0;
+    bool listed = true;  // false: a monster that died after the grid was built
+  };
   struct Bucket {
     std::vector<PeerId> heroes;
     std::vector<int64_t> mobs;
@@ -267,21 +281,8 @@ class ServerWorld : public NetWorld {
     // reading it from the records missed the cache on every one.
     std::vector<Vec2> hero_pos;
     std::vector<Vec2> mob_pos;
-    std::vector<RowRef> hero_rows;
-    std::vector<RowRef> mob_rows;
-    // The short rows of the delta form, encoded with the full ones.
-    std::vector<RowRef> hero_short, hero_motion;
-    std::vector<RowRef> mob_short, mob_motion;
-  };
-  // A row's encodings: full, short, and short ending after the position and yaw.
-  struct RowSet {
-    RowRef full, brief, motion;
-  };
-  // A row a delta receiver sees: whose, its versions, its two encodings.
-  struct DeltaRow {
-    int64_t id;
-    uint32_t ver, fixed_at, tail_at;
-    RowRef full, brief, motion;
+    std::vector<EncodedRow> hero_rows;
+    std::vector<EncodedRow> mob_rows;
   };
   std::unordered_map<CellKey, Bucket> _cells;
   std::unordered_set<CellKey> _awake;
@@ -308,8 +309,15 @@ class ServerWorld : public NetWorld {
   std::function<void()> stop_;
   // Peers of an account: its heroes in the world and its connections at the hero selection.
   std::vector<PeerId> _peers_of_account(const std::string& key) const;
-  // The account a hero or account name belongs to ("" for none).
-  std::string _account_of(const std::string& name) const;
+  // The account a hero or account name belongs to ("" for none) and, with `read`, its record,
+  // for `then` at a later tick: the store is asked off the tick when the name is not online.
+  void _with_account(const std::string& name, bool read,
+                     std::function<void(const std::string& account, json acc)> then);
+  // kick, ban, unban, op, deop once the account is known (empty: none) and, but for kick, read.
+  void _account_command(const std::vector<std::string>& w, const std::string& cmd,
+                        const std::string& name, const std::string& by,
+                        const std::function<void(const std::string&)>& reply,
+                        const std::string& account, json acc);
   // Why the account may not play now (banned, kicked a moment ago); "" when it may.
   std::string _access_refusal(const json& account);
   void _disconnect_account(const std::string& key, const std::string& text);
@@ -322,6 +330,9 @@ class ServerWorld : public NetWorld {
   // Every hero in the world within VIEW_RADIUS of pos.
   void _broadcast(Vec2 pos, const json& event);
   void _broadcast_all(const json& event);
+  // Lets hero_grid_ follow every hero of `players` (it starts following a hero when an event
+  // first needs it) and puts back any that moved past it.
+  void _follow_heroes();
   // Each member of the party, one by one.
   void _party_send(int64_t party_id, const json& event);
   void _tell(PeerId id, const std::string& text);
@@ -346,9 +357,14 @@ class ServerWorld : public NetWorld {
   // then the session kept, the account saved and the hero list sent.
   void _accept_login(PeerId id, json acc, bool created, bool waited, const json& checked,
                      const std::function<void()>& then);
+  // The end of a login: the session kept, the account saved (a new one confirmed first) and the
+  // hero list sent, unless a ban came meanwhile.
+  void _keep_login(PeerId id, json acc, bool created, const json& checked,
+                   const std::function<void()>& then, const json& rows);
   // The second half of deleting, once the hero is retired: the account without him stored and
   // the list sent.
-  void _deleted_hero(PeerId id, const std::string& hero_name, const json& listed, const json& rows);
+  void _deleted_hero(PeerId id, const std::string& hero_name, const json& base, const json& listed,
+                     const json& rows);
   // The last step of `/passwort`: the new hash stored if the account still has the old one.
   void _store_password(PeerId id, const std::string& name, const std::string& key,
                        const std::string& address, const std::string& before, const json& checked,
@@ -387,7 +403,8 @@ class ServerWorld : public NetWorld {
   // Copies a hero file and its backup that cannot be read to P.corrupt-<time>, with a warning.
   void _keep_damaged_aside(const std::string& path);
   json _load_account(const std::string& name, bool* down = nullptr) const;
-  void _save_account(const json& account);
+  // `base`: the account as read before the change (null: read as absent).
+  void _save_account(const json& account, const json& base);
   void _save(const Hero& p);
   // Reads the store: call it on a store reader thread (or where reads may wait).
   json _hero_rows(const json& account) const;
@@ -412,8 +429,10 @@ class ServerWorld : public NetWorld {
   // Builds and sends one snapshot. Within the tick's snapshot round it uses the fresh grid;
   // called at any other time it rebuilds the grid first.
   void _send_snapshot(Hero& p, double t);
-  // The delta form of it, for a client that acknowledges its snapshots.
-  void _send_delta(Hero& p, double t);
+  // The delta form of it, for a client that acknowledges its snapshots: the rest of the
+  // message once its rows are matched (delta_changed_, delta_gone_).
+  void _send_delta(Hero& p, double t, SnapHistory::State& next, const SnapHistory::State* base,
+                   uint32_t heroes_changed, uint32_t mobs_changed);
   void _own_pairs(const Hero& p, double t, WireWriter& w, std::vector<uint32_t>* at) const;
   void _party_rows(const Hero& p, WireWriter& w) const;
   void _ground_rows(const Hero& p, WireWriter& w) const;
@@ -603,21 +622,27 @@ class ServerWorld : public NetWorld {
   bool grid_refs_valid_ = false;
   // Heroes being deleted (lower-case names): not entered until the delete is done.
   std::set<std::string> deleting_;
+  EncodedRow encode_hero_row(const Hero& p, double t, WireWriter& w);
+  EncodedRow encode_mob_row(const Monster& m, WireWriter& w);
+  // The rows of one figure: `full` writes its full row into the writer and notes where the
+  // values that do not move lie, `tail` writes life and the flags of its short row.
+  template <typename Full, typename Tail>
+  EncodedRow _encode_row(int64_t id, Vec2 pos, double yaw, RowVersions& wire, uint32_t short_count,
+                         WireWriter& w, Full&& full, Tail&& tail);
+  template <typename Encode>
+  void _encode_cell(std::vector<EncodedRow>& rows, Encode&& encode);
+  // The short rows of the cell being encoded, until they join the store after its full rows.
+  std::string motion_side_, brief_side_;
   // Last, so they go first: their threads are joined before anything a completion would touch.
   std::unique_ptr<WorkerPool> workers_;
   std::unique_ptr<WorkerPool> readers_;
-  RowSet encode_hero_row(const Hero& p, double t, WireWriter& w);
-  RowSet encode_mob_row(const Monster& m, WireWriter& w);
-  RowRef _brief_row(const WireWriter& w, uint32_t count);
   // Row versions for the delta form: one clock for every hero and monster, so a version never
   // belongs to two rows.
   uint32_t wire_clock_ = 0;
   uint32_t _next_wire_ver();
   std::string row_scratch_;
-  std::vector<DeltaRow> delta_heroes_, delta_mobs_;
-  // Where each cell's rows start in those two, by cell.
-  std::vector<std::pair<CellKey, uint32_t>> delta_hero_runs_, delta_mob_runs_;
-  std::vector<char> delta_matched_;
+  std::vector<char> delta_matched_[2];
+  std::vector<uint32_t> in_view_;
   std::vector<RowRef> delta_changed_[2];
   std::vector<int64_t> delta_gone_[2];
   std::vector<const GroundItem*> delta_ground_;

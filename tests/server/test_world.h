@@ -15,7 +15,8 @@ class TestWorld : public ServerWorld {
   using ServerWorld::_drop_item;
   using ServerWorld::_give_xp;
   using ServerWorld::_send_inv;
-  // the tick and the snapshot
+  // the tick, the snapshot and the audiences
+  using ServerWorld::_broadcast;
   using ServerWorld::_gone_spots;
   using ServerWorld::_rebuild_grid;
   using ServerWorld::_send_snapshot;
