@@ -243,6 +243,7 @@ void ServerWorld::admin_command(const std::string& line, const std::string& by,
     const std::string account = _account_of(name);
     json acc = account.empty() ? json() : _load_account(account);
     if (acc.empty()) return reply("Kein Konto namens " + name + " gefunden.");
+    const json base = acc;  // another world may change the account meanwhile
     const std::string key = lower_name(account);
     std::string told;
     if (cmd == "unban") {
@@ -267,18 +268,22 @@ void ServerWorld::admin_command(const std::string& line, const std::string& by,
     }
     // The answer waits until the account file is on disk: a ban that was not stored would not
     // survive a restart, and the operator must know.
-    saves_->write_confirmed(_account_path(account), acc, [reply, told, account](bool ok) {
-      if (ok) return reply(told);
-      log_error("[server] the ban change of account %s could not be saved", account.c_str());
-      reply("Die Änderung für " + account +
-            " konnte nicht gespeichert werden und gilt nur bis zum Neustart.");
-    });
+    saves_->write_confirmed(
+        _account_path(account), acc,
+        [reply, told, account](bool ok) {
+          if (ok) return reply(told);
+          log_error("[server] the ban change of account %s could not be saved", account.c_str());
+          reply("Die Änderung für " + account +
+                " konnte nicht gespeichert werden und gilt nur bis zum Neustart.");
+        },
+        &base);
   } else if (cmd == "op" || cmd == "deop") {
     if (!console) return reply("Admin-Rechte werden nur an der Konsole des Servers vergeben.");
     if (!need_name()) return;
     const std::string account = _account_of(name);
     json acc = account.empty() ? json() : _load_account(account);
     if (acc.empty()) return reply("Kein Konto namens " + name + " gefunden.");
+    const json base = acc;
     const bool on = cmd == "op";
     if (on) {
       acc["admin"] = true;
@@ -290,9 +295,12 @@ void ServerWorld::admin_command(const std::string& line, const std::string& by,
     log_line("[server] %s %s admin rights for account %s", by.c_str(), on ? "gave" : "took",
              account.c_str());
     const std::string told = account + (on ? " ist jetzt Admin." : " ist kein Admin mehr.");
-    saves_->write_confirmed(_account_path(account), acc, [reply, told, account](bool ok) {
-      reply(ok ? told : "Die Änderung für " + account + " konnte nicht gespeichert werden.");
-    });
+    saves_->write_confirmed(
+        _account_path(account), acc,
+        [reply, told, account](bool ok) {
+          reply(ok ? told : "Die Änderung für " + account + " konnte nicht gespeichert werden.");
+        },
+        &base);
   } else if (cmd == "announce") {
     const std::string text = notes::clean_chat(rest_of(w, 1));
     if (text.empty()) return reply("Bitte einen Text angeben: announce TEXT");

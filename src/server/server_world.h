@@ -350,9 +350,14 @@ class ServerWorld : public NetWorld {
   // then the session kept, the account saved and the hero list sent.
   void _accept_login(PeerId id, json acc, bool created, bool waited, const json& checked,
                      const std::function<void()>& then);
+  // The end of a login: the session kept, the account saved (a new one confirmed first) and the
+  // hero list sent, unless a ban came meanwhile.
+  void _keep_login(PeerId id, json acc, bool created, const json& checked,
+                   const std::function<void()>& then, const json& rows);
   // The second half of deleting, once the hero is retired: the account without him stored and
   // the list sent.
-  void _deleted_hero(PeerId id, const std::string& hero_name, const json& listed, const json& rows);
+  void _deleted_hero(PeerId id, const std::string& hero_name, const json& base, const json& listed,
+                     const json& rows);
   // The last step of `/passwort`: the new hash stored if the account still has the old one.
   void _store_password(PeerId id, const std::string& name, const std::string& key,
                        const std::string& address, const std::string& before, const json& checked,
@@ -391,7 +396,8 @@ class ServerWorld : public NetWorld {
   // Copies a hero file and its backup that cannot be read to P.corrupt-<time>, with a warning.
   void _keep_damaged_aside(const std::string& path);
   json _load_account(const std::string& name, bool* down = nullptr) const;
-  void _save_account(const json& account);
+  // `base`: the account as read before the change (null: read as absent).
+  void _save_account(const json& account, const json& base);
   void _save(const Hero& p);
   // Reads the store: call it on a store reader thread (or where reads may wait).
   json _hero_rows(const json& account) const;

@@ -270,3 +270,51 @@ TEST(SaveWriterDatabase, AHeroAnotherWorldTookIsReportedAndNoLongerWritten) {
 
 }  // namespace
 }  // namespace wz
+
+namespace wz {
+namespace {
+
+// An account's write that waits for its retry, then a newer one made from it: when they land,
+// they are merged over what another world stored meanwhile from what the store held before
+// either, so neither this world's two changes nor the other world's is lost.
+TEST(SaveWriterDatabase, VersionsWaitingForTheDatabaseAreMergedFromWhatItHeldBeforeThem) {
+  test::PgCluster cluster;  // its own: this test stops it
+  if (!cluster.available()) GTEST_SKIP() << cluster.why();
+  set_log_sink([](const char*) {});
+  const std::string url = cluster.new_database();
+  std::string error;
+  std::shared_ptr<RecordStore> mine = open_record_store({url, "nord", 0}, error);
+  ASSERT_TRUE(mine) << error;
+  auto other = open_record_store({url, "sued", 0}, error);
+  ASSERT_TRUE(other) << error;
+  const std::string key = "accounts/anna.json";
+  const json stored = {{"name", "Anna"}, {"heroes", {"Anna"}}, {"tokens", {"t0"}}};
+  ASSERT_TRUE(mine->write(key, stored));
+  SaveWriter w(false, mine);
+  ASSERT_TRUE(cluster.stop());
+  json login = stored;
+  login["tokens"].push_back("t1");
+  w.write(key, login, &stored);
+  json hero = w.read(key);  // the version waiting for its retry
+  EXPECT_EQ(hero, login);
+  hero["heroes"].push_back("Bodo");
+  w.write(key, hero, &login);
+  EXPECT_EQ(w.failing(), 1u);
+  ASSERT_TRUE(cluster.start());
+  json banned = stored;
+  banned["ban"] = {{"until", 0}};
+  ASSERT_TRUE(eventually([&] { return other->write_from(key, banned, stored); }));
+  ASSERT_TRUE(eventually([&] {
+    w.retry_failed();
+    return w.failing() == 0;
+  }));
+  json now;
+  ASSERT_TRUE(other->read(key, now));
+  EXPECT_EQ(now["tokens"], json({"t0", "t1"}));
+  EXPECT_EQ(now["heroes"], json({"Anna", "Bodo"}));
+  EXPECT_EQ(now["ban"]["until"], 0);
+  set_log_sink(nullptr);
+}
+
+}  // namespace
+}  // namespace wz
