@@ -216,8 +216,11 @@ void ServerWorld::_rebuild_grid() {
   // Buckets left empty keep no memory of cells nobody stands in any more.
   std::erase_if(_cells,
                 [](const auto& kv) { return kv.second.heroes.empty() && kv.second.mobs.empty(); });
-  for (const auto& [id, p] : players)
-    for (CellKey key : _cells_around(p.pos)) _awake.insert(key);
+  // The cells around each cell with heroes: the same set as around each hero, for nine lookups
+  // per such cell instead of nine per hero (a thousand heroes stand in a few dozen cells).
+  for (const auto& [key, b] : _cells)
+    if (!b.hero_pos.empty())
+      for (CellKey near : _cells_around(b.hero_pos.front())) _awake.insert(near);
 }
 
 std::vector<int64_t> ServerWorld::_near(Vec2 pos, int kind) const {
