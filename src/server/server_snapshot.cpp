@@ -47,7 +47,7 @@ const std::unordered_map<int64_t, std::vector<int>>& spots_by_cell() {
 // would join them too, but a short list is 18 % faster for the whole round, and a delta copies
 // a stretch at once.
 template <typename Ref>
-void take(std::vector<Ref>& list, Ref r) {
+[[gnu::always_inline]] inline void take(std::vector<Ref>& list, Ref r) {
   if (!list.empty() && list.back().off + list.back().len == r.off)
     list.back().len += r.len;
   else
@@ -87,7 +87,8 @@ class RowMatch {
         end_ = q + 1 < runs.size() ? runs[q + 1].second : had_->size();
       }
   }
-  void row(const Row& r) {
+  // Inlined: it runs for every row in view of every receiver.
+  [[gnu::always_inline]] void row(const Row& r) {
     keep_.push_back({r.id, r.ver});
     const SnapHistory::Seen* had = had_ ? had_->data() : nullptr;
     while (j_ < end_ && had[j_].id < r.id) ++j_;
@@ -536,7 +537,11 @@ void ServerWorld::_send_delta(Hero& p, double t, SnapHistory::State& next,
   }
   // A message of its own rather than a piece of the round's store: a connection that writes
   // slowly then holds its message alone, not the whole round's store with it.
-  transport_.send_snapshot(p.id, w.bytes());
+  // The writer's buffer goes with the message instead of a copy of it; the next message starts
+  // with room for about as much.
+  const size_t size = w.size();
+  transport_.send_snapshot(p.id, w.take());
+  w.reserve(size + size / 4);
 }
 
 // The own record's 22 key-value pairs, without the map's head; `at` (when given) gets where each
