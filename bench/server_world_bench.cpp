@@ -79,9 +79,7 @@ void BM_SnapshotTick(benchmark::State& state, int heroes, double circle) {
 void BM_SnapshotRound(benchmark::State& state, int heroes, double circle) {
   Scene s(heroes, circle);
   for (auto _ : state) {
-    s.world->_rebuild_grid();
-    s.world->begin_snapshot_round();
-    for (auto& [id, p] : s.world->players) s.world->_send_snapshot(p, 1000.0);
+    s.world->_snapshot_round(1000.0);
   }
   report(state, s.transport);
 }
@@ -100,9 +98,7 @@ void BM_WalkingRound(benchmark::State& state, int heroes, double circle, bool de
     int i = 0;
     for (auto& [id, p] : s.world->players)
       if (i++ % 5) p.pos = {double(float(p.pos.x + step)), double(float(p.pos.z))};
-    s.world->_rebuild_grid();
-    s.world->begin_snapshot_round();
-    for (auto& [id, p] : s.world->players) s.world->_send_snapshot(p, 1000.0);
+    s.world->_snapshot_round(1000.0);
     if (delta)
       for (auto& [id, p] : s.world->players) p.snaps.ack(round);
   }

@@ -297,6 +297,17 @@ ServerWorld::EncodedRow ServerWorld::encode_mob_row(const Monster& m, WireWriter
   return r;
 }
 
+// Receivers go cell by cell: those of one cell list rows of the same nine cells, which then stay
+// in the cache from one receiver to the next (in the order of the hero map, a thousand heroes
+// over four regions, each receiver found them evicted by the last one's region).
+void ServerWorld::_snapshot_round(double t) {
+  _rebuild_grid();
+  begin_snapshot_round();
+  for (auto& [key, b] : _cells)
+    for (Hero* h : b.hero_refs) _send_snapshot(*h, t);
+  grid_refs_valid_ = false;
+}
+
 // Called right after the grid was rebuilt (the tick's snapshot round), so the grid's record
 // addresses are valid. The first receiver that lists a row of a cell encodes the rows of the
 // whole cell one after the other, so the rows a receiver lists mostly lie side by side and its

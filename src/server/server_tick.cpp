@@ -52,10 +52,7 @@ void ServerWorld::tick(double dt) {
   if (_tick % GameData::SNAPSHOT_EVERY == 0) {
     _tick_ground_loot(t);
     const double cpu_at_round = ServerStatus::thread_cpu_seconds();
-    _rebuild_grid();
-    begin_snapshot_round();
-    for (auto& [id, p] : players) _send_snapshot(p, t);
-    grid_refs_valid_ = false;
+    _snapshot_round(t);
     snapshots = ServerStatus::thread_cpu_seconds() - cpu_at_round;
   }
 
@@ -178,7 +175,7 @@ void ServerWorld::_rebuild_grid() {
     b.mob_pos.clear();
   }
   _awake.clear();
-  for (const auto& [id, p] : players) {
+  for (auto& [id, p] : players) {
     Bucket& b = _bucket(p.pos);
     b.heroes.push_back(id);
     b.hero_refs.push_back(&p);

@@ -275,7 +275,7 @@ class ServerWorld : public NetWorld {
     std::vector<int64_t> mobs;
     // The same records by address, and their encoded snapshot rows: valid only during the
     // snapshot round that follows the rebuild (nothing enters or leaves in between).
-    std::vector<const Hero*> hero_refs;
+    std::vector<Hero*> hero_refs;
     std::vector<const Monster*> mob_refs;
     // Their positions side by side: the snapshot round tests every candidate's distance, and
     // reading it from the records missed the cache on every one.
@@ -413,6 +413,8 @@ class ServerWorld : public NetWorld {
   // Tells each hero once when the file's save failed, and again only after one succeeded; in
   // a world without the writer thread it also retries the failed writes.
   void _check_saves();
+  // Rebuilds the grid and sends every hero its snapshot.
+  void _snapshot_round(double t);
   // Builds and sends one snapshot. Within the tick's snapshot round it uses the fresh grid;
   // called at any other time it rebuilds the grid first.
   void _send_snapshot(Hero& p, double t);
