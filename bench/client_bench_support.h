@@ -87,6 +87,7 @@ inline int run_client_benchmarks(int argc, char** argv) {
 // window of its own, drawn by the 2D renderer alone (no 3D world).
 struct InterfaceScene {
   static constexpr int W = 1280, H = 720;
+  int width = W, height = H;  // the interface's size now (the window stays W x H)
   Window window;
   CanvasRenderer renderer;
   std::unique_ptr<Game> game;
@@ -112,25 +113,39 @@ struct InterfaceScene {
     return true;
   }
   bool ok() const { return game != nullptr; }
+  // The interface and the game's view at another size, drawn into the window's lower left, the
+  // interface scaled as the client scales it.
+  void resize(int w, int h) {
+    width = w, height = h;
+    game->set_viewport(float(w), float(h));
+    ui->set_screen(w, h);
+    ui->set_scale(Ui::scale_for(w, h));
+  }
   // One frame of the interface into the canvas: update, layout, draw.
   void build() {
     ui->update(1.0f / 60.0f);
     ui->layout();
-    canvas.begin(W, H);
+    canvas.begin(width, height);
     ui->draw(canvas);
   }
   // The canvas drawn over the window and waited for.
   void render() {
-    renderer.render(canvas, font(), W, H);
+    renderer.render(canvas, font(), width, height);
     glFinish();
   }
 };
 
-// The program's one scene of type S (an InterfaceScene), or nullptr with the benchmark skipped
-// when it has no GL.
+// The program's one scene of type S (an InterfaceScene), made on first use.
+template <class S>
+S& scene() {
+  static S s;
+  return s;
+}
+
+// The scene, or nullptr with the benchmark skipped when it has no GL.
 template <class S>
 S* need_scene(benchmark::State& state) {
-  static S s;
+  S& s = scene<S>();
   if (s.ok()) return &s;
   state.SkipWithError(("no GL: " + s.error).c_str());
   return nullptr;

@@ -9,22 +9,32 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "client/avatar.h"
 #include "client/game.h"
 #include "client/hud/hud.h"
+#include "client/hud/minimap.h"
 #include "client/wire_rows.h"
 #include "client_bench_support.h"
 #include "engine/canvas.h"
 #include "engine/canvas_renderer.h"
+#include "engine/image.h"
+#include "engine/screenshot.h"
 #include "engine/ui.h"
 #include "rules/game_data.h"
 
 namespace {
 
 using namespace wz;
+
+// Open meadow east of the village, the lake and the village on the map: nothing near crowds
+// the camera while the hero walks its circle here.
+constexpr double HOME_X = 36.0, HOME_Z = 4.0;
 
 // One window, GL renderer, game view and HUD for all benchmarks of the program.
 struct Scene2d : bench::InterfaceScene {
@@ -34,7 +44,7 @@ struct Scene2d : bench::InterfaceScene {
     // Figures without models: the plates, not the figures, are measured.
     Avatar::set_asset_dir("/nonexistent/assets");
     if (!open(json{
-            {"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", 30.0}, {"z", 10.0}}))
+            {"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", HOME_X}, {"z", HOME_Z}}))
       return;
     // 34 wolves and 6 heroes before the camera, 7 to 23 m from it, in rows that leave every
     // plate in view clear of the HUD's frames, most without being lifted.
@@ -51,8 +61,8 @@ struct Scene2d : bench::InterfaceScene {
     int n = 0;
     for (const Row& row : rows)
       for (int k = 0; k < row.count; ++k, ++n) {
-        const double x = 30.0 + row.shift + (k - (row.count - 1) * 0.5) * row.spacing;
-        const double z = 10.0 - row.ahead;
+        const double x = HOME_X + row.shift + (k - (row.count - 1) * 0.5) * row.spacing;
+        const double z = HOME_Z - row.ahead;
         if (n % 7 == 3)
           heroes.push_back(client_test::hero_row(20 + n, "Held" + std::to_string(heroes.size()), x,
                                                  z, 6, "mage"));
@@ -64,8 +74,8 @@ struct Scene2d : bench::InterfaceScene {
                         {"Ulla", "warrior", 0, 150, 5, true, 22}};
     const json me = {
         {"seq", 1},
-        {"x", 30.0},
-        {"z", 10.0},
+        {"x", HOME_X},
+        {"z", HOME_Z},
         {"level", 5},
         {"hp", 120},
         {"maxhp", 150},
@@ -86,6 +96,15 @@ struct Scene2d : bench::InterfaceScene {
                     "Eine Zeile im Chat, lang genug für den Umbruch, Nummer " + std::to_string(i),
                     i % 2 == 0);
     for (int i = 0; i < 3; ++i) game->update(1.0 / 60.0);
+  }
+  // The walking hero's frame `step` (from 1): it goes round a small circle while the camera
+  // turns to and fro, with a snapshot every sixth frame as from a server.
+  void walk(int step) {
+    const double a = 0.02 * step;
+    game->me_pos = {HOME_X + 2.0 * std::sin(a), HOME_Z + 2.0 * std::cos(a)};
+    game->cam_yaw = float(0.3 * std::sin(a));
+    if (step % 6 == 0) game->on_snapshot(snapshot);
+    game->update(1.0 / 60.0);
   }
   void counters(benchmark::State& state) {
     const auto width = [](const std::string& t) { return 7.5f * float(t.size()); };
@@ -154,12 +173,7 @@ void BM_HudFrameWalking(benchmark::State& state) {
   int step = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const double a = 0.02 * ++step;
-    s.game->me_pos = {30.0 + 2.0 * std::sin(a), 10.0 + 2.0 * std::cos(a)};
-    s.game->cam_yaw = float(0.3 * std::sin(a));
-    // Snapshots come ten times a second, as from a server.
-    if (step % 6 == 0) s.game->on_snapshot(s.snapshot);
-    s.game->update(1.0 / 60.0);
+    s.walk(++step);
     state.ResumeTiming();
     draw_frame(s);
   }
@@ -181,6 +195,75 @@ void BM_OnePlate(benchmark::State& state) {
 }
 BENCHMARK(BM_OnePlate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The part of a picture inside a rectangle (pixels).
+Image crop(const Image& img, const Rect& r) {
+  Image out;
+  out.width = int(r.w), out.height = int(r.h);
+  out.pixels.resize(size_t(out.width) * out.height * 4);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      std::copy_n(img.at(int(r.x) + x, int(r.y) + y), 4, out.at(x, y));
+  return out;
+}
+
+// WZ_BENCH_SHOTS=DIR: before the benchmarks, the HUD of the scene over a plain ground is saved
+// to DIR at 1280 x 720 and 800 x 600, standing (hud_<size>.png: what stands still from kept
+// pictures) and after 40 walking frames (hud_walking_<size>.png), each also cut to the minimap
+// (minimap_...). The same frames every run: with WZ_BENCH_SHOTS_BEFORE=DIR2 each picture is
+// compared with the one of the same name there.
+void save_shots(const std::string& dir, const char* before) {
+  Scene2d& s = bench::scene<Scene2d>();
+  if (!s.ok()) return;
+  std::filesystem::create_directories(dir);
+  const Vec2 pos = s.game->me_pos;
+  const float yaw = s.game->cam_yaw;
+  auto stand = [&] {
+    s.game->me_pos = pos;
+    s.game->cam_yaw = yaw;
+    s.game->on_snapshot(s.snapshot);
+    s.game->update(1.0 / 60.0);
+  };
+  s.ui->set_pictures(true);
+  const glm::ivec2 sizes[] = {{1280, 720}, {800, 600}};
+  for (glm::ivec2 size : sizes) {
+    s.resize(size.x, size.y);
+    const std::string tag = std::to_string(size.x) + "x" + std::to_string(size.y) + ".png";
+    auto shoot = [&](const std::string& what) {
+      glClearColor(0.3f, 0.36f, 0.24f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      draw_frame(s);
+      const Image img = read_framebuffer(0, size.x, size.y);
+      bench::save_compared(dir, before, "hud_" + what + tag, img);
+      const Rect map = s.hud->minimap()->global_rect();
+      const float k = s.ui->scale();
+      const Rect px = Rect(std::floor(map.x * k) - 8.0f, std::floor(map.y * k) - 4.0f,
+                           std::ceil(map.w * k) + 12.0f, std::ceil(map.h * k) + 8.0f)
+                          .intersect(Rect(0, 0, float(size.x), float(size.y)));
+      bench::save_compared(dir, before, "minimap_" + what + tag, crop(img, px));
+    };
+    stand();
+    for (int i = 0; i < 4; ++i) draw_frame(s);
+    shoot("");
+    for (int step = 1; step <= 40; ++step) {
+      s.walk(step);
+      draw_frame(s);
+    }
+    shoot("walking_");
+  }
+  // The benchmarks start from the standing scene.
+  s.resize(Scene2d::W, Scene2d::H);
+  s.ui->set_pictures(false);
+  stand();
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (const char* dir = std::getenv("WZ_BENCH_SHOTS"))
+    save_shots(dir, std::getenv("WZ_BENCH_SHOTS_BEFORE"));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -42,11 +42,11 @@ inline bool open_window(Window& window, std::string* error, int width = 1280, in
   return window.open(cfg, error);
 }
 
-// The renderer with the source tree's shaders (needs the open window's context).
+// The renderer with the shaders the game finds (needs the open window's context): for a build
+// the source tree's, for a copy of the program beside a copy of its shaders those, so an older
+// build can be measured against a newer one.
 inline bool init_renderer(Renderer& renderer, std::string* error) {
-  std::string shaders = WZ_SOURCE_ROOT;  // appended to, not added: gcc 12 warns falsely on +
-  shaders += "/shaders";
-  return renderer.init(error, shaders);
+  return renderer.init(error);
 }
 
 // A hidden window with the renderer, a font for 3D text, a scene and its camera: what a

@@ -14,13 +14,25 @@ uniform vec2 u_mr;            // metallic, roughness
 uniform float u_cutout;       // alpha below which fragments go (WZ_CUTOUT)
 uniform float u_triplanar;    // texture repeats per metre (WZ_TRIPLANAR)
 
+// The texture projected along the world's axes, blended by the fourth power of the normal's
+// parts. Two lookups instead of three: the axis with the least weight is left out and its
+// weight taken from the other two, which changes nothing where the normal lies in a plane of
+// two axes (every wall, turned or not; level roofs) and keeps the blend seamless elsewhere.
+// The normal needs no normalizing: the weights are shares.
 vec4 wz_triplanar(sampler2D tex, vec3 world, vec3 n, float scale) {
-  vec3 w = pow(abs(n), vec3(4.0));
-  w /= (w.x + w.y + w.z + 1e-5);
-  vec4 x = texture(tex, world.zy * scale);
-  vec4 y = texture(tex, world.xz * scale);
-  vec4 z = texture(tex, world.xy * scale);
-  return x * w.x + y * w.y + z * w.z;
+  vec3 w = n * n;
+  w *= w;
+  bool x_least = w.x <= w.y && w.x <= w.z;
+  bool z_least = !x_least && w.z <= w.y;
+  float least = min(w.x, min(w.y, w.z));
+  // First lookup along x (or y when x weighs least), second along z (or y when z does).
+  vec2 uv_a = x_least ? world.xz : world.zy;
+  vec2 uv_b = z_least ? world.xz : world.xy;
+  float w_a = (x_least ? w.y : w.x) - least + 1e-6;
+  float w_b = (z_least ? w.y : w.z) - least + 1e-6;
+  vec4 a = texture(tex, uv_a * scale);
+  vec4 b = texture(tex, uv_b * scale);
+  return (a * w_a + b * w_b) / (w_a + w_b);
 }
 
 vec3 wz_normal() {
@@ -34,7 +46,7 @@ vec4 wz_base_color() {
   base *= v_color_lin;
 #endif
 #if defined(WZ_TEXTURE) && defined(WZ_TRIPLANAR)
-  base *= wz_triplanar(u_albedo_tex, v_world, normalize(v_normal), u_triplanar);
+  base *= wz_triplanar(u_albedo_tex, v_world, v_normal, u_triplanar);
 #elif defined(WZ_TEXTURE)
   base *= texture(u_albedo_tex, v_uv);
 #endif

@@ -1,6 +1,7 @@
 // Ground blended from four textures by the vertex colour weights: red = path or rock, green =
 // mud, blue = forest, the rest grass tinted by "grass_tint". Parameters: "tex_grass",
-// "tex_forest", "tex_path", "tex_mud" (textures; a missing one falls back to a plain tone),
+// "tex_forest", "tex_path", "tex_mud" (textures: all four or none; without them each layer is a
+// plain tone),
 // "grass_tint" (sRGB colour), "uv_scale" (texture repeats per metre, default 0.2).
 #include "common.glsl"
 #include "lighting.glsl"
@@ -21,6 +22,11 @@ uniform int has_uv_scale;
 
 out vec4 frag_color;
 
+#ifdef WZ_TEXTURE
+// The material gives all four textures (a program of its own: the software renderer would
+// work out the fallback below for every pixel too).
+vec3 layer(sampler2D tex, int has, vec2 uv, vec3 fallback) { return texture(tex, uv).rgb; }
+#else
 // Without a texture: the layer's plain tone, varied by one shared blotch pattern.
 float g_blotch = -1.0;
 vec3 layer(sampler2D tex, int has, vec2 uv, vec3 fallback) {
@@ -28,6 +34,7 @@ vec3 layer(sampler2D tex, int has, vec2 uv, vec3 fallback) {
   if (g_blotch < 0.0) g_blotch = wz_noise(uv * 1.3) * 0.6 + wz_noise(uv * 7.0) * 0.4;
   return srgb_to_linear(fallback) * (0.78 + 0.44 * g_blotch);
 }
+#endif
 
 void main() {
   vec2 uv = v_world.xz * (has_uv_scale == 1 ? uv_scale : 0.2);

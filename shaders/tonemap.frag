@@ -1,11 +1,11 @@
 // HDR to display: exposure, bloom, filmic curve, saturation and contrast, then sRGB encoding.
+// Built with WZ_BLOOM when the glow is added, WZ_FILMIC for the filmic curve (else a clamp) and
+// WZ_SAME_SIZE when the picture has the output's size (each pixel read as it is, unfiltered).
 in vec2 v_uv;
 uniform sampler2D u_hdr;
 uniform sampler2D u_bloom;
-uniform int u_bloom_on;
 uniform float u_bloom_intensity;
 uniform float u_exposure;
-uniform int u_filmic;
 uniform float u_saturation;
 uniform float u_contrast;
 out vec4 frag_color;
@@ -17,11 +17,21 @@ vec3 filmic(vec3 x) {
 }
 
 void main() {
+#ifdef WZ_SAME_SIZE
+  vec4 hdr = texelFetch(u_hdr, ivec2(gl_FragCoord.xy), 0);
+#else
   vec4 hdr = texture(u_hdr, v_uv);
+#endif
   vec3 c = hdr.rgb;
-  if (u_bloom_on == 1) c += texture(u_bloom, v_uv).rgb * u_bloom_intensity;
+#ifdef WZ_BLOOM
+  c += texture(u_bloom, v_uv).rgb * u_bloom_intensity;
+#endif
   c *= u_exposure;
-  c = u_filmic == 1 ? filmic(c) : clamp(c, 0.0, 1.0);
+#ifdef WZ_FILMIC
+  c = filmic(c);
+#else
+  c = clamp(c, 0.0, 1.0);
+#endif
   c = pow(c, vec3(1.0 / 2.2));
   float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
   c = mix(vec3(luma), c, u_saturation);

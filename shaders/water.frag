@@ -1,7 +1,7 @@
 // A lake surface: two drifting normal noises, sky-coloured reflection at grazing angles, a
 // deeper tone in the middle and a soft edge toward the shore. Parameters: "normal_a",
-// "normal_b" (normal-map textures; without them a built-in ripple is used), "center" (vec3 or
-// vec2 x/z, world), "radius" (metres), "deep_color", "shallow_color" (sRGB).
+// "normal_b" (normal-map textures: both or none; without them a built-in ripple is used),
+// "center" (vec3 or vec2 x/z, world), "radius" (metres), "deep_color", "shallow_color" (sRGB).
 #include "common.glsl"
 #include "lighting.glsl"
 #include "surface.glsl"
@@ -30,10 +30,16 @@ vec3 ripple(vec2 p) {
 void main() {
   float t = wz_time();
   vec2 p = v_world.xz;
+#ifdef WZ_TEXTURE
+  // Both normal maps given (a program of its own, so the built-in ripple is not worked out too).
+  vec3 na = texture(normal_a, p * 0.05 + vec2(t * 0.012, t * 0.007)).xzy * 2.0 - 1.0;
+  vec3 nb = texture(normal_b, p * 0.08 - vec2(t * 0.009, t * 0.015)).xzy * 2.0 - 1.0;
+#else
   vec3 na = has_normal_a == 1 ? texture(normal_a, p * 0.05 + vec2(t * 0.012, t * 0.007)).xzy * 2.0 - 1.0
                               : ripple(p * 0.6 + vec2(t * 0.25, t * 0.12));
   vec3 nb = has_normal_b == 1 ? texture(normal_b, p * 0.08 - vec2(t * 0.009, t * 0.015)).xzy * 2.0 - 1.0
                               : ripple(p * 1.1 - vec2(t * 0.18, t * 0.3));
+#endif
   vec3 n = normalize(vec3(na.x + nb.x, 1.6, na.z + nb.z));
   vec3 v = normalize(u_camera_pos.xyz - v_world);
   float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0);

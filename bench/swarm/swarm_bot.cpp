@@ -39,6 +39,7 @@ SwarmBot::SwarmBot(EventLoop& loop, int index, const SwarmOptions& options, Swar
   secret_ = Auth::random_hex(8);
   home_zone_ = options.circle ? 0 : index % 4;
   net_.set_delta_snapshots(!options.complete);
+  net_.set_compression(!options.plain);
   net_.connected_ok.connect([this] {
     phase_ = Phase::joining;
     net_.c_join(name_, index_class(), "", secret_);
@@ -70,6 +71,17 @@ SwarmBot::SwarmBot(EventLoop& loop, int index, const SwarmOptions& options, Swar
     }
   });
   net_.snapshot_bytes.connect([this](std::string_view bytes) { on_snapshot(bytes); });
+  if (!options.dump.empty() && index <= 4) {
+    dump_.reset(std::fopen((options.dump + "-" + std::to_string(index)).c_str(), "wb"));
+    if (dump_)
+      net_.message_bytes.connect([this](std::string_view bytes) {
+        const uint32_t n = uint32_t(bytes.size());
+        const unsigned char len[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16),
+                                      uint8_t(n >> 24)};
+        std::fwrite(len, 1, 4, dump_.get());
+        std::fwrite(bytes.data(), 1, bytes.size(), dump_.get());
+      });
+  }
 }
 
 std::string_view SwarmBot::index_class() const {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,10 @@ struct SwarmOptions {
   double chat_every = 0.0;      // seconds between a bot's chat lines, 0 for none
   double fight_every = 1.5;     // seconds between skill uses when a monster is near
   bool complete = false;        // complete snapshots instead of the delta form
+  bool plain = false;           // no per-message compression offered
+  // Players 1 to 4 write every message they get to "<dump>-<player>" (a 4-byte little-endian
+  // length before each), for measuring encodings offline; empty for none.
+  std::string dump;
 };
 
 // What all bots add up, over every worker thread; the swarm reports it.
@@ -87,6 +92,7 @@ class SwarmBot {
   double mob_dist2_ = 0.0;
   bool left_on_purpose_ = false;
   std::chrono::steady_clock::time_point last_snapshot_{};
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> dump_{nullptr, &std::fclose};
 };
 
 }  // namespace wz::swarm

@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
         "  --secs    run time in seconds, joining included (default 60)\n"
         "  --circle  all players within one 70 m view circle (else spread over the regions)\n"
         "  --complete  players take complete snapshots (default: the delta form)\n"
+        "  --plain   players offer no per-message compression (default: permessage-deflate)\n"
         "  --bots-process  the players in a process of their own (the server's figures\n"
         "            are then the server's alone on a machine of few cores)\n"
         "  --report  seconds between reports (default 5)\n"
@@ -136,7 +137,8 @@ int main(int argc, char** argv) {
         "none)\n"
         "  --core    core the server is pinned to (default the idlest one; -1: not pinned)\n"
         "  --threads threads that drive the players (default half the cores, at most 8)\n"
-        "  --binary  the server program (default: wolkenzinn beside this program)\n");
+        "  --binary  the server program (default: wolkenzinn beside this program)\n"
+        "  --dump    players 1 to 4 write every message they get to PATH-1 .. PATH-4\n");
     return 0;
   }
   const int bots_n = std::max(0, int(args.get_int("--bots", 100)));
@@ -154,8 +156,10 @@ int main(int argc, char** argv) {
   SwarmOptions opt;
   opt.circle = args.has("--circle");
   opt.complete = args.has("--complete");
+  opt.plain = args.has("--plain");
   opt.chat_every = std::max(0.0, args.get_real("--chat", 0.0));
   opt.fight_every = std::max(0.0, args.get_real("--fight", 1.5));
+  opt.dump = args.get("--dump", "");
 
   SwarmServer server;
   // Every region open to the players (the level limits of the gates lifted), so a crowd can

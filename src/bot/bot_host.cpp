@@ -198,6 +198,7 @@ int api_connect(lua_State* L) {
   if (!s.net) {
     s.net = std::make_unique<NetClient>();
     s.net->set_delta_snapshots(true);
+    s.net->set_compression(true);
     s.wire(*s.net);
   }
   s.connected = s.failed = s.lost = false;

@@ -79,8 +79,9 @@ class Avatar : public Node {
   static std::string find_asset(std::string_view relative);
   // Drops shared meshes, materials and cached models (before the GL context goes away).
   static void release_shared();
-  // Pairs each mesh of a model with its low-detail copy: the full one ends at LOD_DISTANCE, the
-  // copy starts there; a copy without its full mesh stays hidden.
+  // Pairs each mesh of a model with its low-detail copy: a skinned one ends at LOD_DISTANCE and
+  // its copy starts there; a rigid one takes its copy in as the far mesh of its own surfaces (the
+  // copy's node goes); a copy without its full mesh stays hidden.
   static void use_low_detail(ModelNode& model);
   // A mesh name without the low-detail suffix (what the gear and shadow rules look at).
   static std::string_view full_detail_name(std::string_view mesh_name);

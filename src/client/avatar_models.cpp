@@ -219,6 +219,7 @@ bool Avatar::load_model(const ModelEntry& entry) {
   std::unique_ptr<ModelNode> inst = model->instantiate();
   if (!inst) return false;
   inst->set_scale(entry.scale);
+  use_low_detail(*inst);
   model_ = static_cast<ModelNode*>(body_->add_child(std::move(inst)));
   entry_ = &entry;
 
@@ -246,6 +247,7 @@ bool Avatar::load_model(const ModelEntry& entry) {
     if (weapon) {
       std::unique_ptr<ModelNode> w = weapon->instantiate();
       if (w) {
+        use_low_detail(*w);
         auto holder = std::make_unique<Node>("hand_weapon");
         holder->add_child(std::move(w));
         model_->attach("handslot.r", std::move(holder));
@@ -253,7 +255,6 @@ bool Avatar::load_model(const ModelEntry& entry) {
     }
   }
   if (entry.tinted) apply_tint(entry);
-  use_low_detail(*model_);
   for (MeshNode* m : model_->mesh_nodes()) {
     if (cape_swing_.node || !ends_with(m->name(), "_Cape") || m->skinned()) continue;
     // The cape turns about its top edge, in the middle of its depth.
@@ -317,11 +318,25 @@ std::string_view Avatar::full_detail_name(std::string_view mesh_name) {
 }
 
 void Avatar::use_low_detail(ModelNode& model) {
-  for (MeshNode* m : model.mesh_nodes()) {
+  const std::vector<MeshNode*> meshes = model.mesh_nodes();
+  for (MeshNode* m : meshes) {
     if (!ends_with(m->name(), LOD_SUFFIX)) continue;
-    MeshNode* full = model.find_mesh(std::string(full_detail_name(m->name())));
+    // By mesh: a part file's root node may carry its mesh's name.
+    auto it = std::find_if(meshes.begin(), meshes.end(), [&](const MeshNode* n) {
+      return n->name() == full_detail_name(m->name());
+    });
+    MeshNode* full = it == meshes.end() ? nullptr : *it;
     if (!full) {
       m->set_visible(false);
+      continue;
+    }
+    if (!full->skinned() && !m->skinned()) {
+      // A rigid piece (weapon, shield, hat, cape) carries its copy in its own node: whatever
+      // shows, hides, moves or repaints the piece does the same to its copy.
+      for (size_t k = 0; k < full->surfaces.size() && k < m->surfaces.size(); ++k)
+        full->surfaces[k].far_mesh = m->surfaces[k].mesh;
+      full->far_start = LOD_DISTANCE;
+      model.remove_node(m);
       continue;
     }
     full->set_view_distance(LOD_DISTANCE);

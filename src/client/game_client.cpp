@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "client/avatar.h"
 #include "client/game.h"
@@ -60,6 +63,17 @@ P* add_panel(Ui& ui, Hud& hud, Game& game, const char* key) {
   return panel;
 }
 
+// The software renderer allocates and frees megabytes of scene and vertex memory every frame;
+// with the allocator's defaults the big blocks go back to the system and are faulted in again
+// (thousands of page faults a frame, a fifth of the main thread with 50 figures in view). The
+// client keeps them instead.
+void keep_freed_memory() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
+
 }  // namespace
 
 struct GameClient::NetBridge : LoginNet {
@@ -92,6 +106,7 @@ GameClient::~GameClient() {
 }
 
 bool GameClient::start(std::string* error) {
+  keep_freed_memory();
   shot_mode_ = args_.has("--shot");
   freeze_ = args_.has("--freeze");
   ShotPlan plan;
@@ -197,6 +212,7 @@ bool GameClient::start(std::string* error) {
 
   net_ = std::make_unique<NetClient>();
   net_->set_delta_snapshots(true);
+  net_->set_compression(true);
   bridge_ = std::make_unique<NetBridge>(*net_);
   connect_game();
   LoginHooks hooks;

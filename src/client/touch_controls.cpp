@@ -160,15 +160,16 @@ void TouchControls::SkillButton::update(float dt) {
 void TouchControls::SkillButton::draw(Canvas& canvas, const ui::Theme& theme) {
   const glm::vec2 c = size() * 0.5f;
   const float r = size().x * 0.5f;
-  canvas.fill_circle(c, r, Color(0.06f, 0.05f, 0.04f, 0.85f));
-  canvas.fill_circle(c, r * 0.86f, color.darkened(usable ? 0.1f : 0.6f));
+  // Round quads: a button with a running cooldown is drawn anew every frame.
+  canvas.fill_disc_quad(c, r, Color(0.06f, 0.05f, 0.04f, 0.85f));
+  canvas.fill_disc_quad(c, r * 0.86f, color.darkened(usable ? 0.1f : 0.6f));
   if (cooldown > 0.0f && cooldown_total > 0.0f) {
     const float share = std::clamp(cooldown / cooldown_total, 0.0f, 1.0f);
     canvas.fill_pie(c, r * 0.86f, -0.5f * PI, -0.5f * PI + 2.0f * PI * share,
                     Color(0.0f, 0.0f, 0.0f, 0.55f));
   }
-  canvas.stroke_circle(c, r - 1.5f, 3.0f, theme.gold.lerp(colors::WHITE, flash));
-  canvas.stroke_circle(c, r * 0.86f, 1.0f, Color(0.0f, 0.0f, 0.0f, 0.6f));
+  canvas.stroke_circle_quad(c, r - 1.5f, 3.0f, theme.gold.lerp(colors::WHITE, flash));
+  canvas.stroke_circle_quad(c, r * 0.86f, 1.0f, Color(0.0f, 0.0f, 0.0f, 0.6f));
   TextStyle style;
   style.size = std::clamp(0.32f * r, 12.0f, 20.0f);
   style.align = TextAlign::Center;

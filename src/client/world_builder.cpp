@@ -2,6 +2,7 @@
 // terrain meshes, the layout's obstacles and ground cover.
 #include "client/world_builder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -353,13 +354,14 @@ MaterialPtr terrain_material(const WorldTerrain::Layers& layers) {
   auto tex = [](std::string_view name) {
     return ProcTextures::texture("assets/terrain/" + std::string(name) + ".jpg");
   };
-  auto set = [&](const char* param, std::string_view name) {
-    if (TexturePtr t = tex(name)) m->set_param(param, t);
-  };
-  set("tex_grass", layers.grass);
-  set("tex_forest", layers.forest);
-  set("tex_path", layers.path);
-  set("tex_mud", layers.mud);
+  // All four layers textured or none (the shader's program with textures reads all four).
+  const std::pair<const char*, TexturePtr> textures[] = {{"tex_grass", tex(layers.grass)},
+                                                         {"tex_forest", tex(layers.forest)},
+                                                         {"tex_path", tex(layers.path)},
+                                                         {"tex_mud", tex(layers.mud)}};
+  if (std::all_of(std::begin(textures), std::end(textures),
+                  [](const auto& t) { return bool(t.second); }))
+    for (const auto& [param, t] : textures) m->set_param(param, t);
   m->set_param("grass_tint", layers.grass_tint);
   return m;
 }

@@ -10,6 +10,7 @@
 #include "core/file_store.h"
 #include "core/log.h"
 #include "core/auth.h"
+#include "core/record_merge.h"
 
 namespace wz {
 
@@ -194,9 +195,13 @@ PGconn* PgStore::conn(std::string& error) {
     return nullptr;
   }
   if (c->pg) PQfinish(c->pg);
-  // A URL's own connect_timeout wins: later keywords override earlier ones.
-  const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-  const char* values[] = {"3", "wolkenzinn", url_.c_str(), nullptr};
+  // A URL's own settings win: later keywords override earlier ones. Over TCP, a database that
+  // stops answering in the middle of a statement (a lost machine, a cut network) is given up
+  // after about 15 seconds instead of the system's hours.
+  const char* keys[] = {
+      "connect_timeout",  "application_name", "keepalives_idle", "keepalives_interval",
+      "keepalives_count", "tcp_user_timeout", "dbname",          nullptr};
+  const char* values[] = {"3", "wolkenzinn", "10", "3", "2", "15000", url_.c_str(), nullptr};
   c->pg = PQconnectdbParams(keys, values, /*expand_dbname=*/1);
   if (!c->pg || PQstatus(c->pg) != CONNECTION_OK) {
     c->last_error = trimmed(c->pg ? PQerrorMessage(c->pg) : "out of memory");
@@ -254,7 +259,7 @@ bool PgStore::write(const std::string& key, const json& data) {
           " (SELECT 1 FROM wz_leases WHERE hero = $2 AND world <> $4)"
           " ON CONFLICT (kind, name, retired) DO UPDATE SET"
           " backup = COALESCE(wz_records.body, wz_records.backup), body = EXCLUDED.body,"
-          " saved_at = now()",
+          " version = wz_records.version + 1, saved_at = now()",
           {&kind, &name, &text, &world_}, r, error);
   if (!ok) {
     log_warning("save failed: %s: %s", key.c_str(), error.c_str());
@@ -265,6 +270,69 @@ bool PgStore::write(const std::string& key, const json& data) {
     return false;
   }
   return true;
+}
+
+bool PgStore::write_from(const std::string& key, const json& data, const json& base) {
+  std::string kind, name, error;
+  if (!split_key(key, kind, name) || kind != "account") return write(key, data);
+  Result r;
+  auto failed = [&](const std::string& why) {
+    std::string ignored;
+    run("ROLLBACK", {}, r, ignored);
+    log_warning("save failed: %s: %s", key.c_str(), why.c_str());
+    return false;
+  };
+  // The stored version is read under a row lock, so another world's write of the account waits
+  // for this one (and this one's merge sees everything stored before it); the version number
+  // guards the write as well, should the connection have been replaced in between.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!run("BEGIN", {}, r, error) ||
+        !run("SELECT body, backup, version FROM wz_records"
+             " WHERE kind = $1 AND name = $2 AND retired = '' FOR UPDATE",
+             {&kind, &name}, r, error))
+      return failed(error);
+    bool written = false;
+    if (r.rows() == 0) {
+      const std::string text = data.dump(-1, ' ', false, json::error_handler_t::replace);
+      if (!run("INSERT INTO wz_records (kind, name, body) VALUES ($1, $2, $3)"
+               " ON CONFLICT (kind, name, retired) DO NOTHING",
+               {&kind, &name, &text}, r, error))
+        return failed(error);
+      written = r.affected() == 1;
+    } else {
+      json theirs = json::object();
+      if (!parse_object(r.text(0, 0), theirs)) parse_object(r.text(0, 1), theirs);
+      const std::string version = r.str(0, 2);
+      json next = data;
+      if (theirs != base) {
+        // A record made here as new must not replace one made elsewhere meanwhile.
+        if (base.is_null()) return failed("made elsewhere meanwhile");
+        std::vector<std::string> both;
+        next = merge_record(base, data, theirs, &both);
+        if (next != data) {
+          std::string mine;
+          for (const std::string& path : both) mine += (mine.empty() ? "" : ", ") + path;
+          log_warning("[store] %s was changed elsewhere meanwhile: both changes kept%s",
+                      key.c_str(), mine.empty() ? "" : (" (this one's for " + mine + ")").c_str());
+        }
+      }
+      const std::string text = next.dump(-1, ' ', false, json::error_handler_t::replace);
+      if (!run("UPDATE wz_records SET backup = COALESCE(body, backup), body = $3,"
+               " version = version + 1, saved_at = now()"
+               " WHERE kind = $1 AND name = $2 AND retired = '' AND version = $4::bigint",
+               {&kind, &name, &text, &version}, r, error))
+        return failed(error);
+      written = r.affected() == 1;
+    }
+    if (written) {
+      if (!run("COMMIT", {}, r, error)) return failed(error);
+      return true;
+    }
+    // Made or written elsewhere in between (only without the lock): once more.
+    std::string ignored;
+    run("ROLLBACK", {}, r, ignored);
+  }
+  return failed("changed elsewhere again and again");
 }
 
 bool PgStore::read(const std::string& key, json& out) {

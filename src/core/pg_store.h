@@ -27,6 +27,9 @@ class PgStore : public RecordStore {
 
   std::string where() const override { return shown_; }
   bool write(const std::string& key, const json& data) override;
+  // Accounts: compare-and-set on the row's version, merging a change another world stored
+  // meanwhile; heroes are kept apart by their leases and written as by write().
+  bool write_from(const std::string& key, const json& data, const json& base) override;
   bool read(const std::string& key, json& out) override;
   bool exists(const std::string& key) override;
   void retire(const std::string& key, const std::string& suffix) override;

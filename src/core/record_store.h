@@ -40,6 +40,16 @@ class RecordStore {
   virtual std::string name_of(const std::string& key) const { return key; }
   // True when the new version is in place; a failure logs "save failed: <name>: <reason>".
   virtual bool write(const std::string& key, const json& data) = 0;
+  // Like write(), for a record made from `base` (the version read; null: read as absent). A
+  // store that several writers share (a database of several worlds) must not lose another
+  // writer's change silently: when the stored version is no longer `base`, the change from
+  // `base` to `data` is merged into it (merge_record, logged), and a record read as absent that
+  // was made meanwhile is not overwritten (false). One writer per store (the data folder and its
+  // lock) has nobody to lose: a plain write.
+  virtual bool write_from(const std::string& key, const json& data, const json& base) {
+    (void)base;
+    return write(key, data);
+  }
   // The record from the current version or else the backup ("restored <name> from backup");
   // an empty object when neither holds a JSON object. False (and out empty) only when the
   // store could not be asked at all: then nothing is known about the record.

@@ -566,6 +566,36 @@ void Canvas::textured_rect(const Rect& r, const CanvasTexture& tex, const Rect& 
   commit(tex, first_vertex, first_index);
 }
 
+void Canvas::fill_disc_quad(vec2 centre, float radius, Color c) {
+  const float r = radius * scale();
+  if (r <= 0 || c.a <= 0) return;
+  // The radius of the circle as large as fill_circle's polygon, so a dot keeps its weight.
+  const float n = float(circle_segments(r));
+  round_quad(to_target(centre), r * std::sqrt(n * std::sin(TAU / n) / TAU), 0.0f, c);
+}
+
+void Canvas::stroke_circle_quad(vec2 centre, float radius, float width, Color c) {
+  const float r = radius * scale(), w = width * scale();
+  if (r <= 0 || w <= 0 || c.a <= 0) return;
+  // On the circle as long as stroke_circle's polygon.
+  const float n = float(circle_segments(r + w * 0.5f));
+  round_quad(to_target(centre), r * n * std::sin(TAU * 0.5f / n) / (TAU * 0.5f), w * 0.5f, c);
+}
+
+void Canvas::round_quad(vec2 ct, float r, float half_width, Color c) {
+  const uint32_t first_vertex = uint32_t(vertices_.size()), first = uint32_t(indices_.size());
+  // The quad reaches a pixel past the soft edge; its corners carry their offset in radii.
+  const float e = r + half_width + 2 * FEATHER, k = e / r;
+  const uint32_t col = pack(c);
+  const uint32_t a = add_vertex(ct + vec2(-e, -e), {-k, -k}, col);
+  add_vertex(ct + vec2(e, -e), {k, -k}, col);
+  add_vertex(ct + vec2(e, e), {k, k}, col);
+  add_vertex(ct + vec2(-e, e), {-k, k}, col);
+  indices_.insert(indices_.end(), {a, a + 1, a + 2, a, a + 2, a + 3});
+  const unsigned half = half_width > 0 ? std::max(1u, unsigned(std::lround(half_width * 256))) : 0;
+  commit({CanvasTexture::Kind::Round, half, false}, first_vertex, first);
+}
+
 // ---- text ----
 
 void Canvas::glyph_quad(const Glyph& g, vec2 at, uint32_t col) {

@@ -29,10 +29,13 @@ struct CanvasVertex {
 
 // What a draw command samples.
 struct CanvasTexture {
-  // Layer: a picture of earlier drawing the renderer keeps (see CanvasLayer).
-  enum class Kind : uint8_t { FontPage, Gl, Layer };
+  // Layer: a picture of earlier drawing the renderer keeps (see CanvasLayer). Round: no texture;
+  // a quad whose pixels work out their coverage of a disc or circle line (see fill_disc_quad).
+  enum class Kind : uint8_t { FontPage, Gl, Layer, Round };
   Kind kind = Kind::FontPage;
-  unsigned id = 0;             // atlas page or GL texture name
+  // Atlas page or GL texture name; for Round the line's half width in 1/256 target pixels (0: a
+  // filled disc).
+  unsigned id = 0;
   bool premultiplied = false;  // GL textures whose colour is already multiplied by alpha
   constexpr bool operator==(const CanvasTexture&) const = default;
   static CanvasTexture gl(unsigned name, bool premultiplied = false) {
@@ -118,6 +121,12 @@ class Canvas {
                             Color c);
   void textured_rect(const Rect& r, const CanvasTexture& tex, const Rect& uv = {0, 0, 1, 1},
                      Color tint = colors::WHITE);
+  // fill_circle and stroke_circle as one quad each, whose pixels work out how much of them the
+  // shape covers: two triangles at any size where the others pay a few per segment, for what is
+  // drawn anew every frame (a turning map's dots, a running cooldown). The edge is theirs (one
+  // soft pixel across the radius), on a true circle as large as their polygon.
+  void fill_disc_quad(glm::vec2 centre, float radius, Color c);
+  void stroke_circle_quad(glm::vec2 centre, float radius, float width, Color c);
 
   // Text with its baseline at pos.y; answers the drawn width in local units.
   float text(glm::vec2 pos, std::string_view text, const TextStyle& style);
@@ -182,6 +191,8 @@ class Canvas {
                    Color c);
   std::vector<glm::vec2> transformed(const std::vector<glm::vec2>& pts) const;
   void glyph_quad(const Glyph& g, glm::vec2 pen_on_baseline, uint32_t color);
+  // A Round quad around a circle of target radius r; half_width 0 fills it.
+  void round_quad(glm::vec2 centre_px, float r, float half_width, Color c);
 
   int width_ = 0, height_ = 0;
   Font* font_ = nullptr;

@@ -49,6 +49,24 @@ void main() {
 }
 )";
 
+// Round quads (Canvas::fill_disc_quad), a program of their own so the other drawing's pixels pay
+// nothing for them: uv is the offset from the centre in radii; a disc, or with u_half a circle
+// line u_half pixels either side of the radius, each with the one-pixel soft edge the
+// tessellated shapes have (a line thinner than a pixel fades instead).
+const char* ROUND_FRAGMENT_SRC = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+uniform float u_half;
+out vec4 frag;
+void main() {
+  float d = length(v_uv);
+  float off = (d - 1.0) / max(length(vec2(dFdx(d), dFdy(d))), 1e-6);
+  float c = u_half <= 0.0 ? 0.5 - off
+          : (u_half >= 0.5 ? u_half + 0.5 - abs(off) : 2.0 * u_half * (1.0 - abs(off)));
+  frag = vec4(v_color.rgb, v_color.a * clamp(c, 0.0, 1.0));
+}
+)";
+
 }  // namespace
 
 // Where a kept picture lies in the atlas.
@@ -119,7 +137,7 @@ struct PictureAtlas {
 };
 
 struct CanvasRenderer::Gl {
-  gl::Program program;
+  gl::Program program, round;
   gl::Buffer vertices, indices;
   GLuint vao = 0;
   PictureAtlas atlas;
@@ -132,7 +150,9 @@ CanvasRenderer::~CanvasRenderer() = default;
 
 bool CanvasRenderer::init(std::string* error) {
   auto g = std::make_unique<Gl>();
-  if (!g->program.build(VERTEX_SRC, FRAGMENT_SRC, error, "canvas")) return false;
+  if (!g->program.build(VERTEX_SRC, FRAGMENT_SRC, error, "canvas") ||
+      !g->round.build(VERTEX_SRC, ROUND_FRAGMENT_SRC, error, "canvas round"))
+    return false;
   glGenVertexArrays(1, &g->vao);
   gl_ = std::move(g);
   return true;
@@ -266,18 +286,34 @@ void CanvasRenderer::draw_commands(const Canvas& canvas, Font& font, glm::vec2 o
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                         (void*)offsetof(CanvasVertex, color));
 
-  g.program.use();
   // The drawing's own pixel size (the canvas's, or the layer's rectangle) against the target.
-  g.program.set("u_target", glm::vec2(float(target_w) / scale.x, float(target_h) / scale.y));
+  const glm::vec2 drawn(float(target_w) / scale.x, float(target_h) / scale.y);
+  bool round_ready = false;
+  g.program.use();
+  g.program.set("u_target", drawn);
   g.program.set("u_origin", origin);
   g.program.set("u_tex", 0);
   glActiveTexture(GL_TEXTURE0);
   const float sx = scale.x, sy = scale.y;
   int mode = -1;
+  unsigned half = ~0u;
   for (const CanvasCommand& cmd : canvas.commands()) {
     if (cmd.index_count == 0) continue;
     int want;
-    if (cmd.texture.kind == CanvasTexture::Kind::FontPage) {
+    if (cmd.texture.kind == CanvasTexture::Kind::Round) {
+      if (mode != 3) {
+        g.round.use();
+        if (!round_ready) {
+          g.round.set("u_target", drawn);
+          g.round.set("u_origin", origin);
+          round_ready = true;
+        }
+        if (mode == 2) blend_for(1);
+        mode = 3;
+      }
+      if (cmd.texture.id != half) g.round.set("u_half", float(half = cmd.texture.id) / 256.0f * sx);
+      want = 3;
+    } else if (cmd.texture.kind == CanvasTexture::Kind::FontPage) {
       glBindTexture(GL_TEXTURE_2D, font.page_texture(int(cmd.texture.id)));
       want = 0;
     } else if (cmd.texture.kind == CanvasTexture::Kind::Layer) {
@@ -289,6 +325,7 @@ void CanvasRenderer::draw_commands(const Canvas& canvas, Font& font, glm::vec2 o
       want = cmd.texture.premultiplied ? 2 : 1;
     }
     if (want != mode) {
+      if (mode == 3) g.program.use();
       if ((want == 2) != (mode == 2)) blend_for(want);
       g.program.set("u_mode", mode = want);
     }

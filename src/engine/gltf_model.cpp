@@ -539,7 +539,7 @@ std::unique_ptr<ModelNode> GltfModel::instantiate() const {
           mat = mat->clone();
           mat->vertex_color_albedo = true;
         }
-        mn->surfaces.push_back({p.gpu, mat});
+        mn->surfaces.push_back({p.gpu, mat, nullptr});
       }
       node = std::move(mn);
     } else {

@@ -10,7 +10,7 @@ MeshNode::MeshNode(std::string name) : Node(std::move(name)) {}
 
 MeshNode::MeshNode(std::string name, std::shared_ptr<Mesh> mesh, MaterialPtr material)
     : Node(std::move(name)) {
-  if (mesh) surfaces.push_back({std::move(mesh), std::move(material)});
+  if (mesh) surfaces.push_back({std::move(mesh), std::move(material), nullptr});
 }
 
 void MeshNode::set_skin(const std::vector<glm::mat4>* palette, const Node* skeleton_root) {
@@ -46,17 +46,21 @@ Aabb MeshNode::local_bounds() const {
 void MeshNode::collect(RenderQueue& queue) {
   bool skinned = this->skinned();
   const glm::mat4& model = skinned ? skeleton_root_->world_matrix() : world_matrix();
-  if (view_start > 0.0f && glm::length(world_position() - queue.camera_position) < view_start)
-    return;
+  const float d = view_start > 0.0f || far_start > 0.0f
+                      ? glm::length(world_position() - queue.camera_position)
+                      : 0.0f;
+  if (view_start > 0.0f && d < view_start) return;
+  const bool far = far_start > 0.0f && d >= far_start;
   for (const Surface& s : surfaces) {
-    if (!s.mesh) continue;
+    const Mesh* mesh = far && s.far_mesh ? s.far_mesh.get() : s.mesh.get();
+    if (!mesh) continue;
     const Material* mat = material_override ? material_override.get() : s.material.get();
     DrawItem item;
-    item.mesh = s.mesh.get();
+    item.mesh = mesh;
     item.material = mat;
     item.model = model;
-    if (skinned && s.mesh->skinned()) item.bones = palette_;
-    Aabb box = s.mesh->bounds();
+    if (skinned && mesh->skinned()) item.bones = palette_;
+    Aabb box = mesh->bounds();
     if (skinned) {
       glm::vec3 pad = box.size() * 0.25f;
       box = Aabb(box.min - pad, box.max + pad);

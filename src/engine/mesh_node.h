@@ -13,6 +13,8 @@ namespace wz {
 struct Surface {
   std::shared_ptr<Mesh> mesh;
   MaterialPtr material;
+  // A low-detail copy in the same place, drawn instead from the node's `far_start` on.
+  std::shared_ptr<Mesh> far_mesh;
 };
 
 class MeshNode : public Node {
@@ -28,6 +30,8 @@ class MeshNode : public Node {
   // Not drawn while the camera is nearer than this (0 = always): the low-detail copy of a mesh
   // whose full copy ends its view distance there.
   float view_start = 0.0f;
+  // From this camera distance on, surfaces draw their far mesh where they have one (0 = never).
+  float far_start = 0.0f;
 
   // Skinned meshes follow a bone palette (model space of `skeleton_root`, which supplies the
   // model transform; the mesh node's own transform is ignored, as glTF asks).

@@ -31,6 +31,20 @@ std::vector<MeshNode*> ModelNode::mesh_nodes() const {
   return out;
 }
 
+std::unique_ptr<Node> ModelNode::remove_node(Node* node) {
+  Node* parent = node ? node->parent() : nullptr;
+  if (!parent || node == this) return nullptr;
+  for (Node*& slot : bone_nodes_) {
+    for (Node* n = slot; n; n = n->parent()) {
+      if (n == node) {
+        slot = nullptr;
+        break;
+      }
+    }
+  }
+  return parent->remove_child(node);
+}
+
 MeshNode* ModelNode::find_mesh(const std::string& name) const {
   return dynamic_cast<MeshNode*>(find(name));
 }

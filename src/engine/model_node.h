@@ -33,6 +33,9 @@ class ModelNode : public Node {
   // Every mesh node of the instance (file meshes and ones added later under bones).
   std::vector<MeshNode*> mesh_nodes() const;
   MeshNode* find_mesh(const std::string& name) const;
+  // Takes a node of the instance (with what hangs under it) out of it; the pose no longer
+  // reaches it. Null when it is not part of this instance.
+  std::unique_ptr<Node> remove_node(Node* node);
 
   // Poses, animates and skins; call after changing clips when you need the pose at once.
   void update(double dt) override;

@@ -29,6 +29,7 @@ struct DrawRun {
   int count = 1;
   size_t offset = 0;  // bytes into the pass's instance transforms (runs of two and more)
   unsigned light_mask = item ? item->light_mask : 0;  // the lights of all its items
+  bool sun_shadow = item ? item->sun_shadow : false;  // any of its items within shadow reach
   // Skinned runs of two and more: their range of the pass's "Bones" buffer, and the matrices
   // of one instance there (its normal matrix, then its palette).
   unsigned bone_buffer = 0;
@@ -358,6 +359,17 @@ unsigned lights_reaching(const std::vector<PointLightItem>& lights, const Aabb& 
   return mask;
 }
 
+// A named shader's material that sets texture parameters: its program is built with them
+// (WZ_TEXTURE), without the fallbacks for missing ones.
+bool gives_textures(const Material& m) {
+  if (m.params.empty() || m.shader == "standard") return false;
+  for (const auto& [name, value] : m.params) {
+    const TexturePtr* tex = std::get_if<TexturePtr>(&value);
+    if (tex && *tex && (*tex)->valid()) return true;
+  }
+  return false;
+}
+
 bool skinned(const DrawItem& it) {
   return it.bones && it.mesh->skinned();
 }
@@ -408,6 +420,7 @@ std::vector<DrawRun> make_runs(const std::vector<const DrawItem*>& items, Same s
       run.offset = data.instances.size() * sizeof(float);
       for (size_t k = i; k < j; ++k) {
         run.light_mask |= items[k]->light_mask;
+        run.sun_shadow = run.sun_shadow || items[k]->sun_shadow;
         const float* m = &items[k]->model[0][0];
         data.instances.insert(data.instances.end(), m, m + 16);
         data.instances.insert(data.instances.end(), {1.0f, 1.0f, 1.0f, 1.0f});
@@ -620,6 +633,13 @@ void Renderer::prepare_frame(Frame& f) {
     glm::vec3 c = it.world_bounds.empty() ? glm::vec3(it.model[3]) : it.world_bounds.center();
     it.sort_distance = glm::length(c - camera.position());
     it.light_mask = lights_reaching(lights, it.world_bounds);
+    // Beyond the shadow distance the shader finds no shadow: such draws leave the lookup out.
+    const glm::vec3 nearest =
+        it.world_bounds.empty()
+            ? camera.position()
+            : glm::clamp(camera.position(), it.world_bounds.min, it.world_bounds.max);
+    it.sun_shadow =
+        f.shadows && glm::length(nearest - camera.position()) <= sun.shadow_distance + 0.5f;
     (it.material->transparent() ? f.transparent : f.opaque).push_back(&it);
   }
   std::sort(f.opaque.begin(), f.opaque.end(), [](const DrawItem* a, const DrawItem* b) {
@@ -918,7 +938,8 @@ void Renderer::draw_surface(Frame& f, const DrawRun& run, unsigned batch_buffer)
   const Material& m = *it.material;
   unsigned variant = f.features;
   if (m.alpha_cutout >= 0.0f) variant |= kVariantCutout;
-  if (m.albedo_texture && m.albedo_texture->valid()) variant |= kVariantTexture;
+  if ((m.albedo_texture && m.albedo_texture->valid()) || gives_textures(m))
+    variant |= kVariantTexture;
   if (m.triplanar_scale > 0.0f) variant |= kVariantTriplanar;
   if (m.unshaded) variant |= kVariantUnshaded;
   if (m.vertex_color_albedo) variant |= kVariantVertexColor;
@@ -927,6 +948,7 @@ void Renderer::draw_surface(Frame& f, const DrawRun& run, unsigned batch_buffer)
   if (m.billboard) variant |= kVariantBillboard;
   variant |= skin_variant(run);
   if (it.instance_vao || run.count > 1) variant |= kVariantInstanced;
+  if (!run.sun_shadow) variant &= ~unsigned(kVariantShadows);
   // Only the lights that reach the draw are added up in its pixels; none, no light loop.
   variant &= ~unsigned(kVariantPointLights);
   const int reaching = std::popcount(run.light_mask);
@@ -1041,17 +1063,21 @@ void Renderer::tonemap_pass(Frame& f) {
   Impl::Targets& tg = *f.targets;
   glBindFramebuffer(GL_FRAMEBUFFER, f.out_fbo);
   glViewport(0, 0, f.width, f.height);
-  const gl::Program* tone = shaders_->program("fullscreen.vert", "tonemap.frag");
+  // Each choice compiled in: the software renderer would work out both sides of a switch.
+  std::string defines;
+  if (f.bloom) defines += "#define WZ_BLOOM 1\n";
+  if (env.filmic) defines += "#define WZ_FILMIC 1\n";
+  if (tg.hdr.width() == f.width && tg.hdr.height() == f.height)
+    defines += "#define WZ_SAME_SIZE 1\n";
+  const gl::Program* tone = shaders_->program("fullscreen.vert", "tonemap.frag", defines);
   if (!tone) return;
   tone->use();
   tg.hdr.color().bind(0);
   tone->set("u_hdr", 0);
   if (f.bloom) tg.bloom[0].color().bind(1);
   tone->set("u_bloom", 1);
-  tone->set("u_bloom_on", f.bloom ? 1 : 0);
   tone->set("u_bloom_intensity", env.bloom_intensity);
   tone->set("u_exposure", env.exposure);
-  tone->set("u_filmic", env.filmic ? 1 : 0);
   tone->set("u_saturation", env.saturation);
   tone->set("u_contrast", env.contrast);
   gl::draw_fullscreen_triangle();

@@ -146,8 +146,10 @@ const gl::Program* ShaderLibrary::sky(const std::string& name, bool textured) {
 }
 
 const gl::Program* ShaderLibrary::program(const std::string& vertex_file,
-                                          const std::string& fragment_file) {
-  return build(vertex_file + "|" + fragment_file, vertex_file, fragment_file, "");
+                                          const std::string& fragment_file,
+                                          const std::string& defines) {
+  return build(vertex_file + "|" + fragment_file + "|" + defines, vertex_file, fragment_file,
+               defines);
 }
 
 }  // namespace wz

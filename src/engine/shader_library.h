@@ -65,8 +65,10 @@ class ShaderLibrary {
   const gl::Program* surface(const std::string& name, unsigned variant);
   // The sky program of a sky shader (<name>.vert and <name>.frag), with or without a texture.
   const gl::Program* sky(const std::string& name, bool textured);
-  // A program from explicit vertex and fragment files (post-processing).
-  const gl::Program* program(const std::string& vertex_file, const std::string& fragment_file);
+  // A program from explicit vertex and fragment files (post-processing), with `defines`
+  // ("#define NAME 1" lines) before their sources.
+  const gl::Program* program(const std::string& vertex_file, const std::string& fragment_file,
+                             const std::string& defines = "");
   // A source file with its includes expanded; false with the reason when a file is missing or
   // an include nests too deep.
   bool load_source(const std::string& file, std::string& out, std::string* error) const;

@@ -193,16 +193,30 @@ void Ui::draw_picture(Widget& w, Canvas& canvas) {
   // A picture is taken of what changed now and then; what keeps changing from frame to frame
   // (a running cooldown) is drawn as it is until it stands still again.
   if (p.changes >= CHANGING_FRAMES || area.empty()) {
-    canvas.append(p.shown);
+    // Drawn as it is; its own parts that stand still (kept children) show from their pictures.
+    if (has_kept_child(w))
+      draw_widget(w, canvas, true);
+    else
+      canvas.append(p.shown);
     return;
   }
   canvas.layer(uint64_t(reinterpret_cast<uintptr_t>(&w)), area, &p.shown, !p.taken);
   p.taken = true;
 }
 
+bool Ui::has_kept_child(const Widget& w) {
+  for (const auto& c : w.children_)
+    if (c->visible_ && (c->keep_picture || has_kept_child(*c))) return true;
+  return false;
+}
+
 void Ui::draw_tree(Widget& w, Canvas& canvas, bool as_picture) {
   if (!w.visible_) return;
   if (as_picture && w.keep_picture && pictures_on_) return draw_picture(w, canvas);
+  draw_widget(w, canvas, as_picture);
+}
+
+void Ui::draw_widget(Widget& w, Canvas& canvas, bool as_picture) {
   canvas.push_transform(w.rect_.pos() + w.pivot * (1.0f - w.scale), w.scale);
   bool faded = w.opacity < 1.0f;
   if (faded) canvas.push_opacity(w.opacity);

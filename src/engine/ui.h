@@ -133,7 +133,10 @@ class Ui {
   ui::Widget* tooltip_target() const;
   void layout_tree(ui::Widget& w, glm::vec2 offset, float scale, const Rect& clip, bool clipped);
   void draw_tree(ui::Widget& w, Canvas& canvas, bool as_picture = true);
+  // The widget and its children without a picture of its own (theirs as as_picture says).
+  void draw_widget(ui::Widget& w, Canvas& canvas, bool as_picture);
   void draw_picture(ui::Widget& w, Canvas& canvas);
+  static bool has_kept_child(const ui::Widget& w);
   ui::Widget* hit(ui::Widget& w, glm::vec2 p) const;
   bool pointer_press(int pointer, glm::vec2 p, int button);
   bool pointer_move(int pointer, glm::vec2 p, glm::vec2 delta);

@@ -138,7 +138,8 @@ class Widget {
   bool clip_children = false;
   // The widget's drawing (with its children) is kept as a picture while it stays the same from
   // frame to frame, when the interface keeps pictures (Ui::set_pictures). For pieces that
-  // change seldom: frames, buttons, logs.
+  // change seldom: frames, buttons, logs. While it changes every frame it is drawn as it is,
+  // and those of its children that are marked too show from pictures of their own.
   bool keep_picture = false;
 
   // ---- state ----

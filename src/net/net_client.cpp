@@ -43,6 +43,7 @@ struct NetClientCore : std::enable_shared_from_this<NetClientCore> {
   EventLoop::TimerId deadline = 0;
   std::string last_error;
   bool want_delta = false;
+  bool want_deflate = false;
   SnapshotMerger merger;
   std::string merged;  // the last snapshot rebuilt from the delta form
 
@@ -106,6 +107,7 @@ struct NetClientCore : std::enable_shared_from_this<NetClientCore> {
     uint64_t gen = generation;
     state = ClientState::connecting;
     ws = parsed.tls ? make_tls_client_stream(loop, limits) : make_plain_client_stream(loop, limits);
+    if (want_deflate) ws->offer_deflate();
     deadline = loop.schedule_in(limits.connect_timeout, [w = weak(), gen] {
       auto core = w.lock();
       if (core && core->generation == gen && core->state == ClientState::connecting) {
@@ -171,6 +173,11 @@ struct NetClientCore : std::enable_shared_from_this<NetClientCore> {
     if (!binary) {
       ++stats.text_frames;
       return;
+    }
+    if (!owner->message_bytes.empty()) {
+      NetClient* o = owner;
+      guarded_emit("message_bytes", [&] { o->message_bytes.emit(data); });
+      if (!owner) return;
     }
     const std::string_view name = peek_call_name(data);
     bool snapshot = name == call_name(CallId::s_snapshot);
@@ -321,6 +328,14 @@ void NetClient::set_delta_snapshots(bool on) {
 
 bool NetClient::delta_snapshots() const {
   return core_->want_delta;
+}
+
+void NetClient::set_compression(bool on) {
+  core_->want_deflate = on;
+}
+
+bool NetClient::compression() const {
+  return core_->want_deflate;
 }
 
 const NetStats& NetClient::stats() const {

@@ -68,8 +68,10 @@ class NetClient {
   bool c_delete_hero(std::string_view char_name) {
     return call(CallId::c_delete_hero, {char_name});
   }
+  // The yaw goes with float32 precision, as the game client keeps it: the server passes an
+  // angle it can hold in float32 on to others in 5 bytes instead of 9.
   bool c_move(GroundPos pos, double yaw, int64_t seq) {
-    return call(CallId::c_move, {pos, yaw, seq});
+    return call(CallId::c_move, {pos, double(float(yaw)), seq});
   }
   bool c_skill(int64_t slot, int64_t target) { return call(CallId::c_skill, {slot, target}); }
   bool c_interact() { return call(CallId::c_interact, {}); }
@@ -98,6 +100,11 @@ class NetClient {
   // snapshots either way. Off by default; set it before connecting or joining.
   void set_delta_snapshots(bool on);
   bool delta_snapshots() const;
+  // Offers per-message compression (permessage-deflate, RFC 7692) in each upgrade from the next
+  // connect_to on; a server that takes it sends its messages compressed. The signals see the
+  // same messages either way. Off by default.
+  void set_compression(bool on);
+  bool compression() const;
 
   // Each raised once per event, however often connect_to is called.
   Signal<> connected_ok;
@@ -109,6 +116,9 @@ class NetClient {
   // The whole s_snapshot message as it arrived, valid during the call. While snapshot_received
   // has no slots, the snapshot is only checked, not built as JSON.
   Signal<std::string_view> snapshot_bytes;
+  // Every binary message as it arrived (a delta as the delta it is), valid during the call:
+  // for tools that record what the server sends.
+  Signal<std::string_view> message_bytes;
 
   const NetStats& stats() const;
 

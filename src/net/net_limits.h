@@ -47,6 +47,10 @@ inline constexpr size_t MAX_REFUSALS = 256;
 // Bytes that unfinished messages (fragments, frames still arriving) may hold on all
 // connections together; the connection that would pass it is dropped.
 inline constexpr size_t MAX_HELD_BYTES = 32 * 1024 * 1024;
+// Compressing a snapshot round's messages takes about as long as building them; two more
+// cores share that work when the machine has them.
+inline constexpr int DEFLATE_THREADS = 2;
+
 // The upgrade request's header; a longer one is answered "431 Request Header Fields Too Large".
 inline constexpr size_t MAX_UPGRADE_HEADER = 8 * 1024;
 
@@ -74,6 +78,10 @@ struct NetLimits {
   size_t max_refusals = MAX_REFUSALS;
   size_t max_held_bytes = MAX_HELD_BYTES;
   size_t max_upgrade_header = MAX_UPGRADE_HEADER;
+  // Server: takes a client's offer of per-message compression (permessage-deflate), and the
+  // threads beside the main one that compress a round's messages with it.
+  bool permessage_deflate = true;
+  int deflate_threads = DEFLATE_THREADS;
   // Fronts (TLS proxies) whose X-Forwarded-For header names the player: their connections are
   // counted, limited and logged by the player's address instead of theirs. "loopback" stands for
   // this machine. Empty: the header is ignored, since any client can write one.

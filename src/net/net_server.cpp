@@ -10,6 +10,7 @@
 #include "net/call_decoder.h"
 #include "net/call_encoder.h"
 #include "net/net_world.h"
+#include "net/parallel_runner.h"
 #include "net/send_queue.h"
 #include "net/ws_stream.h"
 
@@ -53,7 +54,11 @@ struct AddressCount {
 
 struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
   NetServerCore(EventLoop& l, NetWorld* w, const NetLimits& lim)
-      : loop(l), world(w), limits(lim), rng(std::random_device{}()) {}
+      : loop(l),
+        world(w),
+        limits(lim),
+        rng(std::random_device{}()),
+        compressor(lim.permessage_deflate ? lim.deflate_threads : 0) {}
 
   EventLoop& loop;
   NetWorld* world;
@@ -73,6 +78,12 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
   // are queued during a handler or a tick and leave together once it has returned.
   std::vector<SessionPtr> dirty, flushing;
   bool flush_posted = false;
+  // A flush's batches, and the threads that compress them (for peers that agreed to it).
+  std::vector<std::pair<SessionPtr, std::vector<OutMessage>>> batches;
+  ParallelRunner compressor;
+  // Fewer peers than this are compressed on the main thread alone: waking the others costs
+  // more than it saves.
+  static constexpr size_t PARALLEL_FROM = 8;
 
   std::weak_ptr<NetServerCore> weak() { return weak_from_this(); }
 
@@ -441,23 +452,42 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
     LoopTime::Span timed(LoopTime::here().sending);
     flush_posted = false;
     std::swap(dirty, flushing);
+    // Every peer's messages are taken first and compressed together, spread over the
+    // compression threads, then written.
+    batches.clear();
     for (const SessionPtr& s : flushing) {
       s->dirty = false;
-      pump(s);
+      std::vector<OutMessage> batch;
+      if (take(s, batch)) batches.emplace_back(s, std::move(batch));
     }
     flushing.clear();
+    if (batches.size() >= PARALLEL_FROM)
+      compressor.run(batches.size(),
+                     [this](size_t i) { batches[i].first->ws->compress(batches[i].second); });
+    for (auto& [s, batch] : batches) write(s, std::move(batch));
+    batches.clear();
   }
 
   // Everything queued for the peer leaves in one write; what is queued meanwhile follows as
   // soon as that write is done.
   void pump(const SessionPtr& s) {
-    if (s->state == SessionState::ended || s->queue.writing()) return;
     std::vector<OutMessage> batch;
+    if (take(s, batch)) write(s, std::move(batch));
+  }
+
+  // What the peer has waiting, when it can be written now; a closing peer with nothing left
+  // gets its close.
+  bool take(const SessionPtr& s, std::vector<OutMessage>& batch) {
+    if (s->state == SessionState::ended || s->queue.writing()) return false;
     s->queue.start_all(batch);
     if (batch.empty()) {
       if (s->state == SessionState::closing) send_close(s);
-      return;
+      return false;
     }
+    return true;
+  }
+
+  void write(const SessionPtr& s, std::vector<OutMessage> batch) {
     s->write_started = Clock::now();
     size_t n = 0;
     for (const OutMessage& m : batch) n += m.size();
@@ -474,7 +504,8 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
         return;
       }
       core->stats.messages_sent += count;
-      core->stats.bytes_sent += n;
+      // What left the socket: compressed sizes and frame heads where the stream knows them.
+      core->stats.bytes_sent += st.wire_bytes ? st.wire_bytes : n;
       core->pump(s);
     });
   }

@@ -104,8 +104,12 @@ class PieceBuilder {
 };
 // One outgoing message: whole bytes, or pieces (when pieces.store is set).
 struct OutMessage {
+  // Per-message compression: not looked at yet, compressed (the bytes are the deflated
+  // message), or to go as it is.
+  enum class Packing : uint8_t { open, deflated, plain };
   SharedBytes bytes;
   PieceMessage pieces;
+  Packing packing = Packing::open;
   OutMessage() = default;
   OutMessage(SharedBytes b) : bytes(std::move(b)) {}
   OutMessage(PieceMessage p) : pieces(std::move(p)) {}

@@ -78,6 +78,19 @@ class BeastWs : public WsStream, public std::enable_shared_from_this<BeastWs<Nex
         });
   }
 
+  void offer_deflate() override {
+    websocket::permessage_deflate pmd;
+    pmd.client_enable = true;
+    // Whatever window the server wants for its messages; ours are small calls, compressed
+    // with little memory (the server asks for no context between them).
+    pmd.server_max_window_bits = 15;
+    pmd.client_max_window_bits = 9;
+    pmd.client_no_context_takeover = true;
+    pmd.compLevel = 1;
+    pmd.memLevel = 1;
+    ws_.set_option(pmd);
+  }
+
   void start_reading(ReadHandler on_message) override {
     on_message_ = std::move(on_message);
     read_next();

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include "core/text.h"
+#include "net/ws_deflate.h"
 
 namespace wz {
 
@@ -81,6 +82,7 @@ void WsFrameReader::release() {
     at_ = 0;
   }
   if (message_.empty() && !in_message_) std::string().swap(message_);
+  std::string().swap(inflated_);
 }
 
 WsFrameReader::Event WsFrameReader::fail(uint16_t answer, const char* what) {
@@ -104,7 +106,10 @@ WsFrameReader::Event WsFrameReader::next() {
     if (avail < 2) return {};
     const bool fin = p[0] & 0x80;
     const uint8_t op = p[0] & 0x0F;
-    if (p[0] & 0x70) return fail(ws_close::protocol_error, "reserved bits set");
+    // RSV1 marks a compressed message, on its first frame only; RSV2 and RSV3 mean nothing.
+    const bool rsv1 = p[0] & 0x40;
+    if (p[0] & 0x30 || (rsv1 && (!compressed_ok_ || (op & 0x08) || op == ws_op::continuation)))
+      return fail(ws_close::protocol_error, "reserved bits set");
     if (!(p[1] & 0x80)) return fail(ws_close::protocol_error, "unmasked frame");
     uint64_t len = p[1] & 0x7F;
     size_t head = 2;
@@ -170,7 +175,10 @@ WsFrameReader::Event WsFrameReader::next() {
       return e;
     }
 
-    if (op != ws_op::continuation) message_binary_ = op == ws_op::binary;
+    if (op != ws_op::continuation) {
+      message_binary_ = op == ws_op::binary;
+      message_compressed_ = rsv1;
+    }
     std::string_view whole;
     if (fin && !in_message_) {
       whole = bytes;
@@ -181,6 +189,17 @@ WsFrameReader::Event WsFrameReader::next() {
       in_message_ = false;
       message_done_ = true;
       whole = message_;
+    }
+    if (message_compressed_) {
+      switch (ws_inflate(whole, max_message_, inflated_)) {
+        case WsInflate::ok:
+          break;
+        case WsInflate::too_big:
+          return fail(ws_close::too_big, "message too big");
+        case WsInflate::bad:
+          return fail(ws_close::bad_data, "compressed message unreadable");
+      }
+      whole = inflated_;
     }
     if (!message_binary_ && !valid_utf8(whole))
       return fail(ws_close::bad_data, "text message not UTF-8");

@@ -47,6 +47,10 @@ class WsFrameReader {
 
   explicit WsFrameReader(size_t max_message) : max_message_(max_message) {}
 
+  // permessage-deflate was agreed: a message whose first frame has RSV1 set is inflated (to at
+  // most the message limit) before it is handed out.
+  void take_compressed() { compressed_ok_ = true; }
+
   // Bytes as they came from the socket.
   void feed(std::string_view bytes);
   // The next complete message or control frame, need_more when the bytes end inside a frame.
@@ -63,9 +67,12 @@ class WsFrameReader {
   size_t max_message_;
   std::string in_;
   size_t at_ = 0;
-  std::string message_;  // the fragments of a message sent in several frames
+  std::string message_;   // the fragments of a message sent in several frames
+  std::string inflated_;  // a compressed message as it was meant
   bool in_message_ = false;
   bool message_binary_ = false;
+  bool message_compressed_ = false;
+  bool compressed_ok_ = false;
   bool message_done_ = false;  // message_ was handed out and is cleared on the next call
   bool failed_ = false;
 };

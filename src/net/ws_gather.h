@@ -25,6 +25,7 @@
 #include <boost/beast/core.hpp>
 
 #include "net/net_types.h"
+#include "net/ws_deflate.h"
 #include "net/ws_frames.h"
 
 namespace wz::ws_detail {
@@ -75,6 +76,8 @@ struct Output {
   beast::error_code failed;
   // Set while a write waits for the socket to take the rest of it.
   std::chrono::steady_clock::time_point waiting_since{};
+  // Set once the peer agreed to permessage-deflate: messages are compressed as they are framed.
+  std::unique_ptr<WsDeflater> deflater;
 
   size_t own_queued() const { return waiting.own_bytes + flying.own_bytes; }
 
@@ -134,18 +137,58 @@ struct Output {
     enqueue(out, std::move(s), std::move(done));
   }
 
-  // Whole binary messages, each one final unmasked frame; done once all of them are written.
+  // Whole binary messages, each one final unmasked frame (compressed when that was agreed);
+  // done once all of them are written, with the bytes they took on the wire, heads included.
   static void write_messages(const std::shared_ptr<Output>& out, std::vector<OutMessage> messages,
-                             std::function<void(const beast::error_code&)> done) {
-    if (out->failed) return report_failed(out, std::move(done));
+                             std::function<void(const beast::error_code&, size_t)> done) {
+    if (out->failed) {
+      return report_failed(out, [done = std::move(done)](const beast::error_code& ec) {
+        if (done) done(ec, 0);
+      });
+    }
+    size_t wire = 0;
+    compress(*out, messages);
     for (OutMessage& m : messages) {
       Segment s;
       s.head_len = uint8_t(ws_frame_head(ws_op::binary, m.size(), s.head.data()));
+      // RSV1: this message is compressed.
+      if (m.packing == OutMessage::Packing::deflated) s.head[0] |= 0x40;
+      wire += s.head_len + m.size();
       s.message = std::move(m);
       out->waiting.segments.push_back(std::move(s));
     }
-    out->waiting.done.push_back(std::move(done));
+    out->waiting.done.push_back([done = std::move(done), wire](const beast::error_code& ec) {
+      if (done) done(ec, wire);
+    });
     start(out);
+  }
+
+  // Every message not looked at yet is compressed or marked to go as it is.
+  static void compress(Output& out, std::vector<OutMessage>& messages) {
+    for (OutMessage& m : messages) {
+      if (m.packing != OutMessage::Packing::open) continue;
+      m.packing = OutMessage::Packing::plain;
+      if (out.deflater && compress(*out.deflater, m)) m.packing = OutMessage::Packing::deflated;
+    }
+  }
+
+  // Replaces the message by its compressed form; false when it goes as it is.
+  static bool compress(WsDeflater& deflater, OutMessage& m) {
+    static thread_local std::vector<std::string_view> parts;
+    parts.clear();
+    if (m.bytes) {
+      parts.emplace_back(*m.bytes);
+    } else if (m.pieces.store) {
+      const PieceMessage& pm = m.pieces;
+      for (uint32_t i = pm.first; i < pm.first + pm.count; ++i) {
+        const PieceStore::Piece& p = pm.store->pieces[i];
+        parts.emplace_back(pm.store->bytes.data() + p.off, p.len);
+      }
+    }
+    std::string packed;
+    if (!deflater.compress(parts.data(), parts.size(), m.size(), packed)) return false;
+    m = OutMessage(share_bytes(std::move(packed)));
+    return true;
   }
 
   static void enqueue(const std::shared_ptr<Output>& out, Segment s,

@@ -12,6 +12,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include "net/net_stats.h"
+#include "net/ws_deflate.h"
 #include "net/ws_frames.h"
 #include "net/ws_gather.h"
 
@@ -32,11 +33,15 @@ WsStatus status_of(const beast::error_code& ec) {
   return {WsEnd::error, ec.message()};
 }
 
-std::string upgrade_answer(std::string_view key) {
+std::string upgrade_answer(std::string_view key, std::string_view extensions) {
   std::string out =
       "HTTP/1.1 101 Switching Protocols\r\nServer: wolkenzinn\r\nUpgrade: websocket\r\n"
       "Connection: Upgrade\r\nSec-WebSocket-Accept: ";
   out += ws_accept_key(key);
+  if (!extensions.empty()) {
+    out += "\r\nSec-WebSocket-Extensions: ";
+    out += extensions;
+  }
   out += "\r\n\r\n";
   return out;
 }
@@ -107,7 +112,15 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
   void async_write_all(std::vector<OutMessage> messages, DoneHandler done) override {
     Output::write_messages(out_, std::move(messages),
                            [self = shared_from_this(), done = std::move(done)](
-                               const beast::error_code& ec) { done(status_of(ec)); });
+                               const beast::error_code& ec, size_t wire) {
+                             WsStatus st = status_of(ec);
+                             st.wire_bytes = wire;
+                             done(st);
+                           });
+  }
+
+  void compress(std::vector<OutMessage>& messages) override {
+    if (out_->deflater) Output::compress(*out_, messages);
   }
 
   void async_close(DoneHandler done) override {
@@ -181,7 +194,21 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
       forwarded_ = forwarded_client(chain, limits_);
     }
 
-    const std::string answer = upgrade_answer(key);
+    // Compression only for a peer that offers it: every other one gets the frames it always
+    // got.
+    std::string offers;
+    for (const auto& f : req) {
+      if (f.name() != http::field::sec_websocket_extensions) continue;
+      if (!offers.empty()) offers += ',';
+      offers += std::string_view(f.value().data(), f.value().size());
+    }
+    const WsDeflateTerms deflate =
+        limits_.permessage_deflate ? ws_negotiate_deflate(offers) : WsDeflateTerms{};
+    if (deflate.on) {
+      out_->deflater = std::make_unique<WsDeflater>(deflate);
+      reader_.take_compressed();
+    }
+    const std::string answer = upgrade_answer(key, deflate.answer);
     const auto rest = hs_->buffer.cdata();
     reader_.feed(std::string_view(static_cast<const char*>(rest.data()), rest.size()));
     hs_.reset();

@@ -28,6 +28,9 @@ enum class WsEnd : uint8_t {
 struct WsStatus {
   WsEnd end = WsEnd::none;
   std::string text;
+  // A finished write of a server connection: the bytes it put on the wire, frame heads
+  // included (0 where not known).
+  size_t wire_bytes = 0;
   bool ok() const { return end == WsEnd::none; }
 };
 
@@ -53,12 +56,19 @@ class WsStream {
   virtual void async_accept(DoneHandler done) = 0;
   // Client side: resolve, connect, (TLS,) upgrade.
   virtual void async_connect(const WsUrl& url, DoneHandler done) = 0;
+  // Client side, before async_connect: offers per-message compression (permessage-deflate) in
+  // the upgrade; the server may take it or not.
+  virtual void offer_deflate() {}
   virtual void start_reading(ReadHandler on_message) = 0;
   // One write at a time; the bytes are kept alive until it completes.
   virtual void async_write(SharedBytes bytes, DoneHandler done) = 0;
   // Several whole binary messages in order, as one write in flight; done once when all are
   // written or at the first error. The server's connections send them with one gather write.
   virtual void async_write_all(std::vector<OutMessage> messages, DoneHandler done) = 0;
+  // Compresses the messages (in place) where the peer agreed to per-message compression; a
+  // message left open is looked at when it is written. Server side; may run on another thread
+  // while nothing else uses this stream, and the messages must then be written in this order.
+  virtual void compress(std::vector<OutMessage>& messages) { (void)messages; }
   // The closing handshake, bounded by the handshake timeout.
   virtual void async_close(DoneHandler done) = 0;
   // Cuts the socket: every pending operation completes with an error.

@@ -32,7 +32,9 @@ SaveWriter::~SaveWriter() {
   }
   // A last try for what failed before; whatever still fails is named, never passed over.
   for (auto it = failed_.begin(); it != failed_.end();) {
-    if (store_->write(it->first, *it->second)) {
+    const auto base = bases_.find(it->first);
+    if (base != bases_.end() ? store_->write_from(it->first, *it->second, *base->second)
+                             : store_->write(it->first, *it->second)) {
       it = failed_.erase(it);
     } else {
       log_warning("[server] not saved at the stop: %s", it->first.c_str());
@@ -118,6 +120,7 @@ void SaveWriter::renew_now() {
     lost_.insert(*it);
     news_.lost.push_back(*it);
     failed_.erase(*it);
+    bases_.erase(*it);
     release_.erase(*it);
     it = held_.erase(it);
   }
@@ -134,10 +137,29 @@ bool SaveWriter::flush_for(double seconds) {
                         [&] { return order_.empty() && !writing_; });
 }
 
-void SaveWriter::write(const std::string& path, json record) {
+void SaveWriter::note_base(const std::string& path, const json* base) {
+  // A version still to be stored keeps its base: the store still holds what that was made from.
+  if (busy_with(path) || failed_.count(path)) return;
+  if (base)
+    bases_[path] = std::make_shared<const json>(*base);
+  else
+    bases_.erase(path);
+}
+
+void SaveWriter::settle_base(const std::string& path, const json& record, bool stored) {
+  if (waiting_.count(path)) {
+    // The newer version was made from this one (reads see it from the moment it was handed).
+    if (stored && bases_.count(path)) bases_[path] = std::make_shared<const json>(record);
+  } else if (stored || !failed_.count(path)) {
+    bases_.erase(path);
+  }
+}
+
+void SaveWriter::write(const std::string& path, json record, const json* base) {
   {
     std::lock_guard lock(mu_);
     if (lost_.count(path)) return;  // another world's hero now
+    note_base(path, base);
   }
   if (!thread_.joinable()) {
     write_now(path, record);
@@ -157,8 +179,12 @@ void SaveWriter::write(const std::string& path, json record) {
 }
 
 void SaveWriter::write_confirmed(const std::string& path, json record,
-                                 std::function<void(bool)> done) {
+                                 std::function<void(bool)> done, const json* base) {
   if (!thread_.joinable()) {
+    {
+      std::lock_guard lock(mu_);
+      note_base(path, base);
+    }
     const bool ok = write_now(path, record, false, false);
     if (done) done(ok);
     return;
@@ -171,7 +197,7 @@ void SaveWriter::write_confirmed(const std::string& path, json record,
     }
     confirm_[path].push_back(std::move(done));
   }
-  write(path, std::move(record));
+  write(path, std::move(record), base);
 }
 
 size_t SaveWriter::poll() {
@@ -217,6 +243,7 @@ void SaveWriter::retire(const std::string& path, const std::string& suffix) {
     done_.wait(lock, [&] { return !busy_with(path); });
     last_text_.erase(path);
     failed_.erase(path);  // a retired hero is not written back
+    bases_.erase(path);
   }
   store_->retire(path, suffix);
 }
@@ -368,11 +395,20 @@ bool SaveWriter::write_now(const std::string& path, const json& record, bool may
       if (unchanged) ++unchanged_;
     }
     if (unchanged) {
+      {
+        std::lock_guard lock(mu_);
+        settle_base(path, record, true);
+      }
       if (!thread_.joinable()) give_back_leases();
       return true;
     }
   }
-  const bool ok = store_->write(path, record);
+  std::shared_ptr<const json> base;
+  {
+    std::lock_guard lock(mu_);
+    if (auto b = bases_.find(path); b != bases_.end()) base = b->second;
+  }
+  const bool ok = base ? store_->write_from(path, record, *base) : store_->write(path, record);
   if (ok && !thread_.joinable()) give_back_leases();
   std::lock_guard lock(mu_);
   if (ok) {
@@ -387,6 +423,7 @@ bool SaveWriter::write_now(const std::string& path, const json& record, bool may
     last_text_.erase(path);
     ++failures_;
   }
+  settle_base(path, record, ok);
   return ok;
 }
 

@@ -49,12 +49,15 @@ class SaveWriter {
   SaveWriter(const SaveWriter&) = delete;
   SaveWriter& operator=(const SaveWriter&) = delete;
 
-  void write(const std::string& path, json record);
+  // `base`: the version the record was made from (null: read as absent), for a store several
+  // worlds share (RecordStore::write_from); none for records that only this world writes.
+  void write(const std::string& path, json record, const json* base = nullptr);
   // Hands the record over like write() (it is written even when unchanged) and calls done(ok)
   // from poll() once it is on disk or its write has failed: for what the player is told is
   // there (a new account, a new hero). Such a write is not retried: its caller has answered
   // the failure. Without a thread it writes and calls done at once.
-  void write_confirmed(const std::string& path, json record, std::function<void(bool)> done);
+  void write_confirmed(const std::string& path, json record, std::function<void(bool)> done,
+                       const json* base = nullptr);
   // Runs the confirmations of the writes finished since the last call, on the caller's thread.
   size_t poll();
   // The record as the store will hold it: a waiting version, else the store's. `unreachable`
@@ -113,6 +116,9 @@ class SaveWriter {
   // Under the lock: hands the failed records over again, unless a newer version is on its way.
   void requeue_failed();
   bool busy_with(const std::string& path) const;
+  // Under the lock: the base of a version handed over, and what it becomes after a write.
+  void note_base(const std::string& path, const json* base);
+  void settle_base(const std::string& path, const json& record, bool stored);
   // Tells the store of the releases whose paths have nothing on its way any more.
   void give_back_leases();
   void renew_now();
@@ -130,6 +136,9 @@ class SaveWriter {
   };
   std::unordered_map<std::string, Written> last_text_;
   uint64_t written_ = 0, unchanged_ = 0, failures_ = 0;
+  // The base of the oldest version of each path not stored yet (waiting, being written or
+  // failed), for writes made from one: what the store holds unless someone else wrote since.
+  std::unordered_map<std::string, std::shared_ptr<const json>> bases_;
   // The newest version of each file whose write failed, waiting for its retry.
   std::unordered_map<std::string, std::shared_ptr<const json>> failed_;
   News news_;

@@ -81,8 +81,8 @@ json ServerWorld::_load_account(const std::string& name, bool* down) const {
   return acc;
 }
 
-void ServerWorld::_save_account(const json& account) {
-  saves_->write(_account_path(get_text(account, "name")), account);
+void ServerWorld::_save_account(const json& account, const json& base) {
+  saves_->write(_account_path(get_text(account, "name")), account, &base);
 }
 
 void ServerWorld::_save(const Hero& p) {
@@ -300,8 +300,6 @@ void ServerWorld::_accept_login(PeerId id, json acc, bool created, bool waited, 
                 fresh = std::move(fresh), rows = std::move(rows)](bool here) mutable {
           if (!here || players.count(id)) return;
           if (down) return _tell(id, TEXT_STORE_DOWN);
-          const std::string name = get_text(acc, "name");
-          const std::string key = lower_name(name);
           // The password checked must still be the account's.
           const std::string checked_against = get_text(acc["auth"], "pw_hash");
           if (waited && !created) {
@@ -314,44 +312,50 @@ void ServerWorld::_accept_login(PeerId id, json acc, bool created, bool waited, 
             _tell(id, NAME_TAKEN);  // made by another connection while this one was being checked
             return;
           }
-          // A ban given while the password was being checked.
-          if (const std::string barred = _access_refusal(acc); !barred.empty()) {
-            _tell(id, barred);
-            return;
-          }
-          json& now_auth = acc["auth"];
-          now_auth["pw_hash"] = checked["pw_hash"];
-          if (checked.contains("salt"))
-            now_auth["salt"] = checked["salt"];
-          else
-            now_auth.erase("salt");
-          guard_.succeeded(key);
-          _fails.erase(id);
-          std::string token = Auth::issue_token(now_auth);
-          if (created) {
-            // A new account is confirmed only once its file is on disk.
-            const uint64_t hold = _hold(id);
-            const std::string path = _account_path(name);
-            saves_->write_confirmed(
-                path, acc, [this, id, hold, acc, token, then, rows](bool ok) mutable {
-                  if (!_release(id, hold) || players.count(id)) return;
-                  if (!ok) return _tell(id, NOT_SAVED);
-                  ++logins_ok;
-                  const bool admin = get_bool(acc, "admin");
-                  sessions[id] = Session{std::move(acc), std::move(token), admin, {}};
-                  _send_heroes(id, rows);
-                  if (then) then();
-                });
-            return;
-          }
-          _save_account(acc);
+          _keep_login(id, std::move(acc), created, checked, then, rows);
+        };
+      });
+}
+
+void ServerWorld::_keep_login(PeerId id, json acc, bool created, const json& checked,
+                              const std::function<void()>& then, const json& rows) {
+  // A ban given while the password was being checked.
+  if (const std::string barred = _access_refusal(acc); !barred.empty()) return _tell(id, barred);
+  // What the store held when this login read it: another world may write it meanwhile.
+  const json base = created ? json() : acc;
+  const std::string name = get_text(acc, "name");
+  json& now_auth = acc["auth"];
+  now_auth["pw_hash"] = checked["pw_hash"];
+  if (checked.contains("salt"))
+    now_auth["salt"] = checked["salt"];
+  else
+    now_auth.erase("salt");
+  guard_.succeeded(lower_name(name));
+  _fails.erase(id);
+  std::string token = Auth::issue_token(now_auth);
+  if (created) {
+    // A new account is confirmed only once its file is on disk.
+    const uint64_t hold = _hold(id);
+    saves_->write_confirmed(
+        _account_path(name), acc,
+        [this, id, hold, acc, token, then, rows](bool ok) mutable {
+          if (!_release(id, hold) || players.count(id)) return;
+          if (!ok) return _tell(id, NOT_SAVED);
           ++logins_ok;
           const bool admin = get_bool(acc, "admin");
           sessions[id] = Session{std::move(acc), std::move(token), admin, {}};
           _send_heroes(id, rows);
           if (then) then();
-        };
-      });
+        },
+        &base);
+    return;
+  }
+  _save_account(acc, base);
+  ++logins_ok;
+  const bool admin = get_bool(acc, "admin");
+  sessions[id] = Session{std::move(acc), std::move(token), admin, {}};
+  _send_heroes(id, rows);
+  if (then) then();
 }
 
 // ---- changing the password ------------------------------------------------------------------
@@ -411,6 +415,7 @@ void ServerWorld::_store_password(PeerId id, const std::string& name, const std:
                                   const json& checked, json fresh) {
   if (fresh.empty() || get_text(fresh["auth"], "pw_hash") != before)
     return _tell(id, "Dein Passwort kann gerade nicht geändert werden.");
+  const json base = fresh;
   json& auth = fresh["auth"];
   auth["pw_hash"] = checked["pw_hash"];
   auth.erase("salt");
@@ -418,17 +423,20 @@ void ServerWorld::_store_password(PeerId id, const std::string& name, const std:
   auth["tokens"] = json::array();
   if (auto s = sessions.find(id); s != sessions.end())
     auth["tokens"].push_back(Auth::sha256(s->second.token));
-  saves_->write_confirmed(_account_path(name), fresh, [this, id, name, key, address](bool ok) {
-    if (!ok)
-      return _tell(id,
-                   "Das neue Passwort konnte nicht gespeichert werden. Es gilt weiter das alte.");
-    guard_.succeeded(key);
-    log_line("[server] account %s changed its password (from %s)", name.c_str(),
-             address.empty() ? "?" : address.c_str());
-    _send(id, Events::chat("",
-                           "Dein Passwort ist geändert. Andere Geräte melden sich mit dem neuen "
-                           "wieder an."));
-  });
+  saves_->write_confirmed(
+      _account_path(name), fresh,
+      [this, id, name, key, address](bool ok) {
+        if (!ok)
+          return _tell(
+              id, "Das neue Passwort konnte nicht gespeichert werden. Es gilt weiter das alte.");
+        guard_.succeeded(key);
+        log_line("[server] account %s changed its password (from %s)", name.c_str(),
+                 address.empty() ? "?" : address.c_str());
+        _send(id, Events::chat("",
+                               "Dein Passwort ist geändert. Andere Geräte melden sich mit dem "
+                               "neuen wieder an."));
+      },
+      &base);
 }
 
 // ---- deleting ---------------------------------------------------------------------------------
@@ -465,30 +473,31 @@ void ServerWorld::on_delete_hero(PeerId id, const std::string& requested) {
           if (transport_.online()) transport_.disconnect(old);
           break;
         }
-      json listed = session.account;
+      const json base = session.account;
+      json listed = base;
       listed["heroes"].erase(listed["heroes"].begin() + (entry - heroes.begin()));
       // Retired off the tick: the retirement waits for the hero's last write to be stored.
       deleting_.insert(wanted);
       const std::string path = _hero_path(hero_name);
       const std::string suffix = strf(".deleted-%lld", (long long)unix_clock_());
-      _read_off_tick(id, [this, id, path, suffix, hero_name, listed]() -> StoreAnswer {
+      _read_off_tick(id, [this, id, path, suffix, hero_name, base, listed]() -> StoreAnswer {
         saves_->retire(path, suffix);
         json rows = _hero_rows(listed);
-        return [this, id, hero_name, listed, rows](bool here) {
+        return [this, id, hero_name, base, listed, rows](bool here) {
           (void)here;  // the hero is gone either way: the account says so too
-          _deleted_hero(id, hero_name, listed, rows);
+          _deleted_hero(id, hero_name, base, listed, rows);
         };
       });
     };
   });
 }
 
-void ServerWorld::_deleted_hero(PeerId id, const std::string& hero_name, const json& listed,
-                                const json& rows) {
+void ServerWorld::_deleted_hero(PeerId id, const std::string& hero_name, const json& base,
+                                const json& listed, const json& rows) {
   deleting_.erase(lower_name(hero_name));
   const std::string account_name = get_text(listed, "name");
   log_line("[server] account %s deleted hero %s", account_name.c_str(), hero_name.c_str());
-  _save_account(listed);
+  _save_account(listed, base);
   auto sit = sessions.find(id);
   if (sit == sessions.end() || players.count(id)) return;
   sit->second.account = listed;

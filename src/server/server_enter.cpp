@@ -195,6 +195,7 @@ void ServerWorld::_create_hero_files(PeerId id, const std::shared_ptr<Hero>& her
   // The hero file first: an account never lists a hero that has none. Both must be on disk
   // before the player is told the hero exists; if the second fails, the first is taken back.
   // The writes finish even when the connection goes meanwhile, so no file is left half made.
+  const json base = sessions[id].account;
   json& listed = sessions[id].account["heroes"];
   listed.push_back(hero->name);
   const json account = sessions[id].account;
@@ -223,16 +224,18 @@ void ServerWorld::_create_hero_files(PeerId id, const std::shared_ptr<Hero>& her
     _tell(id, "Der Held konnte nicht gespeichert werden. Bitte versuche es später noch einmal.");
   };
   const std::string account_path = _account_path(get_text(account, "name"));
-  saves_->write_confirmed(_hero_path(hero->name), hero_file_record(*hero),
-                          [this, id, hold, account, account_path, failed, written](bool hero_ok) {
-                            if (!hero_ok) return failed(false);
-                            saves_->write_confirmed(
-                                account_path, account,
-                                [this, id, hold, failed, written](bool account_ok) {
-                                  if (!account_ok) return failed(true);
-                                  if (_release(id, hold)) written();
-                                });
-                          });
+  saves_->write_confirmed(
+      _hero_path(hero->name), hero_file_record(*hero),
+      [this, id, hold, base, account, account_path, failed, written](bool hero_ok) {
+        if (!hero_ok) return failed(false);
+        saves_->write_confirmed(
+            account_path, account,
+            [this, id, hold, failed, written](bool account_ok) {
+              if (!account_ok) return failed(true);
+              if (_release(id, hold)) written();
+            },
+            &base);
+      });
 }
 
 uint64_t ServerWorld::_hold(PeerId id) {

@@ -309,8 +309,15 @@ class ServerWorld : public NetWorld {
   std::function<void()> stop_;
   // Peers of an account: its heroes in the world and its connections at the hero selection.
   std::vector<PeerId> _peers_of_account(const std::string& key) const;
-  // The account a hero or account name belongs to ("" for none).
-  std::string _account_of(const std::string& name) const;
+  // The account a hero or account name belongs to ("" for none) and, with `read`, its record,
+  // for `then` at a later tick: the store is asked off the tick when the name is not online.
+  void _with_account(const std::string& name, bool read,
+                     std::function<void(const std::string& account, json acc)> then);
+  // kick, ban, unban, op, deop once the account is known (empty: none) and, but for kick, read.
+  void _account_command(const std::vector<std::string>& w, const std::string& cmd,
+                        const std::string& name, const std::string& by,
+                        const std::function<void(const std::string&)>& reply,
+                        const std::string& account, json acc);
   // Why the account may not play now (banned, kicked a moment ago); "" when it may.
   std::string _access_refusal(const json& account);
   void _disconnect_account(const std::string& key, const std::string& text);
@@ -350,9 +357,14 @@ class ServerWorld : public NetWorld {
   // then the session kept, the account saved and the hero list sent.
   void _accept_login(PeerId id, json acc, bool created, bool waited, const json& checked,
                      const std::function<void()>& then);
+  // The end of a login: the session kept, the account saved (a new one confirmed first) and the
+  // hero list sent, unless a ban came meanwhile.
+  void _keep_login(PeerId id, json acc, bool created, const json& checked,
+                   const std::function<void()>& then, const json& rows);
   // The second half of deleting, once the hero is retired: the account without him stored and
   // the list sent.
-  void _deleted_hero(PeerId id, const std::string& hero_name, const json& listed, const json& rows);
+  void _deleted_hero(PeerId id, const std::string& hero_name, const json& base, const json& listed,
+                     const json& rows);
   // The last step of `/passwort`: the new hash stored if the account still has the old one.
   void _store_password(PeerId id, const std::string& name, const std::string& key,
                        const std::string& address, const std::string& before, const json& checked,
@@ -391,7 +403,8 @@ class ServerWorld : public NetWorld {
   // Copies a hero file and its backup that cannot be read to P.corrupt-<time>, with a warning.
   void _keep_damaged_aside(const std::string& path);
   json _load_account(const std::string& name, bool* down = nullptr) const;
-  void _save_account(const json& account);
+  // `base`: the account as read before the change (null: read as absent).
+  void _save_account(const json& account, const json& base);
   void _save(const Hero& p);
   // Reads the store: call it on a store reader thread (or where reads may wait).
   json _hero_rows(const json& account) const;

@@ -39,6 +39,24 @@ size_t visible_triangles(Node& root) {
   return n;
 }
 
+// Triangles drawn from beyond the low-detail distance (and within every other view distance):
+// the bodies' copies in place of the bodies, the pieces' far meshes where they have them.
+size_t far_triangles(Node& root) {
+  size_t n = 0;
+  root.for_each([&](Node& node) {
+    auto* m = dynamic_cast<MeshNode*>(&node);
+    if (!m || !m->visible_in_tree()) return;
+    if (m->view_start == 0.0f && m->view_distance() > 0.0f &&
+        m->view_distance() <= Avatar::LOD_DISTANCE)
+      return;
+    for (const Surface& s : m->surfaces) {
+      const Mesh* mesh = m->far_start > 0.0f && s.far_mesh ? s.far_mesh.get() : s.mesh.get();
+      if (mesh) n += mesh->triangle_count();
+    }
+  });
+  return n;
+}
+
 class FigureModels : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -139,19 +157,32 @@ TEST_F(FigureModels, EveryFigureIsOurModelWithItsClipsWithinTheBudget) {
 }
 
 // Beyond the low-detail distance figures and mounts draw the low-detail copies of their meshes
-// in place of the full ones: about half the triangles, never both copies and never neither.
+// in place of the full ones, heroes in full gear their pieces' and weapons' copies too: about
+// half the triangles, never both copies and never neither.
 TEST_F(FigureModels, FarFiguresDrawTheirLowDetailCopies) {
   Renderer* r = client_test::gl_renderer();
   auto drawn = [&](float distance) {
     render({0.0f, 1.5f, distance}, {0.0f, 1.0f, 0.0f}, 160, 120);
     return r->stats().triangles;
   };
-  const std::vector<std::string> types = {"warrior",    "mage", "ranger", "kobold",
-                                          "crypt_lord", "wolf", "boar",   "horse"};
+  const std::vector<std::string> types = {
+      "warrior", "mage",  "ranger", "kobold",        "crypt_lord",       "wolf",
+      "boar",    "horse", "sword",  "staff of mage", "longbow of ranger"};
   std::vector<Node*> figures;
-  for (const std::string& type : types)
-    figures.push_back(type == "horse" ? Avatar::add_mount_figure(scene.root(), type)
-                                      : make(GameData::find_mob(type) ? "mob" : "player", type));
+  for (const std::string& type : types) {
+    if (type == "horse") {
+      figures.push_back(Avatar::add_mount_figure(scene.root(), type));
+      continue;
+    }
+    // "<weapon> of <class>": a hero in rarity-4 gear in every slot (no bond or set effects).
+    const size_t of = type.find(" of ");
+    const bool geared = of != std::string::npos || type == "sword";
+    Avatar* a = make(GameData::find_mob(type) ? "mob" : "player",
+                     geared ? (of == std::string::npos ? "warrior" : type.substr(of + 4)) : type);
+    if (geared)
+      a->set_gear(json::array({type.substr(0, of), 4, 4, "", json::array({4, 4, 4, 4, 4, 4}), ""}));
+    figures.push_back(a);
+  }
   for (Node* f : figures) f->set_visible(false);
   for (size_t i = 0; i < figures.size(); ++i) {
     Node* f = figures[i];
@@ -159,7 +190,15 @@ TEST_F(FigureModels, FarFiguresDrawTheirLowDetailCopies) {
     f->set_visible(true);
     const long near_tris = drawn(10.0f);
     const long far_tris = drawn(Avatar::LOD_DISTANCE + 5.0f);
-    EXPECT_EQ(near_tris, long(visible_triangles(*f))) << "only the full meshes near";
+    // Near: the full meshes, those with a second pass (the rim light) twice.
+    long rim = 0;
+    f->for_each([&](Node& node) {
+      auto* m = dynamic_cast<MeshNode*>(&node);
+      if (m && m->overlay && m->visible_in_tree() && m->view_start == 0.0f)
+        for (const Surface& s : m->surfaces) rim += long(s.mesh->triangle_count());
+    });
+    EXPECT_EQ(near_tris, long(visible_triangles(*f)) + rim) << "only the full meshes near";
+    EXPECT_EQ(far_tris, long(far_triangles(*f))) << "only the copies afar";
     EXPECT_LT(far_tris, near_tris * 7 / 10);
     EXPECT_GT(far_tris, near_tris * 3 / 10) << "the copies are drawn";
     f->set_visible(false);
@@ -227,6 +266,20 @@ TEST_F(FigureModels, GearLookDressesTheHeroModel) {
   ASSERT_TRUE(far_body);
   EXPECT_EQ(far_body->surfaces[0].material, body->surfaces[0].material);
   EXPECT_FALSE(far_body->overlay);
+  // So are the weapon, the helm and the worn pieces, each copy in its piece's own node (shown,
+  // hidden, moved and painted with it), skinned where the piece is.
+  for (MeshNode* piece :
+       {w->weapon_mesh(), w->model()->find_mesh("Knight_Helmet"), w->gear_skin()}) {
+    ASSERT_TRUE(piece);
+    SCOPED_TRACE(piece->name());
+    EXPECT_EQ(piece->far_start, Avatar::LOD_DISTANCE);
+    for (const Surface& s : piece->surfaces) {
+      ASSERT_TRUE(s.far_mesh);
+      EXPECT_LT(s.far_mesh->triangle_count(), s.mesh->triangle_count());
+      EXPECT_EQ(s.far_mesh->skinned(), s.mesh->skinned());
+    }
+  }
+  EXPECT_FALSE(w->model()->find_mesh("Knight_Helmet_LOD1")) << "no second node to keep in step";
   EXPECT_EQ(w->gear_parts(),
             (std::vector<std::string>{"cuff", "cuff", "belt", "knee", "knee", "boot", "boot",
                                       "warrior_leg_pauldron_l.glb", "warrior_leg_pauldron_r.glb",

@@ -55,7 +55,8 @@ TEST(LootModels, EveryBaseHasItsOwnShapeFittedToItsSlot) {
 }
 
 // A weapon on the ground is the one the hands hold: the figure models' mesh of that name, or
-// every mesh of the weapon's own file (the ornate orb with its gem), in grey levels.
+// every mesh of the weapon's own file (the ornate orb with its gem), in grey levels, never with
+// the meshes' low-detail copies.
 TEST(LootModels, DroppedWeaponsAreTheWeaponsTheHeroesHold) {
   if (Avatar::find_asset("chars/Knight.glb").empty()) GTEST_SKIP() << "no figure models built";
   auto triangles = [](const char* file, std::string_view mesh) {
@@ -63,7 +64,7 @@ TEST(LootModels, DroppedWeaponsAreTheWeaponsTheHeroesHold) {
     size_t n = 0;
     if (!model) return n;
     for (const GltfModel::MeshDesc& d : model->meshes())
-      if (mesh.empty() || d.name == mesh)
+      if ((mesh.empty() || d.name == mesh) && !d.name.ends_with(Avatar::LOD_SUFFIX))
         for (const GltfModel::Primitive& p : d.primitives) n += p.data.triangle_count();
     return n;
   };

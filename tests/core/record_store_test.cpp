@@ -310,6 +310,71 @@ TEST(DatabaseSchema, OlderTablesAreBroughtUpAndNewerOnesRefused) {
   set_log_sink(nullptr);
 }
 
+// ---- one account, several worlds ------------------------------------------------------------
+
+TEST(AccountWrites, TwoWorldsWritingOneAccountAtOnceLoseNeitherChange) {
+  test::PgCluster& cluster = test::PgCluster::shared();
+  if (!cluster.available()) GTEST_SKIP() << cluster.why();
+  set_log_sink(capture);
+  g_lines.clear();
+  const std::string url = cluster.new_database();
+  std::string error;
+  auto north = open_record_store({url, "nord", 0}, error);
+  ASSERT_TRUE(north) << error;
+  auto south = open_record_store({url, "sued", 0}, error);
+  ASSERT_TRUE(south) << error;
+  const std::string key = "accounts/anna.json";
+  const json base = {{"name", "Anna"}, {"heroes", {"Anna"}}, {"auth", {{"tokens", {"t0"}}}}};
+  ASSERT_TRUE(north->write(key, base));
+  // Both read the same version; the north logs in (a token), the south makes a hero.
+  json login = base, hero = base;
+  login["auth"]["tokens"].push_back("t1");
+  hero["heroes"].push_back("Bodo");
+  ASSERT_TRUE(north->write_from(key, login, base));
+  ASSERT_TRUE(south->write_from(key, hero, base));
+  json stored;
+  ASSERT_TRUE(north->read(key, stored));
+  EXPECT_EQ(stored["auth"]["tokens"], json({"t0", "t1"}));
+  EXPECT_EQ(stored["heroes"], json({"Anna", "Bodo"}));
+  EXPECT_TRUE(std::any_of(g_lines.begin(), g_lines.end(), [](const std::string& l) {
+    return l.find("accounts/anna.json was changed elsewhere meanwhile: both changes kept") !=
+           std::string::npos;
+  }));
+
+  // An account made in two worlds at once: the second is refused, never put over the first.
+  const json cleo_here = {{"name", "Cleo"}, {"auth", {{"pw_hash", "h-nord"}}}};
+  const json cleo_there = {{"name", "Cleo"}, {"auth", {{"pw_hash", "h-sued"}}}};
+  EXPECT_TRUE(north->write_from("accounts/cleo.json", cleo_here, json()));
+  EXPECT_FALSE(south->write_from("accounts/cleo.json", cleo_there, json()));
+  ASSERT_TRUE(south->read("accounts/cleo.json", stored));
+  EXPECT_EQ(stored, cleo_here);
+
+  // Many logins at the same moment in both worlds: every token is there at the end. (The log
+  // lines of two threads at once are not kept.)
+  set_log_sink([](const char*) {});
+  ASSERT_TRUE(north->write("accounts/dora.json", {{"name", "Dora"}, {"tokens", json::array()}}));
+  auto logins = [](RecordStore& store, const std::string& world) {
+    for (int i = 0; i < 40; ++i) {
+      json read;
+      if (!store.read("accounts/dora.json", read)) return false;
+      json mine = read;
+      mine["tokens"].push_back(world + std::to_string(i));
+      if (!store.write_from("accounts/dora.json", mine, read)) return false;
+    }
+    return true;
+  };
+  bool north_ok = false, south_ok = false;
+  std::thread a([&] { north_ok = logins(*north, "n"); });
+  std::thread b([&] { south_ok = logins(*south, "s"); });
+  a.join();
+  b.join();
+  EXPECT_TRUE(north_ok);
+  EXPECT_TRUE(south_ok);
+  ASSERT_TRUE(north->read("accounts/dora.json", stored));
+  EXPECT_EQ(stored["tokens"].size(), 80u);
+  set_log_sink(nullptr);
+}
+
 // ---- leases ----------------------------------------------------------------------------------
 
 using test::eventually;

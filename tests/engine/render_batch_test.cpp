@@ -2,10 +2,14 @@
 // out as one instanced draw with every copy and its shadow in its own place, equal skinned
 // figures in their own poses too, each draw adds up only the point lights that reach it, each in
 // its own colour, and shadows of casters that stand still, kept from frame to frame, are the
-// shadows drawn afresh.
+// shadows drawn afresh; the wall texture's two-lookup blend keeps a surface's colour on every
+// normal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <vector>
 
@@ -280,12 +284,53 @@ TEST_F(RenderBatch, ADrawReachedBySeveralLightsAddsEachOfThem) {
   const Image img = read_framebuffer(0, W, H);
   for (int i = 0; i < 3; ++i) {
     const uint8_t* p = pixel(img, camera, {-5.0f + 5.0f * float(i), 0.25f, 0.0f});
-    for (int c = 0; c < 3; ++c)
-      if (c != i) EXPECT_GT(int(p[i]), int(p[c]) + 40) << "light " << i << " channel " << c;
+    for (int c = 0; c < 3; ++c) {
+      if (c == i) continue;
+      EXPECT_GT(int(p[i]), int(p[c]) + 40) << "light " << i << " channel " << c;
+    }
   }
   const uint8_t* unlit = pixel(img, camera, {-8.5f, 0.25f, 0.0f});
   EXPECT_NEAR(unlit[0], unlit[1], 3);
   EXPECT_NEAR(unlit[1], unlit[2], 3);
+}
+
+// The wall texture's projection blends its lookups by shares that add up to one on every
+// normal: a sphere, a box turned about the vertical and one turned about a slanted axis, mapped
+// with a plain white texture, look exactly as the same shapes in the plain colour.
+TEST_F(RenderBatch, WallTextureBlendKeepsThePlainColourOnEveryNormal) {
+  Image white;
+  white.width = white.height = 4;
+  white.pixels.assign(4 * 4 * 4, 255);
+  auto draw = [&](bool textured) {
+    Scene shapes;
+    plain_stage(shapes);
+    auto m = Material::make_color(glm::vec4(0.7f, 0.5f, 0.3f, 1.0f));
+    if (textured) {
+      m->albedo_texture = make_texture(white, false, true);
+      m->triplanar_scale = 0.7f;
+    }
+    shapes.root()
+        .add<MeshNode>("ball", Mesh::create(primitives::sphere(2.0f)), m)
+        ->set_position({-5.0f, 1.0f, 0.0f});
+    auto* turned =
+        shapes.root().add<MeshNode>("turned", Mesh::create(primitives::box({3, 2, 3})), m);
+    turned->set_rotation(glm::angleAxis(0.6f, glm::vec3(0, 1, 0)));
+    auto* slanted =
+        shapes.root().add<MeshNode>("slanted", Mesh::create(primitives::box({3, 3, 3})), m);
+    slanted->set_position({5.0f, 1.0f, 0.0f});
+    slanted->set_rotation(glm::angleAxis(0.9f, glm::normalize(glm::vec3(1, 1, 1))));
+    Camera camera;
+    camera.set_position({0.0f, 9.0f, 10.0f});
+    camera.look_at({0.0f, 0.0f, 0.0f});
+    return frame(shapes, camera);
+  };
+  const Image plain = draw(false), textured = draw(true);
+  int largest = 0;
+  for (size_t p = 0; p + 3 < plain.pixels.size(); p += 4)
+    for (int c = 0; c < 3; ++c)
+      largest = std::max(largest, std::abs(int(plain.pixels[p + c]) - int(textured.pixels[p + c])));
+  EXPECT_LE(largest, 2);
+  save_png(test::output_dir() + "/render_wall_blend.png", textured);
 }
 
 }  // namespace

@@ -278,6 +278,9 @@ TEST(RenderDemo, EveryNamedShaderBuildsInEveryVariant) {
        {"bloom_bright.frag", "bloom_down.frag", "bloom_up.frag", "tonemap.frag"}) {
     EXPECT_NE(lib.program("fullscreen.vert", post), nullptr) << post;
   }
+  EXPECT_NE(lib.program("fullscreen.vert", "tonemap.frag",
+                        "#define WZ_BLOOM 1\n#define WZ_FILMIC 1\n#define WZ_SAME_SIZE 1\n"),
+            nullptr);
   EXPECT_TRUE(lib.errors().empty()) << *lib.errors().begin();
   EXPECT_EQ(lib.surface("no_such_shader", 0), nullptr);
 }

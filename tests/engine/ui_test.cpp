@@ -1,8 +1,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "engine/canvas.h"
 #include "engine/canvas_renderer.h"
@@ -599,6 +601,126 @@ TEST(UiPicture, PremultipliedPicturesKeepTheirUncoveredLight) {
     const uint8_t* p = img.at(c.x, 5);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], c.rgb[k], 3) << c.what << ", channel " << k;
   }
+}
+
+// Draws into a framebuffer of its own over a plain ground and reads it back.
+struct Offscreen {
+  int w, h;
+  gl::Framebuffer fb;
+  CanvasRenderer renderer;
+  std::string err;
+  Offscreen(int width, int height) : w(width), h(height) {
+    EXPECT_TRUE(fb.create(w, h, {gl::TextureFormat::kRgba8}, false, &err)) << err;
+    EXPECT_TRUE(renderer.init(&err)) << err;
+  }
+  ~Offscreen() { renderer.release(); }
+  Image draw(const Canvas& canvas) {
+    fb.bind();
+    glViewport(0, 0, w, h);
+    glClearColor(0.2f, 0.3f, 0.15f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer.render(canvas, test_font(), w, h);
+    Image img = read_framebuffer(fb.id(), w, h);
+    gl::Framebuffer::bind_default(w, h);
+    return img;
+  }
+};
+
+// The largest difference in a channel between two pictures and the mean over all channels.
+std::pair<int, double> picture_difference(const Image& a, const Image& b) {
+  int largest = 0;
+  double sum = 0;
+  for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
+    const int d = std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+    largest = std::max(largest, d);
+    sum += d;
+  }
+  return {largest, sum / double(std::max<size_t>(a.pixels.size(), 1))};
+}
+
+// A dot or circle line drawn as one round quad lands on the pixels the tessellated shape
+// covers, with the same soft edge, at places between pixels and under the scale of a small
+// window; thin lines fade as the tessellated ones do.
+TEST(UiPicture, RoundQuadsCoverWhatTheTessellatedCirclesCover) {
+  WZ_REQUIRE_GL();
+  Font& font = test_font();
+  Offscreen out(320, 80);
+  struct Shape {
+    glm::vec2 at;
+    float r, width;  // width 0: a filled disc
+    Color c;
+  };
+  const Shape shapes[] = {{{12.3f, 12.7f}, 2.2f, 0, Color(0.95f, 0.25f, 0.2f)},
+                          {{30.5f, 14.2f}, 4.0f, 0, Color(0, 0, 0, 0.7f)},
+                          {{55.8f, 20.1f}, 10.0f, 0, Color(0.08f, 0.06f, 0.04f, 0.9f)},
+                          {{110.2f, 40.6f}, 30.0f, 0, Color(0.2f, 0.42f, 0.6f, 0.95f)},
+                          {{170.4f, 20.3f}, 6.5f, 2.2f, Color(1.0f, 0.82f, 0.25f)},
+                          {{200.7f, 30.9f}, 9.5f, 1.5f, Color(0.9f, 0.74f, 0.42f)},
+                          {{260.1f, 40.4f}, 24.0f, 0.6f, colors::WHITE}};
+  for (float scale : {1.0f, 0.625f}) {
+    Canvas polygons, quads;
+    for (Canvas* c : {&polygons, &quads}) {
+      c->set_font(&font);
+      c->begin(out.w, out.h);
+      c->push_transform({0, 0}, scale);
+    }
+    for (const Shape& s : shapes) {
+      if (s.width > 0) {
+        polygons.stroke_circle(s.at, s.r, s.width, s.c);
+        quads.stroke_circle_quad(s.at, s.r, s.width, s.c);
+      } else {
+        polygons.fill_circle(s.at, s.r, s.c);
+        quads.fill_disc_quad(s.at, s.r, s.c);
+      }
+    }
+    EXPECT_EQ(quads.indices().size(), std::size(shapes) * 6) << "two triangles a shape";
+    const Image a = out.draw(polygons), b = out.draw(quads);
+    const auto [largest, mean] = picture_difference(a, b);
+    // The polygons' corners stray from the true circle by up to a quarter pixel.
+    EXPECT_LE(largest, 72) << "scale " << scale;
+    EXPECT_LT(mean, 0.4) << "scale " << scale;
+  }
+}
+
+// A kept widget that changes every frame is drawn as it is, and a child of it that stands
+// still shows from a picture of its own: the child's many triangles are not drawn again, and
+// the frame looks as it does without pictures.
+TEST(UiPicture, AChangingWidgetShowsItsStillChildFromItsPicture) {
+  WZ_REQUIRE_GL();
+  Font& font = test_font();
+  Offscreen out(160, 90);
+  Ui ui(font);
+  ui.set_screen(out.w, out.h);
+  int frame = 0;
+  auto* moving = ui.root().add<DrawArea>();
+  moving->place(Preset::FullRect);
+  moving->keep_picture = true;
+  moving->on_draw = [&](Canvas& c, glm::vec2) {
+    c.fill_rect(Rect(float(frame % 9) * 4.0f, 10, 12, 12), Color(0.9f, 0.2f, 0.1f));
+  };
+  auto* ring = moving->add<DrawArea>();
+  ring->place(Preset::FullRect);
+  ring->keep_picture = true;
+  ring->on_draw = [](Canvas& c, glm::vec2) {
+    c.stroke_circle({80, 45}, 40, 4, Color(0.9f, 0.74f, 0.42f));
+  };
+  Canvas canvas;
+  canvas.set_font(&font);
+  auto draw = [&](bool pictures) {
+    ui.set_pictures(pictures);
+    ui.update(0.016f);
+    canvas.begin(out.w, out.h);
+    ui.draw(canvas);
+    return out.draw(canvas);
+  };
+  for (frame = 0; frame < 6; ++frame) draw(true);
+  const Image kept = draw(true);
+  ASSERT_EQ(canvas.layers().size(), 1u) << "only the still child is a picture";
+  EXPECT_EQ(canvas.layers()[0].key, uint64_t(reinterpret_cast<uintptr_t>(ring)));
+  EXPECT_EQ(canvas.indices().size(), 4u * 3u) << "the moving square and the child's quad";
+  const Image plain = draw(false);
+  EXPECT_GT(canvas.indices().size(), 300u);
+  EXPECT_LE(picture_difference(kept, plain).first, 3);
 }
 
 TEST(UiPicture, PanelWithEveryWidget) {

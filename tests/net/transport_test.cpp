@@ -8,6 +8,7 @@
 #include "net/net_client.h"
 #include "net/net_server.h"
 #include "net/wire_writer.h"
+#include "net/ws_deflate.h"
 #include "net_support.h"
 
 namespace wz {
@@ -405,6 +406,108 @@ TEST_F(Transport, PingsAreAnsweredFragmentsJoinedAndAClientsCloseReturned) {
   ASSERT_TRUE(wait([&] { return (code = bad.close_code()) != -1; }));
   EXPECT_EQ(code, 1002);
   ASSERT_TRUE(wait([&] { return world.leaves[bad_id] == 1; }));
+}
+
+// The first server frame after the upgrade answer: its first byte and its payload.
+std::pair<int, std::string> first_frame(const std::string& in) {
+  size_t i = in.find("\r\n\r\n");
+  if (i == std::string::npos || in.size() < i + 6) return {-1, ""};
+  i += 4;
+  const int first = static_cast<unsigned char>(in[i]);
+  size_t n = static_cast<unsigned char>(in[i + 1]) & 0x7F, at = i + 2;
+  if (n == 126) {
+    n = size_t(static_cast<unsigned char>(in[i + 2])) << 8 | static_cast<unsigned char>(in[i + 3]);
+    at = i + 4;
+  }
+  if (in.size() < at + n) return {-1, ""};
+  return {first, in.substr(at, n)};
+}
+
+// A chat event long enough to be worth compressing.
+json long_chat() {
+  return {{"t", "chat"}, {"from", "Kara"}, {"text", std::string(300, 'o') + " wie schön!"}};
+}
+
+TEST_F(Transport, OnlyAPeerThatOffersCompressionGetsIt) {
+  const std::string event = encode_event(long_chat());
+  // No offer: no answer to one, and the message's bytes as they always were.
+  RawSocket plain(server->port());
+  plain.send_upgrade();
+  ASSERT_TRUE(wait([&] { return server->connection_count() == 1; }));
+  const PeerId plain_id = server->peers()[0];
+  ASSERT_TRUE(server->send(plain_id, event));
+  ASSERT_TRUE(wait([&] { return first_frame(plain.received()).first != -1; }));
+  EXPECT_EQ(plain.received().find("Sec-WebSocket-Extensions"), std::string::npos);
+  EXPECT_EQ(first_frame(plain.received()), std::make_pair(0x82, event));
+
+  RawSocket offers(server->port());
+  offers.send_raw(
+      "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+      "Sec-WebSocket-Extensions: x-unknown, permessage-deflate; client_max_window_bits\r\n\r\n");
+  ASSERT_TRUE(wait([&] { return server->connection_count() == 2; }));
+  const PeerId id = server->peers()[0] == plain_id ? server->peers()[1] : server->peers()[0];
+  ASSERT_TRUE(server->send(id, event));
+  ASSERT_TRUE(wait([&] { return first_frame(offers.received()).first != -1; }));
+  EXPECT_NE(offers.received().find("\r\nSec-WebSocket-Extensions: permessage-deflate; "
+                                   "client_no_context_takeover; client_max_window_bits=9\r\n"),
+            std::string::npos)
+      << offers.received();
+  const auto [first, payload] = first_frame(offers.received());
+  EXPECT_EQ(first, 0xC2);  // final, RSV1, binary
+  EXPECT_LT(payload.size() * 4, event.size());
+  std::string back;
+  ASSERT_EQ(ws_inflate(payload, 1 << 16, back), WsInflate::ok);
+  EXPECT_EQ(back, event);
+  // What the peer sends compressed arrives as the call it is.
+  std::string packed;
+  WsDeflater mine(ws_negotiate_deflate("permessage-deflate; server_no_context_takeover"));
+  const std::string chat = encode_call(CallId::c_chat, {std::string(200, 'a')});
+  const std::string_view part = chat;
+  ASSERT_TRUE(mine.compress(&part, 1, part.size(), packed));
+  offers.send_frame(0x40 | 2, packed);
+  ASSERT_TRUE(wait([&] {
+    return has_call(world, "on_chat " + std::to_string(id) + " " + std::string(200, 'a'));
+  }));
+}
+
+TEST_F(Transport, ACompressingClientGetsEveryMessageAsSentInFewerBytes) {
+  NetClient c(loop);
+  c.set_compression(true);
+  PeerId id = join(c);
+  std::vector<json> events, snaps;
+  c.event_received.connect([&](const json& e) { events.push_back(e); });
+  c.snapshot_received.connect([&](const json& s) { snaps.push_back(s); });
+  // A snapshot far larger than the history kept, events short and long.
+  json rows = json::array();
+  for (int i = 0; i < 900; ++i)
+    rows.push_back(json::array({1000 + i, "Held" + std::to_string(i), "mage", i * 0.5, -9.0}));
+  const json snap = {{"p", rows}, {"m", json::array()}, {"me", {{"hp", 90}}}};
+  const uint64_t sent_before = server->stats().bytes_sent;
+  size_t raw = 0;
+  std::vector<json> want;
+  for (int i = 0; i < 30; ++i) {
+    json e = i % 3 ? long_chat() : json{{"t", "xp"}, {"amt", i}};
+    raw += encode_event(e).size();
+    ASSERT_TRUE(server->send_event(id, e));
+    want.push_back(e);
+    if (i == 10) {
+      raw += encode_snapshot(snap).size();
+      ASSERT_TRUE(server->send_snapshot(id, snap));
+    }
+    loop.run_for(0.002);
+  }
+  ASSERT_TRUE(wait([&] { return events.size() == want.size(); }));
+  EXPECT_EQ(events, want);
+  ASSERT_EQ(snaps.size(), 1u);
+  EXPECT_EQ(snaps[0], snap);
+  EXPECT_LT((server->stats().bytes_sent - sent_before) * 3, raw);
+  // The client's calls go compressed and arrive as sent.
+  for (int i = 0; i < 5; ++i)
+    EXPECT_TRUE(c.c_chat("Hallo zusammen, Hallo zusammen " + std::to_string(i)));
+  ASSERT_TRUE(wait([&] { return world.calls_from(id) >= 5; }));
+  EXPECT_TRUE(
+      has_call(world, "on_chat " + std::to_string(id) + " Hallo zusammen, Hallo zusammen 4"));
 }
 
 TEST_F(Transport, AClientThatStopsReadingIsDropped) {

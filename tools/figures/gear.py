@@ -12,20 +12,22 @@ from .gltf import Mesh, Model
 HAND = (-0.8, 1.12, 0.0)  # the right hand bone's head in the humanoid rest pose
 
 
+def _into_hand(p):
+    return (HAND[0] - p[0], p[1] - HAND[1], HAND[2] - p[2])
+
+
+def _turned_round(n):
+    return (-n[0], n[1], -n[2])
+
+
 def weapon_file(mesh, glow=None):
     """A model whose first mesh is the weapon, moved into the hand frame and turned round."""
     model = Model(mesh.name)
-    for i, p in enumerate(mesh.pos):
-        q = (p[0] - HAND[0], p[1] - HAND[1], p[2] - HAND[2])
-        mesh.pos[i] = (-q[0], q[1], -q[2])
-    for i, n in enumerate(mesh.nrm):
-        mesh.nrm[i] = (-n[0], n[1], -n[2])
+    mesh.move(_into_hand, _turned_round)
     model.attach(mesh, None, model.material("weapon", metallic=0.55, roughness=0.4))
     if glow:
         g, colour = glow
-        for i, p in enumerate(g.pos):
-            q = (p[0] - HAND[0], p[1] - HAND[1], p[2] - HAND[2])
-            g.pos[i] = (-q[0], q[1], -q[2])
+        g.move(_into_hand, _turned_round)
         model.attach(g, None, model.material("gem", color=colour, emission=colour))
     return model
 

@@ -190,8 +190,9 @@ def torus_shape(radius=1.0, tube=0.2, seg=12, sides=4):
 
 SHAPES = {}
 
-# Low-detail copies of the skinned meshes carry this suffix: the same shapes with about half the
-# segments, drawn instead of the full mesh when the figure is farther than a few metres away.
+# Low-detail copies carry this suffix: the same shapes with about half the segments, drawn instead
+# of the full mesh when the figure is farther than a few metres away. Skinned meshes and the
+# pieces hung under bones (weapons, shields, hats, capes, worn pieces) have them.
 LOD_SUFFIX = "_LOD1"
 
 
@@ -228,6 +229,7 @@ class Mesh:
         self.name = name
         self.pos, self.nrm, self.col, self.bone, self.idx = [], [], [], [], []
         self.parts = []  # (shape key, matrix, colour, bone): what the low-detail copy repeats
+        self.moves = []  # (position, normal) functions applied after the parts, repeated too
 
     def add(self, shp, m, color, bone=0):
         verts, norms, tris = shp if isinstance(shp[0], list) else shape(*shp)
@@ -270,6 +272,13 @@ class Mesh:
                  chain(translate(*at), _turn(turn), scale(radius * squash[0], radius * squash[1],
                                                           radius * squash[2])), color, bone)
 
+    def move(self, position, normal=None):
+        """Moves every vertex built so far (and turns its normal)."""
+        self.moves.append((position, normal))
+        self.pos = [position(p) for p in self.pos]
+        if normal:
+            self.nrm = [normal(n) for n in self.nrm]
+
     def triangles(self):
         return len(self.idx)
 
@@ -278,6 +287,8 @@ class Mesh:
         lod = Mesh(self.name + LOD_SUFFIX)
         for shp, m, color, bone in self.parts:
             lod.add(shp if isinstance(shp[0], list) else fewer_segments(shp), m, color, bone)
+        for position, normal in self.moves:
+            lod.move(position, normal)
         return lod
 
 
@@ -431,19 +442,22 @@ class Model:
             meshes.append({"name": mesh.name, "primitives": [primitive(mesh, "figure", True)]})
             nodes[0]["children"].append(len(nodes))
             nodes.append({"name": mesh.name, "mesh": len(meshes) - 1, "skin": 0})
-        for mesh, bone, material, at, rotation in self.attached:
-            # Attached meshes are written in model space; their node sits at the bone's head.
+        for full, bone, material, at, rotation in self.attached:
+            # Attached meshes are written in model space; their node sits at the bone's head. The
+            # low-detail copy, where it saves triangles, hangs beside it in the same place.
             origin = self.head(bone) if bone else (0.0, 0.0, 0.0)
-            meshes.append({"name": mesh.name, "primitives": [primitive(mesh, material, False,
-                                                                       origin)]})
-            node = {"name": mesh.name, "mesh": len(meshes) - 1}
-            if rotation:
-                node["rotation"] = list(rotation)
-            if at != (0, 0, 0):
-                node["translation"] = list(at)
-            parent = bone_node[self.index(bone)] if bone else 0
-            nodes[parent].setdefault("children", []).append(len(nodes))
-            nodes.append(node)
+            lod = full.low_detail()
+            for mesh in [full] + ([lod] if lod.triangles() < full.triangles() else []):
+                meshes.append({"name": mesh.name, "primitives": [primitive(mesh, material, False,
+                                                                           origin)]})
+                node = {"name": mesh.name, "mesh": len(meshes) - 1}
+                if rotation:
+                    node["rotation"] = list(rotation)
+                if at != (0, 0, 0):
+                    node["translation"] = list(at)
+                parent = bone_node[self.index(bone)] if bone else 0
+                nodes[parent].setdefault("children", []).append(len(nodes))
+                nodes.append(node)
 
         animations = []
         for name, length, fps, pose, loop in self.clips:

@@ -390,7 +390,6 @@ def hand_weapon(name, kind):
     else:
         m = axe(name, length=0.85, head=(0.5, 0.5, 0.52))
     # Placed as is in the hand bone's frame: move the grip to the origin.
-    for i, p in enumerate(m.pos):
-        m.pos[i] = (p[0] + 0.84, p[1] - 1.11, p[2])
+    m.move(lambda p: (p[0] + 0.84, p[1] - 1.11, p[2]))
     model.attach(m, None, model.material("steel", metallic=0.5, roughness=0.5))
     return model

@@ -21,6 +21,8 @@ namespace wz {
 namespace {
 
 constexpr float PI = 3.14159265358979f;
+// Sides of the primitive slot pieces' rings in their far copies.
+constexpr int FAR_SIDES = 7;
 
 bool ends_with(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -115,6 +117,7 @@ std::shared_ptr<Mesh> gear_mesh(const std::string& key, const std::function<Mesh
 std::unique_ptr<MeshNode> copy_mesh(const MeshNode& src, const std::string& name) {
   auto n = std::make_unique<MeshNode>(name);
   n->surfaces = src.surfaces;
+  n->far_start = src.far_start;
   return n;
 }
 
@@ -134,7 +137,10 @@ ModelNode* part_template(const std::string& relative) {
   if (!path.empty()) {
     if (auto model = GltfModel::load_cached(path)) inst = model->instantiate();
   }
-  if (inst) inst->update(0.0);
+  if (inst) {
+    Avatar::use_low_detail(*inst);
+    inst->update(0.0);
+  }
   ModelNode* out = inst.get();
   cache[relative] = std::move(inst);
   return out;
@@ -166,7 +172,9 @@ std::vector<MeshNode*> meshes_of(Node& n) {
   return out;
 }
 
-MeshData slot_shape(std::string_view piece, int rarity, bool trim) {
+// A primitive slot piece; `sides` is the roundness of its rings and balls (12 near, fewer for
+// the far copy).
+MeshData slot_shape(std::string_view piece, int rarity, bool trim, int sides = 12) {
   namespace prim = primitives;
   const float g = 1.0f + 0.06f * float(rarity - 1);
   MeshData out;
@@ -174,16 +182,16 @@ MeshData slot_shape(std::string_view piece, int rarity, bool trim) {
   const glm::mat4 I(1.0f);
   if (piece == "cuff") {
     if (!trim) {
-      add(prim::cylinder(0.105f * g, 0.095f * g, 0.16f, 12, 1, false, false), I);
+      add(prim::cylinder(0.105f * g, 0.095f * g, 0.16f, sides, 1, false, false), I);
     } else {
-      add(prim::cylinder(0.112f * g, 0.112f * g, 0.035f, 12, 1, false, false),
+      add(prim::cylinder(0.112f * g, 0.112f * g, 0.035f, sides, 1, false, false),
           glm::translate(I, {0.0f, -0.07f, 0.0f}));
       if (rarity >= 3)
         add(prim::box({0.06f, 0.1f, 0.03f}), glm::translate(I, {0.0f, 0.0f, 0.1f * g}));
     }
   } else if (piece == "belt") {
     if (!trim) {
-      add(prim::cylinder(0.43f, 0.44f, 0.085f, 12, 1, false, false),
+      add(prim::cylinder(0.43f, 0.44f, 0.085f, sides, 1, false, false),
           glm::scale(I, {1.0f, 1.0f, 0.93f}));
     } else {
       add(prim::box({0.13f * g, 0.11f * g, 0.04f}), glm::translate(I, {0.0f, 0.0f, 0.41f}));
@@ -194,15 +202,15 @@ MeshData slot_shape(std::string_view piece, int rarity, bool trim) {
     }
   } else if (piece == "knee") {
     if (!trim) {
-      add(prim::ellipsoid(glm::vec3(0.13f, 0.11f, 0.06f) * g, 10, 6), I);
+      add(prim::ellipsoid(glm::vec3(0.13f, 0.11f, 0.06f) * g, sides - 2, sides / 2), I);
     } else if (rarity >= 3) {
       add(prim::box({0.035f, 0.035f, 0.02f}), glm::translate(I, {0.0f, 0.0f, 0.06f * g}));
     }
   } else {  // boot
     if (!trim) {
-      add(prim::cylinder(0.135f * g, 0.13f, 0.17f, 12, 1, false, false), I);
+      add(prim::cylinder(0.135f * g, 0.13f, 0.17f, sides, 1, false, false), I);
     } else {
-      add(prim::cylinder(0.142f * g, 0.142f * g, 0.03f, 12, 1, false, false),
+      add(prim::cylinder(0.142f * g, 0.142f * g, 0.03f, sides, 1, false, false),
           glm::translate(I, {0.0f, 0.08f, 0.0f}));
     }
   }
@@ -212,7 +220,8 @@ MeshData slot_shape(std::string_view piece, int rarity, bool trim) {
 // The worn pieces of a figure as skinned meshes on the model's own skeleton: every vertex follows
 // the bone its piece hangs on, so all pieces together cost one draw per kind of surface instead
 // of one or two per piece. Positions are given in the model's rest space, where skinning starts.
-// The meshes are cached by model and look, so equal figures share them.
+// The meshes are cached by model and look, so equal figures share them. Each has a low-detail
+// copy for afar (the files' copies, rounder primitives with fewer sides), as the bodies have.
 class PieceSkin {
  public:
   struct Kind {
@@ -223,22 +232,15 @@ class PieceSkin {
 
   explicit PieceSkin(ModelNode& model) : model_(model) {}
 
-  // A shape in its colour (multiplying its own vertex colours) on a bone; false without it.
-  bool add(std::string_view bone, const MeshData& shape, const glm::mat4& at, const Color& color,
-           const Kind& kind, bool helm) {
+  // A shape in its colour (multiplying its own vertex colours) on a bone, and its far copy;
+  // false without the bone.
+  bool add(std::string_view bone, const MeshData& shape, const MeshData& far, const glm::mat4& at,
+           const Color& color, const Kind& kind, bool helm) {
     const int joint = joint_of(bone);
     if (joint < 0 || shape.vertex_count() == 0) return false;
-    MeshData& into = group(kind, helm);
-    const size_t first = into.positions.size();
-    const bool had_colors = !shape.colors.empty();
-    into.append(shape, at);
-    into.colors.resize(into.positions.size(), glm::vec4(1.0f));
-    for (size_t i = first; i < into.positions.size(); ++i) {
-      const glm::vec4 own = had_colors ? into.colors[i] : glm::vec4(1.0f);
-      into.colors[i] = glm::vec4(own.r * color.r, own.g * color.g, own.b * color.b, 1.0f);
-    }
-    into.joints.resize(into.positions.size(), glm::vec4(float(joint), 0.0f, 0.0f, 0.0f));
-    into.weights.resize(into.positions.size(), glm::vec4(1.0f, 0.0f, 0.0f, 0.0f));
+    Group& g = group(kind, helm);
+    put(g.data, shape, at, color, joint);
+    put(g.far, far.vertex_count() ? far : shape, at, color, joint);
     return true;
   }
 
@@ -252,14 +254,20 @@ class PieceSkin {
     const GearStyle::Tier* paint = GearStyle::tier(tier);
     bool any = false;
     for (MeshNode* placed : t->mesh_nodes()) {
-      // The file's node of that mesh (its root may carry the same name).
+      // The file's node of that mesh (its root may carry the same name), and of its copy.
       const auto& nodes = model->nodes();
-      auto node = std::find_if(nodes.begin(), nodes.end(), [&](const GltfModel::NodeDesc& d) {
-        return d.mesh >= 0 && d.name == placed->name();
-      });
+      auto node_named = [&](const std::string& name) {
+        return std::find_if(nodes.begin(), nodes.end(), [&](const GltfModel::NodeDesc& d) {
+          return d.mesh >= 0 && d.name == name;
+        });
+      };
+      auto node = node_named(placed->name());
       if (node == nodes.end()) continue;
+      auto far_node = node_named(placed->name() + std::string(Avatar::LOD_SUFFIX));
       const glm::mat4 local = at * placed->world_matrix();
       const auto& prims = model->meshes()[size_t(node->mesh)].primitives;
+      const auto* far_prims =
+          far_node == nodes.end() ? nullptr : &model->meshes()[size_t(far_node->mesh)].primitives;
       for (size_t k = 0; k < prims.size() && k < placed->surfaces.size(); ++k) {
         const Material& m = *placed->surfaces[k].material;
         const bool glowing = m.emission_energy > 0.0f && glm::length(m.emission) > 0.0f;
@@ -267,10 +275,12 @@ class PieceSkin {
         Kind kind{m.metallic, m.roughness, Color(m.emission.r, m.emission.g, m.emission.b),
                   glowing ? m.emission_energy : 0};
         MeshData shape = prims[k].data;
+        MeshData far = far_prims && k < far_prims->size() ? (*far_prims)[k].data : MeshData{};
         if (paint && glowing) {
           c = paint->glow;
           kind.glow = paint->glow;
           shape.colors.clear();
+          far.colors.clear();
         } else if (paint) {
           // The tier's metal shaded by the piece's own brightness.
           float lum = c.luminance();
@@ -284,21 +294,25 @@ class PieceSkin {
           c = Color(paint->metal.r * shade, paint->metal.g * shade, paint->metal.b * shade);
           kind = {0.55f, 0.4f, {}, 0.0f};
           shape.colors.clear();
+          far.colors.clear();
         }
-        any = add(bone, shape, local, c, kind, helm) || any;
+        any = add(bone, shape, far, local, c, kind, helm) || any;
       }
     }
     return any;
   }
 
   // The merged mesh of the pieces that follow the helm (or the others) under the model, skinned
-  // by its first skin; null when there are none.
+  // by its first skin, with its far copy; null when there are none.
   MeshNode* build(ModelNode& model, const std::string& look_key, bool helm) {
     std::vector<Surface> surfaces;
     for (auto& [key, group] : groups_) {
       if (group.helm != helm || group.data.vertex_count() == 0) continue;
       const std::string mesh_key = model.source_path() + "|" + look_key + "|" + key;
       auto mesh = gear_mesh(mesh_key, [&] { return group.data; });
+      auto far = group.far.triangle_count() < group.data.triangle_count()
+                     ? gear_mesh(mesh_key + "|far", [&] { return group.far; })
+                     : nullptr;
       const Kind& k = group.kind;
       char mkey[96];
       std::snprintf(mkey, sizeof mkey, "piece|%.2f|%.2f|%.3f,%.3f,%.3f|%.2f", k.metallic,
@@ -310,14 +324,16 @@ class PieceSkin {
         if (k.energy > 0.0f) m->emission = glm::vec3(k.glow.r, k.glow.g, k.glow.b);
         return m;
       });
-      surfaces.push_back({mesh, mat});
+      surfaces.push_back({mesh, mat, far});
     }
     if (surfaces.empty() || model.skeleton().skin_count() == 0) return nullptr;
     auto* node = model.add<MeshNode>(helm ? "gear_helm_pieces" : "gear_pieces");
     node->surfaces = std::move(surfaces);
     node->cast_shadows = false;
-    // Small pieces are not told apart from afar; a crowd draws them only near the camera.
+    // Small pieces are not told apart from afar; a crowd draws them only near the camera, and
+    // their low-detail copy from where the bodies change to theirs.
     node->set_view_distance(GearStyle::PIECES_VIEW, 2.0f);
+    node->far_start = Avatar::LOD_DISTANCE;
     node->set_skin(&model.skeleton().palette(0), &model);
     return node;
   }
@@ -326,8 +342,23 @@ class PieceSkin {
   struct Group {
     Kind kind;
     bool helm;
-    MeshData data;
+    MeshData data, far;
   };
+
+  // Appends a shape on one joint in its colour (multiplying its own vertex colours).
+  static void put(MeshData& into, const MeshData& shape, const glm::mat4& at, const Color& color,
+                  int joint) {
+    const size_t first = into.positions.size();
+    const bool had_colors = !shape.colors.empty();
+    into.append(shape, at);
+    into.colors.resize(into.positions.size(), glm::vec4(1.0f));
+    for (size_t i = first; i < into.positions.size(); ++i) {
+      const glm::vec4 own = had_colors ? into.colors[i] : glm::vec4(1.0f);
+      into.colors[i] = glm::vec4(own.r * color.r, own.g * color.g, own.b * color.b, 1.0f);
+    }
+    into.joints.resize(into.positions.size(), glm::vec4(float(joint), 0.0f, 0.0f, 0.0f));
+    into.weights.resize(into.positions.size(), glm::vec4(1.0f, 0.0f, 0.0f, 0.0f));
+  }
   int joint_of(std::string_view bone) const {
     Skeleton& skel = model_.skeleton();
     const int b = skel.find(bone);
@@ -337,13 +368,13 @@ class PieceSkin {
       if (joints[j] == b) return int(j);
     return -1;
   }
-  MeshData& group(const Kind& k, bool helm) {
+  Group& group(const Kind& k, bool helm) {
     char key[96];
     std::snprintf(key, sizeof key, "%d|%.2f|%.2f|%.3f,%.3f,%.3f|%.2f", int(helm), k.metallic,
                   k.roughness, k.glow.r, k.glow.g, k.glow.b, k.energy);
     auto it = groups_.find(key);
-    if (it == groups_.end()) it = groups_.emplace(key, Group{k, helm, {}}).first;
-    return it->second.data;
+    if (it == groups_.end()) it = groups_.emplace(key, Group{k, helm, {}, {}}).first;
+    return it->second;
   }
   ModelNode& model_;
   std::map<std::string, Group> groups_;
@@ -477,10 +508,12 @@ void Avatar::apply_pieces(const GearStyle::Plan& plan) {
       const GearStyle::SlotPaint paint = GearStyle::slot_paint(s.rarity);
       const PieceSkin::Kind metal{paint.metallic, paint.roughness, {}, 0.0f};
       const PieceSkin::Kind trim{paint.metallic, paint.roughness, paint.trim, paint.trim_glow};
-      placed = skin.add(s.part->bone, slot_shape(s.part->piece, s.rarity, false), at, paint.metal,
-                        metal, false);
-      skin.add(s.part->bone, slot_shape(s.part->piece, s.rarity, true), at, paint.trim, trim,
-               false);
+      for (const bool is_trim : {false, true}) {
+        const bool ok = skin.add(s.part->bone, slot_shape(s.part->piece, s.rarity, is_trim),
+                                 slot_shape(s.part->piece, s.rarity, is_trim, FAR_SIDES), at,
+                                 is_trim ? paint.trim : paint.metal, is_trim ? trim : metal, false);
+        if (!is_trim) placed = ok;
+      }
     }
     if (placed) gear_parts_.push_back(std::string(s.part->piece));
   }

@@ -1,6 +1,5 @@
 #include "client/hud/minimap.h"
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "client/loot_marker_gather.h"
 #include "client/rules_color.h"
 #include "engine/canvas.h"
+#include "engine/ui_draw_area.h"
 #include "net/wire_schema.h"
 #include "rules/game_data.h"
 #include "rules/game_data_combat.h"
@@ -44,8 +44,9 @@ struct MapPen {
   void dot(Vec2 p, float r, Color col) const {
     const glm::vec2 q = at(p);
     if (glm::distance(q, c) >= Minimap::R - 4.0f) return;
-    ci.fill_circle(q, r + 1.2f, Color(0.0f, 0.0f, 0.0f, 0.7f));
-    ci.fill_circle(q, r, col);
+    // Quads, not polygons: a walking hero's map is drawn anew every frame, dot by dot.
+    ci.fill_disc_quad(q, r + 1.2f, Color(0.0f, 0.0f, 0.0f, 0.7f));
+    ci.fill_disc_quad(q, r, col);
   }
   void area(Vec2 centre, double radius, Color col) const {
     const float rr = float(radius) * Minimap::R / Minimap::METRES;
@@ -91,6 +92,19 @@ Minimap::Minimap(const GameView& view) : ui::Widget("minimap"), view_(view) {
   keep_picture = true;
   mouse_filter = ui::MouseFilter::Ignore;
   set_min_size({WIDTH, HEIGHT});
+  // Over the map, in this order: the rim, the north badge, the place plate. While the map turns
+  // and moves every frame, the rim and the plate still show from pictures of their own.
+  auto part = [this](const char* name, bool kept, void (Minimap::*draw)(Canvas&) const) {
+    auto* w = add<ui::DrawArea>(name);
+    w->place(ui::Preset::FullRect);
+    w->keep_picture = kept;
+    w->on_draw = [this, draw](Canvas& ci, glm::vec2) {
+      if (view_.own_figure()) (this->*draw)(ci);
+    };
+  };
+  part("minimap_rim", true, &Minimap::draw_rim);
+  part("minimap_north", false, &Minimap::draw_north);
+  part("minimap_place", true, &Minimap::draw_place);
 }
 
 glm::vec2 Minimap::to_map(Vec2 p, Vec2 me, float yaw) {
@@ -221,7 +235,7 @@ void Minimap::draw(Canvas& ci, const ui::Theme&) {
     const Color col = rules_color(Loot::color(drop->item));
     pen.dot(p, 3.4f, col);
     const glm::vec2 q = pen.at(p);
-    if (glm::distance(q, c) < R - 4.0f) ci.stroke_circle(q, 5.5f, 1.5f, col);
+    if (glm::distance(q, c) < R - 4.0f) ci.stroke_circle_quad(q, 5.5f, 1.5f, col);
   }
 
   // 8. Quest marker, on the rim when far.
@@ -229,16 +243,15 @@ void Minimap::draw(Canvas& ci, const ui::Theme&) {
     glm::vec2 q = to_map(*qp, me, view_.camera_yaw());
     if (glm::length(q) > R - 9.0f) q = glm::normalize(q) * (R - 9.0f);
     q += c;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count();
+    // The game's clock, so a picture of the map is the same for the same frames.
+    const auto ms = int64_t(view_.clock() * 1000.0);
     // The pulse moves on in steps of a fifteenth of a second: a map that stands still between
     // them is shown from its picture (Ui::set_pictures).
     const int64_t stepped = ms - ms % PULSE_STEP_MS;
     const float pulse = 0.5f + 0.5f * std::sin(float(stepped % 1000000) / 250.0f);
-    ci.fill_circle(q, 6.5f, Color(0.0f, 0.0f, 0.0f, 0.6f));
-    ci.stroke_circle(q, 5.5f + pulse, 2.2f, Color(1.0f, 0.82f, 0.25f));
-    ci.fill_circle(q, 2.2f, Color(1.0f, 0.82f, 0.25f));
+    ci.fill_disc_quad(q, 6.5f, Color(0.0f, 0.0f, 0.0f, 0.6f));
+    ci.stroke_circle_quad(q, 5.5f + pulse, 2.2f, Color(1.0f, 0.82f, 0.25f));
+    ci.fill_disc_quad(q, 2.2f, Color(1.0f, 0.82f, 0.25f));
   }
 
   // 9. The own arrow.
@@ -246,16 +259,26 @@ void Minimap::draw(Canvas& ci, const ui::Theme&) {
       {c + glm::vec2(0, -9), c + glm::vec2(6, 6), c + glm::vec2(0, 3), c + glm::vec2(-6, 6)},
       colors::WHITE);
 
-  // 10. Rim and north badge.
+  // 10.-11. The rim, the north badge and the place plate are the children's.
+}
+
+void Minimap::draw_rim(Canvas& ci) const {
+  const glm::vec2 c(R + 8.0f, R + 8.0f);
   ci.stroke_circle(c, R + 3.0f, 7.0f, HudWidgets::DARK);
   HudWidgets::gold_ring(ci, c, R + 5.0f);
-  const glm::vec2 north = to_map(me + Vec2{0.0, -1.0}, me, view_.camera_yaw());
-  const glm::vec2 nb = c + glm::normalize(north) * (R + 5.0f);
-  ci.fill_circle(nb, 10.0f, HudWidgets::DARK);
-  ci.stroke_circle(nb, 9.5f, 1.5f, HudWidgets::GOLD);
-  HudWidgets::text_centered(ci, nb, "N", 12.0f, HudWidgets::GOLD);
+}
 
-  // 11. The place under the map.
+void Minimap::draw_north(Canvas& ci) const {
+  const glm::vec2 c(R + 8.0f, R + 8.0f);
+  const glm::vec2 north = to_map(Vec2{0.0, -1.0}, Vec2{0.0, 0.0}, view_.camera_yaw());
+  const glm::vec2 nb = c + glm::normalize(north) * (R + 5.0f);
+  ci.fill_disc_quad(nb, 10.0f, HudWidgets::DARK);
+  ci.stroke_circle_quad(nb, 9.5f, 1.5f, HudWidgets::GOLD);
+  HudWidgets::text_centered(ci, nb, "N", 12.0f, HudWidgets::GOLD);
+}
+
+void Minimap::draw_place(Canvas& ci) const {
+  const glm::vec2 c(R + 8.0f, R + 8.0f);
   const Rect plate(c.x - 70.0f, c.y + R + 10.0f, 140.0f, 22.0f);
   ci.fill_rect(plate, HudWidgets::DARK);
   ci.stroke_rounded_rect(plate, 0.0f, 1.0f, HudWidgets::GOLD.darkened(0.3f));
@@ -264,7 +287,7 @@ void Minimap::draw(Canvas& ci, const ui::Theme&) {
   st.color = HudWidgets::GOLD;
   st.align = TextAlign::Center;
   st.max_width = 134.0f;
-  ci.text({plate.x + 70.0f, plate.y + 16.0f}, zone_name(me), st);
+  ci.text({plate.x + 70.0f, plate.y + 16.0f}, zone_name(view_.my_pos()), st);
 }
 
 }  // namespace wz

@@ -4,6 +4,8 @@
 // roads, monsters, heroes, NPCs, gather spots, shining ground loot, the quest marker on its
 // target or the gate toward it, the own arrow, the north badge on the rim and the place name
 // below. Redrawn every frame; nothing outside the disc is drawn. The pointer passes through.
+// The rim, the badge and the plate are child widgets: the rim and the plate stand still while
+// the map turns, so they keep pictures of their own.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,6 +41,10 @@ class Minimap : public ui::Widget {
   void draw(Canvas& canvas, const ui::Theme& theme) override;
 
  private:
+  void draw_rim(Canvas& canvas) const;
+  void draw_north(Canvas& canvas) const;
+  void draw_place(Canvas& canvas) const;
+
   const GameView& view_;
 };
 

@@ -333,6 +333,7 @@ MeshData held_weapon(std::string_view base, bool ornate) {
       if (n.mesh < 0) continue;
       const GltfModel::MeshDesc& d = model->meshes()[size_t(n.mesh)];
       if (own.empty() && d.name != mesh) continue;
+      if (d.name.ends_with(Avatar::LOD_SUFFIX)) continue;  // the weapon's far copy
       for (const GltfModel::Primitive& prim : d.primitives) {
         MeshData part = prim.data;
         part.joints.clear();
