@@ -403,12 +403,12 @@ int main(int argc, char** argv) {
       std::printf("[swarm] server said: %s\n", l.c_str());
 
   std::printf("[swarm] done after %.0f s: %" PRIu64 " of %d joined, %" PRIu64 " failed, %" PRIu64
-              " refused (%" PRIu64 " joins tried again after \"too busy\"), %" PRIu64
-              " dropped; bots sent %" PRIu64 " moves, %" PRIu64 " skills, %" PRIu64
-              " chat lines; received %" PRIu64 " snapshots (%" PRIu64 " unreadable), %" PRIu64
-              " position corrections; server exit %d\n",
+              " refused, %" PRIu64 " dropped (%" PRIu64
+              " joins tried again after \"too busy\"); bots sent %" PRIu64 " moves, %" PRIu64
+              " skills, %" PRIu64 " chat lines; received %" PRIu64 " snapshots (%" PRIu64
+              " unreadable), %" PRIu64 " position corrections; server exit %d\n",
               end, count.joined.load(), bots_n, count.failed.load(), count.refused.load(),
-              count.busy_retries.load(), count.dropped.load(), count.moves.load(),
+              count.dropped.load(), count.busy_retries.load(), count.moves.load(),
               count.skills.load(), count.chats.load(), count.snapshots.load(),
               count.bad_snapshots.load(), count.corrections.load(), exit_status);
   if (phase.started && !phase.tick_medians.empty()) {

@@ -355,10 +355,22 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
                       Match::Out{delta_changed_[1], delta_gone_[1], delta_matched_[1]});
   }
   uint32_t heroes_seen = 0, mobs_seen = 0;
-  for (CellKey key : _cells_around(p.pos)) {
-    auto it = _cells.find(key);
-    if (it == _cells.end()) continue;
-    Bucket& b = it->second;
+  // The nine cells around the receiver: looked up once per grid for everyone in his cell (the
+  // receiver is in a cell the grid has, unless a test moved him since it was built).
+  std::array<std::pair<CellKey, Bucket*>, 9> found;
+  auto home = _cells.find(_cell_of(p.pos));
+  auto& around = home != _cells.end() ? home->second.around : found;
+  if (home == _cells.end() || home->second.around_of != grid_number_) {
+    const std::array<CellKey, 9> keys = _cells_around(p.pos);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      auto it = _cells.find(keys[i]);
+      around[i] = {keys[i], it == _cells.end() ? nullptr : &it->second};
+    }
+    if (home != _cells.end()) home->second.around_of = grid_number_;
+  }
+  for (const auto& [key, cell] : around) {
+    if (!cell) continue;
+    Bucket& b = *cell;
     if (delta) {
       hero_match->cell(key);
       mob_match->cell(key);

@@ -193,6 +193,7 @@ void ServerWorld::_rebuild_grid() {
     b.mob_rows.assign(b.mob_refs.size(), EncodedRow{});
   }
   grid_refs_valid_ = true;
+  ++grid_number_;
   // Buckets left empty keep no memory of cells nobody stands in any more.
   std::erase_if(_cells,
                 [](const auto& kv) { return kv.second.heroes.empty() && kv.second.mobs.empty(); });

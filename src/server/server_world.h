@@ -283,6 +283,10 @@ class ServerWorld : public NetWorld {
     std::vector<Vec2> mob_pos;
     std::vector<EncodedRow> hero_rows;
     std::vector<EncodedRow> mob_rows;
+    // The cells of the 3x3 block around this one that have a bucket, in _cells_around's order
+    // (null where none), found once per grid (`around_of` says which) instead of per receiver.
+    std::array<std::pair<CellKey, Bucket*>, 9> around{};
+    uint64_t around_of = 0;
   };
   std::unordered_map<CellKey, Bucket> _cells;
   std::unordered_set<CellKey> _awake;
@@ -608,6 +612,8 @@ class ServerWorld : public NetWorld {
   // True from a grid rebuild until the tick's snapshot round is over: the grid's record
   // addresses may be used.
   bool grid_refs_valid_ = false;
+  // Counts the grid's rebuilds (a bucket's neighbours are good for one grid).
+  uint64_t grid_number_ = 0;
   // Heroes being deleted (lower-case names): not entered until the delete is done.
   std::set<std::string> deleting_;
   EncodedRow encode_hero_row(const Hero& p, double t, WireWriter& w);
