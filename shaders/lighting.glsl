@@ -10,9 +10,17 @@ uniform vec4 u_pl_pos[WZ_POINT_LIGHTS];    // xyz, w = range
 uniform vec4 u_pl_color[WZ_POINT_LIGHTS];  // linear rgb times energy
 #endif
 
-float wz_shadow_cascade(int c, vec3 world, float bias) {
-  vec4 p = u_shadow_matrix[c] * vec4(world, 1.0);
-  vec3 s = p.xyz / p.w * 0.5 + 0.5;
+#ifdef WZ_SHADOWS
+in vec3 v_shadow0;  // the point in each cascade's map, from the vertex stage
+in vec3 v_shadow1;
+#endif
+
+float wz_shadow_cascade(int c, float bias) {
+#ifdef WZ_SHADOWS
+  vec3 s = (c == 1 ? v_shadow1 : v_shadow0) * 0.5 + 0.5;
+#else
+  vec3 s = vec3(0.5);
+#endif
   if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
   // The two cascades sit side by side in one map.
   float cascades = u_shadow_info.w;
@@ -30,7 +38,7 @@ float wz_shadow(vec3 world, vec3 n) {
   float ndl = clamp(dot(n, -u_sun_dir.xyz), 0.0, 1.0);
   float bias = 0.0008 + 0.0025 * (1.0 - ndl);
   int c = (u_shadow_info.w > 1.5 && dist > u_shadow_info.x) ? 1 : 0;
-  float s = wz_shadow_cascade(c, world, c == 1 ? bias * 1.6 : bias);
+  float s = wz_shadow_cascade(c, c == 1 ? bias * 1.6 : bias);
   // Fade out over the last tenth of the shadow distance instead of a hard edge.
   float fade = smoothstep(u_shadow_info.y * 0.9, u_shadow_info.y, dist);
   return mix(s, 1.0, fade);

@@ -33,6 +33,12 @@ out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_color_lin;
 out vec3 v_local;
+#ifdef WZ_SHADOWS
+// The point in each cascade's shadow map: the sun's projection is orthographic, so the
+// coordinates change linearly over a triangle and need not be worked out per pixel.
+out vec3 v_shadow0;
+out vec3 v_shadow1;
+#endif
 
 void main() {
   vec4 pos = vec4(a_position, 1.0);
@@ -80,6 +86,10 @@ void main() {
   v_color_lin = vec4(pow(max(color.rgb, vec3(0.0)), vec3(2.2)), color.a);
 #else
   v_color_lin = color;
+#endif
+#ifdef WZ_SHADOWS
+  v_shadow0 = (u_shadow_matrix[0] * world).xyz;
+  v_shadow1 = (u_shadow_matrix[1] * world).xyz;
 #endif
   gl_Position = u_view_proj * world;
 }

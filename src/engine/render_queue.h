@@ -21,6 +21,7 @@ struct DrawItem {
   bool cast_shadows = true;
   float sort_distance = 0.0f;  // filled by the renderer
   unsigned light_mask = 0;     // the frame's point lights that reach it, filled by the renderer
+  bool sun_shadow = false;     // part of it lies within the sun's shadow distance (renderer)
   int order = 0;               // draw order among equal keys (insertion)
 };
 

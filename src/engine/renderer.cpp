@@ -29,6 +29,7 @@ struct DrawRun {
   int count = 1;
   size_t offset = 0;  // bytes into the pass's instance transforms (runs of two and more)
   unsigned light_mask = item ? item->light_mask : 0;  // the lights of all its items
+  bool sun_shadow = item ? item->sun_shadow : false;  // any of its items within shadow reach
   // Skinned runs of two and more: their range of the pass's "Bones" buffer, and the matrices
   // of one instance there (its normal matrix, then its palette).
   unsigned bone_buffer = 0;
@@ -419,6 +420,7 @@ std::vector<DrawRun> make_runs(const std::vector<const DrawItem*>& items, Same s
       run.offset = data.instances.size() * sizeof(float);
       for (size_t k = i; k < j; ++k) {
         run.light_mask |= items[k]->light_mask;
+        run.sun_shadow = run.sun_shadow || items[k]->sun_shadow;
         const float* m = &items[k]->model[0][0];
         data.instances.insert(data.instances.end(), m, m + 16);
         data.instances.insert(data.instances.end(), {1.0f, 1.0f, 1.0f, 1.0f});
@@ -631,6 +633,13 @@ void Renderer::prepare_frame(Frame& f) {
     glm::vec3 c = it.world_bounds.empty() ? glm::vec3(it.model[3]) : it.world_bounds.center();
     it.sort_distance = glm::length(c - camera.position());
     it.light_mask = lights_reaching(lights, it.world_bounds);
+    // Beyond the shadow distance the shader finds no shadow: such draws leave the lookup out.
+    const glm::vec3 nearest =
+        it.world_bounds.empty()
+            ? camera.position()
+            : glm::clamp(camera.position(), it.world_bounds.min, it.world_bounds.max);
+    it.sun_shadow =
+        f.shadows && glm::length(nearest - camera.position()) <= sun.shadow_distance + 0.5f;
     (it.material->transparent() ? f.transparent : f.opaque).push_back(&it);
   }
   std::sort(f.opaque.begin(), f.opaque.end(), [](const DrawItem* a, const DrawItem* b) {
@@ -939,6 +948,7 @@ void Renderer::draw_surface(Frame& f, const DrawRun& run, unsigned batch_buffer)
   if (m.billboard) variant |= kVariantBillboard;
   variant |= skin_variant(run);
   if (it.instance_vao || run.count > 1) variant |= kVariantInstanced;
+  if (!run.sun_shadow) variant &= ~unsigned(kVariantShadows);
   // Only the lights that reach the draw are added up in its pixels; none, no light loop.
   variant &= ~unsigned(kVariantPointLights);
   const int reaching = std::popcount(run.light_mask);

@@ -125,15 +125,25 @@ std::vector<PeerId> ServerWorld::_peers_of_account(const std::string& key) const
   return out;
 }
 
-std::string ServerWorld::_account_of(const std::string& name) const {
+void ServerWorld::_with_account(const std::string& name, bool read,
+                                std::function<void(const std::string& account, json acc)> then) {
   const std::string key = lower_name(clean_name(name));
-  if (key.empty()) return "";
+  std::string account;
   for (const auto& [id, p] : players)
-    if (lower_name(p.name) == key || lower_name(p.account) == key) return p.account;
-  const json acc = _load_account(name);
-  if (!acc.empty()) return get_text(acc, "name");
-  const json hero = _load(name);
-  return get_text(hero, "account");
+    if (!key.empty() && (lower_name(p.name) == key || lower_name(p.account) == key))
+      account = p.account;
+  readers_->submit(
+      [this, key, name, account, read, then = std::move(then)]() mutable -> WorkerPool::Completion {
+        // On a store reader: the store only.
+        if (account.empty() && !key.empty()) {
+          const json acc = _load_account(name);
+          account = !acc.empty() ? get_text(acc, "name") : get_text(_load(name), "account");
+        }
+        json acc = read && !account.empty() ? _load_account(account) : json();
+        return [then = std::move(then), account, acc = std::move(acc)]() mutable {
+          then(account, std::move(acc));
+        };
+      });
 }
 
 std::string ServerWorld::_access_refusal(const json& account) {
@@ -224,83 +234,15 @@ void ServerWorld::admin_command(const std::string& line, const std::string& by,
                  where.c_str(), address.c_str()) +
             (s != sessions.end() && s->second.admin ? ", Admin" : ""));
     }
-  } else if (cmd == "kick") {
+  } else if (cmd == "kick" || cmd == "ban" || cmd == "unban" || cmd == "op" || cmd == "deop") {
+    if ((cmd == "op" || cmd == "deop") && !console)
+      return reply("Admin-Rechte werden nur an der Konsole des Servers vergeben.");
     if (!need_name()) return;
-    const std::string account = _account_of(name);
-    const std::string key = lower_name(account);
-    const std::vector<PeerId> peers = key.empty() ? std::vector<PeerId>{} : _peers_of_account(key);
-    if (peers.empty()) return reply(name + " ist nicht online.");
-    const std::string reason = rest_of(w, 2);
-    _kicked[key] = Kicked{now() + KICK_REJOIN_DELAY, reason};
-    log_line("[server] %s kicked account %s%s", by.c_str(), account.c_str(),
-             reason.empty() ? "" : (" (" + reason + ")").c_str());
-    _disconnect_account(key, "Du wurdest vom Server getrennt." +
-                                 (reason.empty() ? std::string() : " Grund: " + reason));
-    reply(strf("%s wurde getrennt (%d Verbindung%s).", account.c_str(), int(peers.size()),
-               peers.size() == 1 ? "" : "en"));
-  } else if (cmd == "ban" || cmd == "unban") {
-    if (!need_name()) return;
-    const std::string account = _account_of(name);
-    json acc = account.empty() ? json() : _load_account(account);
-    if (acc.empty()) return reply("Kein Konto namens " + name + " gefunden.");
-    const json base = acc;  // another world may change the account meanwhile
-    const std::string key = lower_name(account);
-    std::string told;
-    if (cmd == "unban") {
-      if (!acc.contains("ban")) return reply(account + " ist nicht gesperrt.");
-      acc.erase("ban");
-      _kicked.erase(key);
-      told = account + " ist nicht mehr gesperrt.";
-      log_line("[server] %s unbanned account %s", by.c_str(), account.c_str());
-    } else {
-      // 0 seconds: for good.
-      const int64_t span = w.size() > 2 ? admin_duration(w[2]).value_or(0) : 0;
-      const std::string reason = rest_of(w, span > 0 ? 3 : 2);
-      const int64_t until = span > 0 ? unix_time() + span : 0;
-      acc["ban"] = json{{"until", until}, {"reason", reason}, {"by", by}, {"at", unix_time()}};
-      told = account +
-             (span > 0 ? " ist für " + span_text(span) + " gesperrt (bis " + utc_text(until) + ")."
-                       : std::string(" ist dauerhaft gesperrt."));
-      const std::string how = span > 0 ? "for " + std::to_string(span) + " s" : "permanently";
-      log_line("[server] %s banned account %s %s%s", by.c_str(), account.c_str(), how.c_str(),
-               reason.empty() ? "" : (" (" + reason + ")").c_str());
-      _disconnect_account(key, _access_refusal(acc));
-    }
-    // The answer waits until the account file is on disk: a ban that was not stored would not
-    // survive a restart, and the operator must know.
-    saves_->write_confirmed(
-        _account_path(account), acc,
-        [reply, told, account](bool ok) {
-          if (ok) return reply(told);
-          log_error("[server] the ban change of account %s could not be saved", account.c_str());
-          reply("Die Änderung für " + account +
-                " konnte nicht gespeichert werden und gilt nur bis zum Neustart.");
-        },
-        &base);
-  } else if (cmd == "op" || cmd == "deop") {
-    if (!console) return reply("Admin-Rechte werden nur an der Konsole des Servers vergeben.");
-    if (!need_name()) return;
-    const std::string account = _account_of(name);
-    json acc = account.empty() ? json() : _load_account(account);
-    if (acc.empty()) return reply("Kein Konto namens " + name + " gefunden.");
-    const json base = acc;
-    const bool on = cmd == "op";
-    if (on) {
-      acc["admin"] = true;
-    } else {
-      acc.erase("admin");
-    }
-    for (PeerId id : _peers_of_account(lower_name(account)))
-      if (auto s = sessions.find(id); s != sessions.end()) s->second.admin = on;
-    log_line("[server] %s %s admin rights for account %s", by.c_str(), on ? "gave" : "took",
-             account.c_str());
-    const std::string told = account + (on ? " ist jetzt Admin." : " ist kein Admin mehr.");
-    saves_->write_confirmed(
-        _account_path(account), acc,
-        [reply, told, account](bool ok) {
-          reply(ok ? told : "Die Änderung für " + account + " konnte nicht gespeichert werden.");
-        },
-        &base);
+    // The account is looked up (and read) off the tick: the answer comes at a later one.
+    _with_account(name, cmd != "kick",
+                  [this, w, cmd, name, by, reply](const std::string& account, json acc) {
+                    _account_command(w, cmd, name, by, reply, account, std::move(acc));
+                  });
   } else if (cmd == "announce") {
     const std::string text = notes::clean_chat(rest_of(w, 1));
     if (text.empty()) return reply("Bitte einen Text angeben: announce TEXT");
@@ -340,6 +282,80 @@ void ServerWorld::admin_command(const std::string& line, const std::string& by,
           " gespeichert; Fehler stehen im Log des Servers.");
   } else {
     reply("Unbekannter Befehl „" + w[0] + "“. help zeigt alle.");
+  }
+}
+
+void ServerWorld::_account_command(const std::vector<std::string>& w, const std::string& cmd,
+                                   const std::string& name, const std::string& by,
+                                   const std::function<void(const std::string&)>& reply,
+                                   const std::string& account, json acc) {
+  const std::string key = lower_name(account);
+  if (cmd == "kick") {
+    const std::vector<PeerId> peers = key.empty() ? std::vector<PeerId>{} : _peers_of_account(key);
+    if (peers.empty()) return reply(name + " ist nicht online.");
+    const std::string reason = rest_of(w, 2);
+    _kicked[key] = Kicked{now() + KICK_REJOIN_DELAY, reason};
+    log_line("[server] %s kicked account %s%s", by.c_str(), account.c_str(),
+             reason.empty() ? "" : (" (" + reason + ")").c_str());
+    _disconnect_account(key, "Du wurdest vom Server getrennt." +
+                                 (reason.empty() ? std::string() : " Grund: " + reason));
+    reply(strf("%s wurde getrennt (%d Verbindung%s).", account.c_str(), int(peers.size()),
+               peers.size() == 1 ? "" : "en"));
+  } else if (cmd == "ban" || cmd == "unban") {
+    if (acc.empty()) return reply("Kein Konto namens " + name + " gefunden.");
+    const json base = acc;  // another world may change the account meanwhile
+    std::string told;
+    if (cmd == "unban") {
+      if (!acc.contains("ban")) return reply(account + " ist nicht gesperrt.");
+      acc.erase("ban");
+      _kicked.erase(key);
+      told = account + " ist nicht mehr gesperrt.";
+      log_line("[server] %s unbanned account %s", by.c_str(), account.c_str());
+    } else {
+      // 0 seconds: for good.
+      const int64_t span = w.size() > 2 ? admin_duration(w[2]).value_or(0) : 0;
+      const std::string reason = rest_of(w, span > 0 ? 3 : 2);
+      const int64_t until = span > 0 ? unix_time() + span : 0;
+      acc["ban"] = json{{"until", until}, {"reason", reason}, {"by", by}, {"at", unix_time()}};
+      told = account +
+             (span > 0 ? " ist für " + span_text(span) + " gesperrt (bis " + utc_text(until) + ")."
+                       : std::string(" ist dauerhaft gesperrt."));
+      const std::string how = span > 0 ? "for " + std::to_string(span) + " s" : "permanently";
+      log_line("[server] %s banned account %s %s%s", by.c_str(), account.c_str(), how.c_str(),
+               reason.empty() ? "" : (" (" + reason + ")").c_str());
+      _disconnect_account(key, _access_refusal(acc));
+    }
+    // The answer waits until the account file is on disk: a ban that was not stored would not
+    // survive a restart, and the operator must know.
+    saves_->write_confirmed(
+        _account_path(account), acc,
+        [reply, told, account](bool ok) {
+          if (ok) return reply(told);
+          log_error("[server] the ban change of account %s could not be saved", account.c_str());
+          reply("Die Änderung für " + account +
+                " konnte nicht gespeichert werden und gilt nur bis zum Neustart.");
+        },
+        &base);
+  } else {
+    if (acc.empty()) return reply("Kein Konto namens " + name + " gefunden.");
+    const json base = acc;
+    const bool on = cmd == "op";
+    if (on) {
+      acc["admin"] = true;
+    } else {
+      acc.erase("admin");
+    }
+    for (PeerId id : _peers_of_account(lower_name(account)))
+      if (auto s = sessions.find(id); s != sessions.end()) s->second.admin = on;
+    log_line("[server] %s %s admin rights for account %s", by.c_str(), on ? "gave" : "took",
+             account.c_str());
+    const std::string told = account + (on ? " ist jetzt Admin." : " ist kein Admin mehr.");
+    saves_->write_confirmed(
+        _account_path(account), acc,
+        [reply, told, account](bool ok) {
+          reply(ok ? told : "Die Änderung für " + account + " konnte nicht gespeichert werden.");
+        },
+        &base);
   }
 }
 

@@ -309,8 +309,15 @@ class ServerWorld : public NetWorld {
   std::function<void()> stop_;
   // Peers of an account: its heroes in the world and its connections at the hero selection.
   std::vector<PeerId> _peers_of_account(const std::string& key) const;
-  // The account a hero or account name belongs to ("" for none).
-  std::string _account_of(const std::string& name) const;
+  // The account a hero or account name belongs to ("" for none) and, with `read`, its record,
+  // for `then` at a later tick: the store is asked off the tick when the name is not online.
+  void _with_account(const std::string& name, bool read,
+                     std::function<void(const std::string& account, json acc)> then);
+  // kick, ban, unban, op, deop once the account is known (empty: none) and, but for kick, read.
+  void _account_command(const std::vector<std::string>& w, const std::string& cmd,
+                        const std::string& name, const std::string& by,
+                        const std::function<void(const std::string&)>& reply,
+                        const std::string& account, json acc);
   // Why the account may not play now (banned, kicked a moment ago); "" when it may.
   std::string _access_refusal(const json& account);
   void _disconnect_account(const std::string& key, const std::string& text);

@@ -168,6 +168,17 @@ INSTANTIATE_TEST_SUITE_P(InTheCallAndOnTheThread, SaveWriterTest, ::testing::Boo
 
 using test::eventually;
 
+// The stores of two worlds on a new database of the cluster; `other` empty (and `error` set)
+// when they cannot be had.
+struct TwoWorlds {
+  explicit TwoWorlds(test::PgCluster& cluster, double lease = 0) : url(cluster.new_database()) {
+    mine = open_record_store({url, "nord", lease}, error);
+    if (mine) other = open_record_store({url, "sued", lease}, error);
+  }
+  std::string url, error;
+  std::shared_ptr<RecordStore> mine, other;
+};
+
 // A database that goes away under the writer: the saves fail and say so, the newest version is
 // stored once it is back, and the hero's lease is given back only after that, so another world
 // never loads the older progress.
@@ -175,12 +186,10 @@ TEST(SaveWriterDatabase, SavesFailTruthfullyWhileTheDatabaseIsGoneAndLandWhenItR
   test::PgCluster cluster;  // its own: this test stops it
   if (!cluster.available()) GTEST_SKIP() << cluster.why();
   set_log_sink([](const char*) {});
-  const std::string url = cluster.new_database();
-  std::string error;
-  std::shared_ptr<RecordStore> mine = open_record_store({url, "nord", 0}, error);
-  ASSERT_TRUE(mine) << error;
-  auto other = open_record_store({url, "sued", 0}, error);
-  ASSERT_TRUE(other) << error;
+  const TwoWorlds worlds(cluster);
+  ASSERT_TRUE(worlds.other) << worlds.error;
+  const std::shared_ptr<RecordStore>& mine = worlds.mine;
+  RecordStore* other = worlds.other.get();
   auto gold = [&] {
     json v;
     return other->read("ada.json", v) ? v.value("gold", -1) : -2;
@@ -227,12 +236,11 @@ TEST(SaveWriterDatabase, AHeroAnotherWorldTookIsReportedAndNoLongerWritten) {
   test::PgCluster& cluster = test::PgCluster::shared();
   if (!cluster.available()) GTEST_SKIP() << cluster.why();
   set_log_sink([](const char*) {});
-  const std::string url = cluster.new_database();
-  std::string error;
-  std::shared_ptr<RecordStore> mine = open_record_store({url, "nord", 6.0}, error);
-  ASSERT_TRUE(mine) << error;
-  auto other = open_record_store({url, "sued", 6.0}, error);
-  ASSERT_TRUE(other) << error;
+  const TwoWorlds worlds(cluster, 6.0);
+  ASSERT_TRUE(worlds.other) << worlds.error;
+  const std::shared_ptr<RecordStore>& mine = worlds.mine;
+  RecordStore* other = worlds.other.get();
+  const std::string& url = worlds.url;
   SaveWriter w(true, mine);
   ASSERT_EQ(w.take_lease("ada.json").kind, LeaseAnswer::granted);
   ASSERT_EQ(w.take_lease("bob.json").kind, LeaseAnswer::granted);
@@ -281,12 +289,10 @@ TEST(SaveWriterDatabase, VersionsWaitingForTheDatabaseAreMergedFromWhatItHeldBef
   test::PgCluster cluster;  // its own: this test stops it
   if (!cluster.available()) GTEST_SKIP() << cluster.why();
   set_log_sink([](const char*) {});
-  const std::string url = cluster.new_database();
-  std::string error;
-  std::shared_ptr<RecordStore> mine = open_record_store({url, "nord", 0}, error);
-  ASSERT_TRUE(mine) << error;
-  auto other = open_record_store({url, "sued", 0}, error);
-  ASSERT_TRUE(other) << error;
+  const TwoWorlds worlds(cluster);
+  ASSERT_TRUE(worlds.other) << worlds.error;
+  const std::shared_ptr<RecordStore>& mine = worlds.mine;
+  RecordStore* other = worlds.other.get();
   const std::string key = "accounts/anna.json";
   const json stored = {{"name", "Anna"}, {"heroes", {"Anna"}}, {"tokens", {"t0"}}};
   ASSERT_TRUE(mine->write(key, stored));

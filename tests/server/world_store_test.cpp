@@ -92,11 +92,21 @@ TEST(WorldOnADatabase, LoginAndEntryWaitForAHangingOrGoneDatabaseOffTheTick) {
   EXPECT_TRUE(f.transport.events(2, "error").empty());
   EXPECT_TRUE(f.transport.events(3).empty());
   EXPECT_EQ(f.world->logins_pending(), 2u);
+  // An operator's command that needs the account is answered later, too.
+  std::vector<std::string> replies;
+  f.world->admin_command(
+      "unban Cleo", "console", [&](const std::string& text) { replies.push_back(text); }, true);
+  EXPECT_TRUE(replies.empty());
   f.ticks(10);
   exec(pg, "COMMIT");
   PQfinish(pg);
   ASSERT_TRUE(tick_until(f, 2, {"inv"}));
   ASSERT_TRUE(tick_until(f, 3, {"inv"}));
+  for (int i = 0; i < 3000 && replies.empty(); ++i) {
+    f.ticks(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(replies, std::vector<std::string>{"Kein Konto namens Cleo gefunden."});
   EXPECT_NE(f.world->hero(2), nullptr);
   EXPECT_NE(f.world->hero(3), nullptr);
   f.world->on_leave(2);
