@@ -47,8 +47,8 @@ inline constexpr size_t MAX_REFUSALS = 256;
 // Bytes that unfinished messages (fragments, frames still arriving) may hold on all
 // connections together; the connection that would pass it is dropped.
 inline constexpr size_t MAX_HELD_BYTES = 32 * 1024 * 1024;
-// Compressing a snapshot round's messages takes about as long as building them; two more
-// cores share that work when the machine has them.
+// Compressing a snapshot round's messages takes longer than building them: two threads beside
+// the main one do it, on the cores the machine lends them.
 inline constexpr int DEFLATE_THREADS = 2;
 
 // The upgrade request's header; a longer one is answered "431 Request Header Fields Too Large".

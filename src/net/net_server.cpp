@@ -10,7 +10,8 @@
 #include "net/call_decoder.h"
 #include "net/call_encoder.h"
 #include "net/net_world.h"
-#include "net/parallel_runner.h"
+#include "net/job_threads.h"
+#include "net/wire_schema.h"
 #include "net/send_queue.h"
 #include "net/ws_stream.h"
 
@@ -42,6 +43,17 @@ struct Session {
 };
 
 using SessionPtr = std::shared_ptr<Session>;
+
+// A message with a login token (the welcome, the hero list) is never compressed, and so never
+// enters the peer's window: compressed beside text a stranger can send (a chat line), its size
+// could give the token away one guess at a time (the attack known on compressed TLS). Any
+// message with the encoded key counts; a chat line that holds those bytes only goes
+// uncompressed.
+bool carries_token(std::string_view bytes) {
+  static const std::string key =
+      std::string(1, char(0xa0 | EventKey::token.size())) + std::string(EventKey::token);
+  return bytes.find(key) != std::string_view::npos;
+}
 
 // Why this side ends a connection; picks the counter and the log line.
 enum class Drop { none, flood, bad_calls, slow, stalled };
@@ -78,12 +90,9 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
   // are queued during a handler or a tick and leave together once it has returned.
   std::vector<SessionPtr> dirty, flushing;
   bool flush_posted = false;
-  // A flush's batches, and the threads that compress them (for peers that agreed to it).
-  std::vector<std::pair<SessionPtr, std::vector<OutMessage>>> batches;
-  ParallelRunner compressor;
-  // Fewer peers than this are compressed on the main thread alone: waking the others costs
-  // more than it saves.
-  static constexpr size_t PARALLEL_FROM = 8;
+  // The threads that compress the messages of peers that agreed to it. Declared last, so it
+  // goes first: no job outlives what it refers to.
+  JobThreads compressor;
 
   std::weak_ptr<NetServerCore> weak() { return weak_from_this(); }
 
@@ -421,6 +430,8 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
   bool send(PeerId peer, OutMessage message, int key) {
     auto it = peers.find(peer);
     if (it == peers.end() || it->second->state != SessionState::open || !message) return false;
+    if (message.bytes && carries_token(*message.bytes))
+      message.packing = OutMessage::Packing::plain;
     const SessionPtr& s = it->second;  // peers only lose entries in posted calls
     switch (s->queue.push(std::move(message), key, s->ws->own_queued())) {
       case SendQueue::Push::overflow:
@@ -452,27 +463,31 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
     LoopTime::Span timed(LoopTime::here().sending);
     flush_posted = false;
     std::swap(dirty, flushing);
-    // Every peer's messages are taken first and compressed together, spread over the
-    // compression threads, then written.
-    batches.clear();
     for (const SessionPtr& s : flushing) {
       s->dirty = false;
-      std::vector<OutMessage> batch;
-      if (take(s, batch)) batches.emplace_back(s, std::move(batch));
+      pump(s);
     }
     flushing.clear();
-    if (batches.size() >= PARALLEL_FROM)
-      compressor.run(batches.size(),
-                     [this](size_t i) { batches[i].first->ws->compress(batches[i].second); });
-    for (auto& [s, batch] : batches) write(s, std::move(batch));
-    batches.clear();
   }
 
   // Everything queued for the peer leaves in one write; what is queued meanwhile follows as
   // soon as that write is done.
   void pump(const SessionPtr& s) {
     std::vector<OutMessage> batch;
-    if (take(s, batch)) write(s, std::move(batch));
+    if (!take(s, batch)) return;
+    if (!s->ws->compresses()) return write(s, std::move(batch));
+    // Compressed beside the main thread; the batch counts as written until it is, so the
+    // peer's next batch waits for this one and leaves after it.
+    s->write_started = Clock::now();
+    compressor.submit([w = weak(), s, batch = std::move(batch), &loop = loop]() mutable {
+      s->ws->compress(batch);
+      loop.post([w, s = std::move(s), batch = std::move(batch)]() mutable {
+        auto core = w.lock();
+        if (!core) return;
+        LoopTime::Span timed(LoopTime::here().sending);
+        core->write(s, std::move(batch));
+      });
+    });
   }
 
   // What the peer has waiting, when it can be written now; a closing peer with nothing left
@@ -488,6 +503,7 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
   }
 
   void write(const SessionPtr& s, std::vector<OutMessage> batch) {
+    if (s->state == SessionState::ended) return;
     s->write_started = Clock::now();
     size_t n = 0;
     for (const OutMessage& m : batch) n += m.size();

@@ -11,9 +11,10 @@ namespace wz {
 
 namespace {
 
-// Fast and nearly as tight as the slow levels on snapshot rows (measured on recorded traffic,
-// docs/PERFORMANCE.md).
-constexpr int LEVEL = 1;
+// On recorded snapshot traffic level 4 is as tight as 6 to 9 and 1.5 points tighter than 1,
+// at about the same cost: the time goes to deflating each message, not to searching
+// (docs/PERFORMANCE.md).
+constexpr int LEVEL = 4;
 constexpr int MEM_LEVEL = 8;
 // What a sync flush ends with; the standard has it left out of each message.
 constexpr std::string_view TAIL("\x00\x00\xff\xff", 4);

@@ -119,6 +119,8 @@ class ServerWs final : public WsStream, public std::enable_shared_from_this<Serv
                            });
   }
 
+  bool compresses() const override { return out_->deflater != nullptr; }
+
   void compress(std::vector<OutMessage>& messages) override {
     if (out_->deflater) Output::compress(*out_, messages);
   }

@@ -65,9 +65,12 @@ class WsStream {
   // Several whole binary messages in order, as one write in flight; done once when all are
   // written or at the first error. The server's connections send them with one gather write.
   virtual void async_write_all(std::vector<OutMessage> messages, DoneHandler done) = 0;
-  // Compresses the messages (in place) where the peer agreed to per-message compression; a
-  // message left open is looked at when it is written. Server side; may run on another thread
-  // while nothing else uses this stream, and the messages must then be written in this order.
+  // Server side: the peer agreed to per-message compression.
+  virtual bool compresses() const { return false; }
+  // Compresses the messages (in place) where the peer agreed to it; a message left open is
+  // looked at when it is written. It touches nothing but the stream's compressor, so it may run
+  // on another thread beside the stream's other calls, one batch at a time, and the messages
+  // must then be written in this order before the next batch is compressed.
   virtual void compress(std::vector<OutMessage>& messages) { (void)messages; }
   // The closing handshake, bounded by the handshake timeout.
   virtual void async_close(DoneHandler done) = 0;

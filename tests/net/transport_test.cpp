@@ -408,19 +408,30 @@ TEST_F(Transport, PingsAreAnsweredFragmentsJoinedAndAClientsCloseReturned) {
   ASSERT_TRUE(wait([&] { return world.leaves[bad_id] == 1; }));
 }
 
-// The first server frame after the upgrade answer: its first byte and its payload.
-std::pair<int, std::string> first_frame(const std::string& in) {
+// The server frames after the upgrade answer: each one's first byte and its payload.
+std::vector<std::pair<int, std::string>> frames(const std::string& in) {
+  std::vector<std::pair<int, std::string>> out;
   size_t i = in.find("\r\n\r\n");
-  if (i == std::string::npos || in.size() < i + 6) return {-1, ""};
+  if (i == std::string::npos) return out;
   i += 4;
-  const int first = static_cast<unsigned char>(in[i]);
-  size_t n = static_cast<unsigned char>(in[i + 1]) & 0x7F, at = i + 2;
-  if (n == 126) {
-    n = size_t(static_cast<unsigned char>(in[i + 2])) << 8 | static_cast<unsigned char>(in[i + 3]);
-    at = i + 4;
+  while (in.size() >= i + 2) {
+    const int first = static_cast<unsigned char>(in[i]);
+    size_t n = static_cast<unsigned char>(in[i + 1]) & 0x7F, at = i + 2;
+    if (n == 126) {
+      if (in.size() < i + 4) break;
+      n = size_t(static_cast<unsigned char>(in[i + 2])) << 8 |
+          static_cast<unsigned char>(in[i + 3]);
+      at = i + 4;
+    }
+    if (in.size() < at + n) break;
+    out.emplace_back(first, in.substr(at, n));
+    i = at + n;
   }
-  if (in.size() < at + n) return {-1, ""};
-  return {first, in.substr(at, n)};
+  return out;
+}
+std::pair<int, std::string> first_frame(const std::string& in) {
+  const auto all = frames(in);
+  return all.empty() ? std::make_pair(-1, std::string()) : all[0];
 }
 
 // A chat event long enough to be worth compressing.
@@ -459,6 +470,11 @@ TEST_F(Transport, OnlyAPeerThatOffersCompressionGetsIt) {
   std::string back;
   ASSERT_EQ(ws_inflate(payload, 1 << 16, back), WsInflate::ok);
   EXPECT_EQ(back, event);
+  // A login token never goes compressed, however long the message.
+  const json welcome = {{"token", "7f3a9c1e5b2d4f6a8c0e"}, {"look", std::string(400, 'x')}};
+  ASSERT_TRUE(server->send_welcome(id, id, welcome));
+  ASSERT_TRUE(wait([&] { return frames(offers.received()).size() == 2; }));
+  EXPECT_EQ(frames(offers.received())[1], std::make_pair(0x82, encode_welcome(id, welcome)));
   // What the peer sends compressed arrives as the call it is.
   std::string packed;
   WsDeflater mine(ws_negotiate_deflate("permessage-deflate; server_no_context_takeover"));
