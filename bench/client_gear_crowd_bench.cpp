@@ -8,6 +8,9 @@
 #include <epoxy/gl.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "client/game.h"
 #include "client/game_client.h"
@@ -16,6 +19,7 @@
 #include "client_bench_support.h"
 #include "engine/frame_loop.h"
 #include "engine/renderer.h"
+#include "engine/screenshot.h"
 #include "render_bench_support.h"
 #include "net/wire_schema.h"
 
@@ -109,8 +113,32 @@ BENCHMARK(BM_GearCrowdFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// WZ_BENCH_SHOTS=DIR: before the benchmarks, the 50 geared heroes at each level are saved to
+// DIR (gear_crowd_<level>.png), posed by fixed steps; with WZ_BENCH_SHOTS_BEFORE=DIR2 each is
+// compared with the picture of the same name there.
+void save_shots(const std::string& dir, const char* before) {
+  wz::GameClient* c = client();
+  if (!c) return;
+  std::filesystem::create_directories(dir);
+  for (int level = 0; level < 3; ++level) {
+    c->gfx().apply(level);
+    c->game().on_snapshot(crowd(0.0, HEROES, true));
+    // The last frames drawn in a row, as a running game draws them (kept shadows in use).
+    const int w = 1280, h = 720;
+    for (int i = 0; i < 40; ++i) {
+      c->game().update(1.0 / 60.0);
+      if (i >= 36) c->renderer().render(c->game().scene(), c->game().camera(), w, h);
+    }
+    glFinish();
+    wz::bench::save_compared(dir, before, "gear_crowd_" + std::to_string(level) + ".png",
+                             wz::read_framebuffer(0, w, h));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* dir = std::getenv("WZ_BENCH_SHOTS"))
+    save_shots(dir, std::getenv("WZ_BENCH_SHOTS_BEFORE"));
   return wz::bench::run_client_benchmarks(argc, argv);
 }

@@ -208,6 +208,20 @@ def shape(name, *args):
     return SHAPES[key]
 
 
+def outside_factor(key):
+    """Per-axis scale (x, y, z) that lays a coarse round shape's faces outside the round it stands
+    for, where its corners would otherwise cut inside: a piece worn over another (a helm over
+    the head) keeps covering it from afar."""
+    name = key[0]
+    if name == "sphere":
+        h, v = 1.0 / math.cos(math.pi / key[1]), 1.0 / math.cos(math.pi / (2 * key[2]))
+        return (h, v, h)
+    if name == "cylinder":
+        h = 1.0 / math.cos(math.pi / key[3])
+        return (h, 1.0, h)
+    return (1.0, 1.0, 1.0)
+
+
 def fewer_segments(key):
     """The key of the same shape with fewer segments (boxes stay as they are)."""
     def cut(n, least, share=0.55):
@@ -282,11 +296,16 @@ class Mesh:
     def triangles(self):
         return len(self.idx)
 
-    def low_detail(self):
-        """The same shapes with fewer segments, named with LOD_SUFFIX."""
+    def low_detail(self, outside=False):
+        """The same shapes with fewer segments, named with LOD_SUFFIX; with `outside` their faces
+        lie outside the rounds (see outside_factor)."""
         lod = Mesh(self.name + LOD_SUFFIX)
         for shp, m, color, bone in self.parts:
-            lod.add(shp if isinstance(shp[0], list) else fewer_segments(shp), m, color, bone)
+            if isinstance(shp[0], list):
+                lod.add(shp, m, color, bone)
+                continue
+            fewer = fewer_segments(shp)
+            lod.add(fewer, chain(m, scale(*outside_factor(fewer))) if outside else m, color, bone)
         for position, normal in self.moves:
             lod.move(position, normal)
         return lod
@@ -446,7 +465,7 @@ class Model:
             # Attached meshes are written in model space; their node sits at the bone's head. The
             # low-detail copy, where it saves triangles, hangs beside it in the same place.
             origin = self.head(bone) if bone else (0.0, 0.0, 0.0)
-            lod = full.low_detail()
+            lod = full.low_detail(outside=True)
             for mesh in [full] + ([lod] if lod.triangles() < full.triangles() else []):
                 meshes.append({"name": mesh.name, "primitives": [primitive(mesh, material, False,
                                                                            origin)]})

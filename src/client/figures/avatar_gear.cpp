@@ -446,6 +446,8 @@ MeshNode* Avatar::weapon_named(const std::string& name) {
   for (MeshNode* m : meshes_of(*placed)) {
     own_materials_[m] = {};
     for (const Surface& s : m->surfaces) own_materials_[m].push_back(s.material);
+    // As the model's own weapons: only the body throws a shadow.
+    m->cast_shadows = false;
   }
   attached_[name] = placed;
   extra_weapons_.push_back(name);
