@@ -20,6 +20,8 @@
 #include "engine/canvas.h"
 #include "engine/canvas_renderer.h"
 #include "engine/frame_loop.h"
+#include "engine/renderer.h"
+#include "engine/screenshot.h"
 #include "engine/ui.h"
 #include "engine/window.h"
 #include "render_bench_support.h"
@@ -70,6 +72,20 @@ inline void client_frame(GameClient& c) {
   c.loop().set_fps_cap(0);
   c.loop().step();
   glFinish();
+}
+
+// Runs `frames` updates of the client's game view, drawing the last four in a row as a running
+// game draws them (kept shadows in use), and saves the 1280 x 720 picture as DIR/name, compared
+// with the picture of that name in `before` when given (save_compared).
+inline void save_client_shot(GameClient& c, const std::string& dir, const char* before,
+                             const std::string& name, int frames = 40) {
+  const int w = 1280, h = 720;
+  for (int i = 0; i < frames; ++i) {
+    c.game().update(1.0 / 60.0);
+    if (i >= frames - 4) c.renderer().render(c.game().scene(), c.game().camera(), w, h);
+  }
+  glFinish();
+  save_compared(dir, before, name, read_framebuffer(0, w, h));
 }
 
 // The main of a client benchmark program: the benchmarks, then the client goes before the
