@@ -20,6 +20,8 @@
 #include "engine/canvas.h"
 #include "engine/canvas_renderer.h"
 #include "engine/frame_loop.h"
+#include "engine/renderer.h"
+#include "engine/screenshot.h"
 #include "engine/ui.h"
 #include "engine/window.h"
 #include "render_bench_support.h"
@@ -70,6 +72,17 @@ inline void client_frame(GameClient& c) {
   c.loop().set_fps_cap(0);
   c.loop().step();
   glFinish();
+}
+
+// The game view's picture after 40 fixed steps of 1/60 s (no clock, so the same every time),
+// the last four drawn in a row as a running game draws them (kept shadows in use).
+inline Image settled_picture(GameClient& c, int w, int h) {
+  for (int i = 0; i < 40; ++i) {
+    c.game().update(1.0 / 60.0);
+    if (i >= 36) c.renderer().render(c.game().scene(), c.game().camera(), w, h);
+  }
+  glFinish();
+  return read_framebuffer(0, w, h);
 }
 
 // The main of a client benchmark program: the benchmarks, then the client goes before the

@@ -24,7 +24,6 @@
 #include "engine/frame_loop.h"
 #include "engine/layer2d.h"
 #include "engine/renderer.h"
-#include "engine/screenshot.h"
 #include "render_bench_support.h"
 #include "rules/game_data.h"
 
@@ -184,15 +183,8 @@ void save_shots(const std::string& dir, const char* before) {
             {"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", home.x}, {"z", home.z}});
     c->gfx().apply(level);
     c->game().on_snapshot(crowd(0.0, HEROES, MONSTERS, home.x, home.z));
-    // The last frames drawn in a row, as a running game draws them (kept shadows in use).
-    const int w = 1280, h = 720;
-    for (int i = 0; i < 40; ++i) {
-      c->game().update(1.0 / 60.0);
-      if (i >= 36) c->renderer().render(c->game().scene(), c->game().camera(), w, h);
-    }
-    glFinish();
     wz::bench::save_compared(dir, before, "crowd_" + std::to_string(level) + ".png",
-                             wz::read_framebuffer(0, w, h));
+                             wz::bench::settled_picture(*c, 1280, 720));
     c->game().stop();
   }
 }

@@ -19,7 +19,6 @@
 #include "client_bench_support.h"
 #include "engine/frame_loop.h"
 #include "engine/renderer.h"
-#include "engine/screenshot.h"
 #include "render_bench_support.h"
 #include "net/wire_schema.h"
 
@@ -123,15 +122,8 @@ void save_shots(const std::string& dir, const char* before) {
   for (int level = 0; level < 3; ++level) {
     c->gfx().apply(level);
     c->game().on_snapshot(crowd(0.0, HEROES, true));
-    // The last frames drawn in a row, as a running game draws them (kept shadows in use).
-    const int w = 1280, h = 720;
-    for (int i = 0; i < 40; ++i) {
-      c->game().update(1.0 / 60.0);
-      if (i >= 36) c->renderer().render(c->game().scene(), c->game().camera(), w, h);
-    }
-    glFinish();
     wz::bench::save_compared(dir, before, "gear_crowd_" + std::to_string(level) + ".png",
-                             wz::read_framebuffer(0, w, h));
+                             wz::bench::settled_picture(*c, 1280, 720));
   }
 }
 
