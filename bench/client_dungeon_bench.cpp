@@ -3,11 +3,14 @@
 // entering with all ten of its monsters in their packs (nine guards, the lord in the boss
 // room), and the home with its decoration. One iteration is one frame of the client's own loop
 // (network poll, game view, scene update, 3D render, 2D layer) plus glFinish; the triangles and
-// draws of the interior are reported as counters.
+// draws of the interior are reported as counters. WZ_BENCH_SHOTS saves pictures (below).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "client/game.h"
 #include "client/game_client.h"
@@ -17,6 +20,7 @@
 #include "engine/frame_loop.h"
 #include "engine/mesh_node.h"
 #include "engine/renderer.h"
+#include "engine/screenshot.h"
 #include "render_bench_support.h"
 #include "net/wire_schema.h"
 #include "rules/game_data.h"
@@ -107,8 +111,32 @@ void BM_HomeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HomeFrame)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// WZ_BENCH_SHOTS=DIR: before the benchmarks, the crypt hall with its monsters at each level is
+// saved to DIR (crypt_<level>.png); with WZ_BENCH_SHOTS_BEFORE=DIR2 each is compared with the
+// picture of the same name there.
+void save_shots(const std::string& dir, const char* before) {
+  wz::GameClient* c = client();
+  if (!c) return;
+  std::filesystem::create_directories(dir);
+  for (int level = 0; level < 3; ++level) {
+    enter(*c, 0, pack_rows(0));
+    c->gfx().apply(level);
+    const int w = 1280, h = 720;
+    for (int i = 0; i < 20; ++i) {
+      c->game().update(1.0 / 60.0);
+      if (i >= 16) c->renderer().render(c->game().scene(), c->game().camera(), w, h);
+    }
+    glFinish();
+    wz::bench::save_compared(dir, before, "crypt_" + std::to_string(level) + ".png",
+                             wz::read_framebuffer(0, w, h));
+    c->game().stop();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* dir = std::getenv("WZ_BENCH_SHOTS"))
+    save_shots(dir, std::getenv("WZ_BENCH_SHOTS_BEFORE"));
   return wz::bench::run_client_benchmarks(argc, argv);
 }

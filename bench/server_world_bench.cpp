@@ -6,6 +6,7 @@
 
 #include "core/rng.h"
 #include "rules/game_data_items.h"
+#include "rules/game_data_places.h"
 #include "rules/loot.h"
 #include "server/server_world.h"
 #include "server_bench_support.h"
@@ -17,9 +18,9 @@ using namespace wz;
 using bench::CountingTransport;
 
 struct Scene : bench::BenchWorld {
-  // `circle` > 0 puts every hero inside a circle of that diameter around the village's east;
-  // otherwise the heroes stand anywhere in the meadows.
-  Scene(int heroes, double circle) {
+  // `circle` > 0 puts every hero inside a circle of that diameter around `centre` (by default
+  // the village's east); otherwise the heroes stand anywhere in the meadows.
+  Scene(int heroes, double circle, Vec2 centre = {50.0, -50.0}) {
     SeededRng rng(42);
     static const char* CLASSES[] = {"warrior", "mage", "ranger"};
     for (int i = 0; i < heroes; ++i) {
@@ -29,9 +30,9 @@ struct Scene : bench::BenchWorld {
       h.cls = CLASSES[i % 3];
       h.level = 1 + i % 20;
       if (circle > 0) {
-        // Uniform in a disc of diameter `circle` centred at (50, -50).
+        // Uniform in a disc of diameter `circle`.
         double a = rng.range(0.0, 6.283185307179586), r = circle / 2 * std::sqrt(rng.randf());
-        h.pos = {50.0 + r * std::cos(a), -50.0 + r * std::sin(a)};
+        h.pos = {centre.x + r * std::cos(a), centre.z + r * std::sin(a)};
       } else {
         h.pos = {rng.range(-108.0, 108.0), rng.range(-108.0, 108.0)};
       }
@@ -59,6 +60,18 @@ void BM_PlainTick(benchmark::State& state, int heroes, double circle) {
     s.world->_save_timer = 0.0;
     s.world->tick(0.05);
   }
+}
+
+// A login storm's world: a thousand new heroes in the village, the camps around it awake, their
+// monsters wandering without a foe in reach (each looks around every tick).
+void BM_StormTick(benchmark::State& state) {
+  Scene s(1000, 40.0, GameData::SPAWN_POINT);
+  for (auto _ : state) {
+    s.world->_tick = 0;
+    s.world->_save_timer = 0.0;
+    s.world->tick(0.05);
+  }
+  state.counters["monsters_awake"] = s.world->awake_last_tick;
 }
 
 // A tick with the snapshot round (every second tick): ground loot, grid, one snapshot per hero.
@@ -108,6 +121,8 @@ void BM_WalkingRound(benchmark::State& state, int heroes, double circle, bool de
 
 BENCHMARK_CAPTURE(BM_PlainTick, meadows_500, 500, 0.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlainTick, circle_50, 50, 70.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlainTick, meadows_1000, 1000, 0.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StormTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SnapshotTick, meadows_500, 500, 0.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SnapshotTick, circle_50, 50, 70.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SnapshotRound, meadows_500, 500, 0.0)->Unit(benchmark::kMicrosecond);

@@ -1,20 +1,16 @@
 #pragma once
-// The turning hero preview of the selection screen: an off-screen 3D view with a transparent
-// background, a fixed camera in front of the figure, one sun and a warm ambient light. The
-// figure stands on a glowing rune circle of its class colour and turns once every 9 seconds.
-#include <memory>
-
+// The turning hero preview of the selection screen: a figure stage (an off-screen 3D view with
+// a transparent background, a fixed camera in front of the figure, one sun and a warm ambient
+// light) where the figure stands on a glowing rune circle of its class colour and turns once
+// every 9 seconds.
+#include "client/figure_stage.h"
 #include "client/login_flow.h"
 
 namespace wz {
 
-class View3d;
-class Renderer;
-class Avatar;
-class Node;
 class MeshNode;
 
-class LoginPreview {
+class LoginPreview : public FigureStage {
  public:
   static constexpr int WIDTH = 340;
   static constexpr int HEIGHT = 420;
@@ -25,27 +21,17 @@ class LoginPreview {
   static constexpr float FOV_DEGREES = 30.0f;
 
   LoginPreview();
-  ~LoginPreview();
-  LoginPreview(const LoginPreview&) = delete;
-  LoginPreview& operator=(const LoginPreview&) = delete;
 
   // Shows what the request asks for (once per request serial): a figure of the class with its
   // accent, cape and helm, on its circle; nothing for an unknown class.
   void show(const PreviewRequest& request);
+  // Turns the figure on, then moves the stage on.
   void update(double dt);
-  bool render(Renderer& renderer);
-  unsigned texture() const;
 
-  Avatar* figure() const { return figure_; }
   MeshNode* circle() const { return circle_; }
   float turn() const { return turn_angle_; }
-  View3d& view() { return *view_; }
 
  private:
-  void clear();
-  std::unique_ptr<View3d> view_;
-  Node* holder_ = nullptr;
-  Avatar* figure_ = nullptr;
   MeshNode* circle_ = nullptr;
   int serial_ = -1;
   float turn_angle_ = 0.0f;

@@ -5,7 +5,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include "core/log.h"
 
@@ -50,12 +52,15 @@ void WorkerPool::submit(Job job) {
   wake_.notify_one();
 }
 
-size_t WorkerPool::poll() {
+size_t WorkerPool::poll(size_t max) {
   std::vector<Completion> ready;
   {
     std::lock_guard lock(mu_);
-    ready.swap(done_);
-    pending_ -= ready.size();
+    const size_t n = std::min(max, done_.size());
+    ready.assign(std::make_move_iterator(done_.begin()),
+                 std::make_move_iterator(done_.begin() + n));
+    done_.erase(done_.begin(), done_.begin() + n);
+    pending_ -= n;
   }
   for (Completion& c : ready)
     if (c) c();

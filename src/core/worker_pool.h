@@ -4,6 +4,7 @@
 // they touch needs no lock. With no threads a job and its completion run at once, in submit().
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -28,8 +29,9 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   void submit(Job job);
-  // Runs the completions of the jobs finished so far; returns how many ran.
-  size_t poll();
+  // Runs the completions of the jobs finished so far, at most `max` of them (the oldest);
+  // returns how many ran.
+  size_t poll(size_t max = SIZE_MAX);
   // Jobs submitted whose completion has not run yet.
   size_t pending() const;
   int threads() const { return int(threads_.size()); }
@@ -40,7 +42,7 @@ class WorkerPool {
   mutable std::mutex mu_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
-  std::vector<Completion> done_;
+  std::deque<Completion> done_;
   size_t pending_ = 0;
   bool stop_ = false;
   std::vector<std::thread> threads_;

@@ -200,11 +200,17 @@ void SaveWriter::write_confirmed(const std::string& path, json record,
   write(path, std::move(record), base);
 }
 
-size_t SaveWriter::poll() {
+size_t SaveWriter::poll(size_t max) {
   std::vector<std::pair<std::function<void(bool)>, bool>> ready;
   {
     std::lock_guard lock(mu_);
-    ready.swap(confirmed_);
+    if (max >= confirmed_.size()) {
+      ready.swap(confirmed_);
+    } else {
+      ready.assign(std::make_move_iterator(confirmed_.begin()),
+                   std::make_move_iterator(confirmed_.begin() + ptrdiff_t(max)));
+      confirmed_.erase(confirmed_.begin(), confirmed_.begin() + ptrdiff_t(max));
+    }
   }
   for (auto& [done, ok] : ready)
     if (done) done(ok);

@@ -58,8 +58,9 @@ class SaveWriter {
   // the failure. Without a thread it writes and calls done at once.
   void write_confirmed(const std::string& path, json record, std::function<void(bool)> done,
                        const json* base = nullptr);
-  // Runs the confirmations of the writes finished since the last call, on the caller's thread.
-  size_t poll();
+  // Runs the confirmations of the writes finished since the last call (at most `max`, the
+  // oldest), on the caller's thread.
+  size_t poll(size_t max = SIZE_MAX);
   // The record as the store will hold it: a waiting version, else the store's. `unreachable`
   // (when given) tells an empty answer of a store that could not be asked from an absent record.
   json read(const std::string& path, bool* unreachable = nullptr);

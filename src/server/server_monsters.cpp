@@ -121,17 +121,49 @@ Hero* ServerWorld::_top_threat(Monster& m) {
   return best;
 }
 
+// A monster used to test every hero in the world: with a thousand heroes and fifty monsters on
+// the lookout, fifty thousand distance tests in every tick. From the second look of a tick on
+// (indexing costs about two walks over the heroes), the tick indexes them by cells once, and
+// each look tests the heroes of the cells its notice radius touches.
+void ServerWorld::_index_seekers() {
+  seekers_.clear();
+  for (auto& [id, p] : players)
+    seekers_.push_back({cell_key(int64_t(std::floor(p.pos.x / SEEK_CELL)),
+                                 int64_t(std::floor(p.pos.z / SEEK_CELL))),
+                        &p});
+  // Stable: within a cell the heroes stay in the order of their ids.
+  std::stable_sort(seekers_.begin(), seekers_.end(),
+                   [](const Seeker& a, const Seeker& b) { return a.cell < b.cell; });
+  seekers_valid_ = true;
+}
+
 Hero* ServerWorld::_nearest_player(Vec2 pos, double radius, int64_t instance) {
+  if (seekers_kept_ && !seekers_valid_ && ++seeker_looks_ > SEEK_SCAN_LOOKS) _index_seekers();
   Hero* best = nullptr;
   double best_d2 = radius * radius;
-  for (auto& [id, p] : players) {
-    if (p.dead || p.flying || p.dungeon != instance) continue;
+  auto consider = [&](Hero& p) {
+    if (p.dead || p.flying || p.dungeon != instance) return;
     const double d2 = p.pos.distance_squared_to(pos);
-    if (d2 < best_d2) {
+    if (d2 < best_d2 || (best && d2 == best_d2 && p.id < best->id)) {
       best_d2 = d2;
       best = &p;
     }
+  };
+  if (!seekers_valid_) {
+    for (auto& [id, p] : players) consider(p);
+    return best;
   }
+  const int64_t x0 = int64_t(std::floor((pos.x - radius) / SEEK_CELL)),
+                x1 = int64_t(std::floor((pos.x + radius) / SEEK_CELL)),
+                z0 = int64_t(std::floor((pos.z - radius) / SEEK_CELL)),
+                z1 = int64_t(std::floor((pos.z + radius) / SEEK_CELL));
+  for (int64_t cx = x0; cx <= x1; ++cx)
+    for (int64_t cz = z0; cz <= z1; ++cz) {
+      const CellKey key = cell_key(cx, cz);
+      auto it = std::lower_bound(seekers_.begin(), seekers_.end(), key,
+                                 [](const Seeker& s, CellKey k) { return s.cell < k; });
+      for (; it != seekers_.end() && it->cell == key; ++it) consider(*it->hero);
+    }
   return best;
 }
 

@@ -1,5 +1,6 @@
 // The fixed tick with its cadences, hero regeneration and the interest grid.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "core/log.h"
@@ -14,13 +15,24 @@
 
 namespace wz {
 
+namespace {
+
+// What the answers of a tick may take before the rest wait for the next one: a thousand heroes
+// logging in at once made 3 ms of some ticks.
+constexpr std::chrono::microseconds ANSWER_BUDGET{1500};
+
+}  // namespace
+
 void ServerWorld::tick(double dt) {
   const double t = now();
   const double cpu_at_start = ServerStatus::thread_cpu_seconds();
-  // Password checks that finished since the last tick continue their logins here.
-  workers_->poll();
-  readers_->poll();
-  saves_->poll();
+  // The answers of the password, store and save threads continue logins and entries here. Each
+  // costs the tick something (a hero placed in the world is announced to everyone), so a storm
+  // of them is spread over ticks: one by one while ANSWER_BUDGET lasts, the rest next tick.
+  const auto answers_until = std::chrono::steady_clock::now() + ANSWER_BUDGET;
+  while (workers_->poll(1) + readers_->poll(1) + saves_->poll(1) > 0 &&
+         std::chrono::steady_clock::now() < answers_until) {
+  }
   const double cpu_after_answers = ServerStatus::thread_cpu_seconds();
   double snapshots = 0.0;
   if (t - guard_pruned_ > 60.0) {
@@ -34,6 +46,10 @@ void ServerWorld::tick(double dt) {
   ids.reserve(mobs.size());
   for (const auto& [id, m] : mobs) ids.push_back(id);
   int awake = 0;
+  // No hero moves, enters or leaves while the monsters update: one index of them serves all.
+  seekers_kept_ = true;
+  seekers_valid_ = false;
+  seeker_looks_ = 0;
   for (int64_t mid : ids) {
     Monster* m = mob(mid);
     if (!m) continue;
@@ -41,6 +57,7 @@ void ServerWorld::tick(double dt) {
     ++awake;
     _update_mob(*m, dt, t);
   }
+  seekers_kept_ = seekers_valid_ = false;
   awake_last_tick = awake;
 
   ++_tick;

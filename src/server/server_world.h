@@ -552,8 +552,22 @@ class ServerWorld : public NetWorld {
   // highest threat (ties: the first hitter), or 0; returns that hero.
   Hero* _top_threat(Monster& m);
   // The living, walking hero of this instance (0: the open world) strictly nearest to pos and
-  // strictly closer than radius.
+  // strictly closer than radius (of two as near, the lower peer id).
   Hero* _nearest_player(Vec2 pos, double radius, int64_t instance = 0);
+  // The heroes by cells of SEEK_CELL metres, sorted by cell and then peer id, for the monsters'
+  // look around: while a tick's monsters update (nothing moves a hero meanwhile, so
+  // `seekers_kept_`), the look after SEEK_SCAN_LOOKS looks that tested every hero builds it, and
+  // it serves the rest of them; at other times a look tests every hero.
+  struct Seeker {
+    CellKey cell;
+    Hero* hero;
+  };
+  static constexpr double SEEK_CELL = 16.0;
+  static constexpr int SEEK_SCAN_LOOKS = 1;
+  std::vector<Seeker> seekers_;
+  bool seekers_kept_ = false, seekers_valid_ = false;
+  int seeker_looks_ = 0;
+  void _index_seekers();
   void _wander(Monster& m, const GameData::MobType& def, double dt, double t);
   void _move_mob(Monster& m, Vec2 to, double speed, double dt);
   // A minion or crystal summoned by a boss: its own small camp at `at`, the boss's instance.

@@ -53,6 +53,20 @@ TEST(WorkerPool, CompletionsRunOnThePollingThreadAndAtOnceWithoutThreads) {
   }
   EXPECT_EQ(done.size(), 6u);
   EXPECT_TRUE(all_here);
+  // At most `max` completions per poll; the rest wait for the next one.
+  std::vector<int> order;
+  for (int i = 0; i < 5; ++i)
+    pool.submit([&, i] { return WorkerPool::Completion([&, i] { order.push_back(i); }); });
+  bool bounded = true;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (order.size() < 5 && std::chrono::steady_clock::now() < until) {
+    const size_t before = pool.pending();
+    const size_t ran = pool.poll(2);
+    bounded &= ran <= 2 && pool.pending() == before - ran;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(order.size(), 5u);
+  EXPECT_TRUE(bounded);
   // Without threads a job and its completion run at once.
   WorkerPool inline_pool(0);
   int ran = 0;

@@ -267,5 +267,50 @@ TEST(MonstersTest, AMonsterGivesUpAHeroWhoLeftItsDungeon) {
   EXPECT_TRUE(kobold.returning);
 }
 
+// A monster's look around, testing every hero or by cells of the tick's index of them: both find
+// the hero that testing every hero one by one finds, across cell edges and negative coordinates,
+// with the lower id of two as near.
+TEST(MonstersTest, TheNearestHeroIsTheOneEveryHeroTestedWouldGive) {
+  FightFixture x;
+  test::TestWorld& w = x.w();
+  SeededRng rng(77);
+  for (int round = 0; round < 40; ++round) {
+    w.players.clear();
+    const Vec2 centre{rng.range(-40.0, 40.0), rng.range(-40.0, 40.0)};
+    for (PeerId id = 1; id <= 60; ++id) {
+      Hero h;
+      h.id = id;
+      h.name = "Held" + std::to_string(id);
+      // On a coarse lattice some stand exactly as far as others (ties), some on cell edges.
+      h.pos = centre + Vec2{std::round(rng.range(-30.0, 30.0)), std::round(rng.range(-30.0, 30.0))};
+      h.dead = rng.randf() < 0.1;
+      h.flying = rng.randf() < 0.1;
+      h.dungeon = rng.randf() < 0.1 ? 7 : 0;
+      w.players[id] = std::move(h);
+    }
+    for (int look = 0; look < 20; ++look) {
+      Vec2 at = centre + Vec2{rng.range(-20.0, 20.0), rng.range(-20.0, 20.0)};
+      if (look % 2) at = centre + Vec2{std::round(at.x - centre.x), std::round(at.z - centre.z)};
+      const double radius = look % 5 == 0 ? 32.0 : rng.range(1.0, 14.0);
+      const int64_t instance = look % 4 == 0 ? 7 : 0;
+      Hero* want = nullptr;
+      double best = radius * radius;
+      for (auto& [id, p] : w.players) {
+        if (p.dead || p.flying || p.dungeon != instance) continue;
+        if (const double d2 = p.pos.distance_squared_to(at); d2 < best) best = d2, want = &p;
+      }
+      // Testing every hero, and through the tick's index of them.
+      w.seekers_kept_ = w.seekers_valid_ = false;
+      EXPECT_EQ(w._nearest_player(at, radius, instance), want)
+          << "round " << round << " look " << look;
+      w.seekers_kept_ = true;
+      w._index_seekers();
+      EXPECT_EQ(w._nearest_player(at, radius, instance), want)
+          << "indexed, round " << round << " look " << look;
+      w.seekers_kept_ = w.seekers_valid_ = false;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wz

@@ -28,9 +28,13 @@ class TestWorld : public ServerWorld {
   using ServerWorld::_hit_hero;
   using ServerWorld::_hit_mob;
   using ServerWorld::_hit_player;
+  using ServerWorld::_index_seekers;
   using ServerWorld::_kill_mob;
+  using ServerWorld::_nearest_player;
   using ServerWorld::_pvp_ok;
   using ServerWorld::_spawn_mob;
+  using ServerWorld::seekers_kept_;
+  using ServerWorld::seekers_valid_;
   // dungeons and the home
   using ServerWorld::_buy_home;
   using ServerWorld::_buy_mount;

@@ -1,21 +1,15 @@
 #pragma once
-// The character panel's figure: an off-screen 3D view with its own light and a fixed camera on
-// the figure's chest, the hero standing on a dark floor disc. The panel decides the turn and
-// what the figure wears; this only draws it.
-#include <memory>
+// The character panel's figure: a figure stage (an off-screen 3D view with its own light and a
+// fixed camera on the figure's chest) where the hero stands on a dark floor disc. The panel
+// decides the turn and what the figure wears; this only draws it.
 #include <string>
 
+#include "client/figure_stage.h"
 #include "core/record.h"
 
 namespace wz {
 
-class Avatar;
-class MeshNode;
-class Node;
-class Renderer;
-class View3d;
-
-class CharacterPreview {
+class CharacterPreview : public FigureStage {
  public:
   static constexpr int WIDTH = 240;
   static constexpr int HEIGHT = 340;
@@ -33,20 +27,10 @@ class CharacterPreview {
   };
 
   CharacterPreview();
-  ~CharacterPreview();
-  CharacterPreview(const CharacterPreview&) = delete;
-  CharacterPreview& operator=(const CharacterPreview&) = delete;
 
   void show(const Figure& figure);
-  void update(double dt);
-  bool render(Renderer& renderer);
-  unsigned texture() const;
-  Avatar* figure() const { return avatar_; }
 
  private:
-  std::unique_ptr<View3d> view_;
-  Node* holder_ = nullptr;
-  Avatar* avatar_ = nullptr;
   std::string cls_, sec_;
   int cape_ = -1;
   bool helm_ = true;
