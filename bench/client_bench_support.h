@@ -74,15 +74,18 @@ inline void client_frame(GameClient& c) {
   glFinish();
 }
 
-// The game view's picture after 40 fixed steps of 1/60 s (no clock, so the same every time),
-// the last four drawn in a row as a running game draws them (kept shadows in use).
-inline Image settled_picture(GameClient& c, int w, int h) {
-  for (int i = 0; i < 40; ++i) {
+// Runs `frames` updates of the client's game view, drawing the last four in a row as a running
+// game draws them (kept shadows in use), and saves the 1280 x 720 picture as DIR/name, compared
+// with the picture of that name in `before` when given (save_compared).
+inline void save_client_shot(GameClient& c, const std::string& dir, const char* before,
+                             const std::string& name, int frames = 40) {
+  const int w = 1280, h = 720;
+  for (int i = 0; i < frames; ++i) {
     c.game().update(1.0 / 60.0);
-    if (i >= 36) c.renderer().render(c.game().scene(), c.game().camera(), w, h);
+    if (i >= frames - 4) c.renderer().render(c.game().scene(), c.game().camera(), w, h);
   }
   glFinish();
-  return read_framebuffer(0, w, h);
+  save_compared(dir, before, name, read_framebuffer(0, w, h));
 }
 
 // The main of a client benchmark program: the benchmarks, then the client goes before the

@@ -121,14 +121,7 @@ void save_shots(const std::string& dir, const char* before) {
   for (int level = 0; level < 3; ++level) {
     enter(*c, 0, pack_rows(0));
     c->gfx().apply(level);
-    const int w = 1280, h = 720;
-    for (int i = 0; i < 20; ++i) {
-      c->game().update(1.0 / 60.0);
-      if (i >= 16) c->renderer().render(c->game().scene(), c->game().camera(), w, h);
-    }
-    glFinish();
-    wz::bench::save_compared(dir, before, "crypt_" + std::to_string(level) + ".png",
-                             wz::read_framebuffer(0, w, h));
+    wz::bench::save_client_shot(*c, dir, before, "crypt_" + std::to_string(level) + ".png", 20);
     c->game().stop();
   }
 }

@@ -24,6 +24,7 @@
 #include "engine/frame_loop.h"
 #include "engine/layer2d.h"
 #include "engine/renderer.h"
+#include "engine/screenshot.h"
 #include "render_bench_support.h"
 #include "rules/game_data.h"
 
@@ -183,8 +184,7 @@ void save_shots(const std::string& dir, const char* before) {
             {"name", "Aldric"}, {"cls", "warrior"}, {"sec", "mage"}, {"x", home.x}, {"z", home.z}});
     c->gfx().apply(level);
     c->game().on_snapshot(crowd(0.0, HEROES, MONSTERS, home.x, home.z));
-    wz::bench::save_compared(dir, before, "crowd_" + std::to_string(level) + ".png",
-                             wz::bench::settled_picture(*c, 1280, 720));
+    wz::bench::save_client_shot(*c, dir, before, "crowd_" + std::to_string(level) + ".png");
     c->game().stop();
   }
 }

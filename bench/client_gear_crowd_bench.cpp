@@ -19,6 +19,7 @@
 #include "client_bench_support.h"
 #include "engine/frame_loop.h"
 #include "engine/renderer.h"
+#include "engine/screenshot.h"
 #include "render_bench_support.h"
 #include "net/wire_schema.h"
 
@@ -122,8 +123,7 @@ void save_shots(const std::string& dir, const char* before) {
   for (int level = 0; level < 3; ++level) {
     c->gfx().apply(level);
     c->game().on_snapshot(crowd(0.0, HEROES, true));
-    wz::bench::save_compared(dir, before, "gear_crowd_" + std::to_string(level) + ".png",
-                             wz::bench::settled_picture(*c, 1280, 720));
+    wz::bench::save_client_shot(*c, dir, before, "gear_crowd_" + std::to_string(level) + ".png");
   }
 }
 

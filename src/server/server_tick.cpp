@@ -69,10 +69,7 @@ void ServerWorld::tick(double dt) {
   if (_tick % GameData::SNAPSHOT_EVERY == 0) {
     _tick_ground_loot(t);
     const double cpu_at_round = ServerStatus::thread_cpu_seconds();
-    _rebuild_grid();
-    begin_snapshot_round();
-    for (auto& [id, p] : players) _send_snapshot(p, t);
-    grid_refs_valid_ = false;
+    _snapshot_round(t);
     snapshots = ServerStatus::thread_cpu_seconds() - cpu_at_round;
   }
 
@@ -195,7 +192,7 @@ void ServerWorld::_rebuild_grid() {
     b.mob_pos.clear();
   }
   _awake.clear();
-  for (const auto& [id, p] : players) {
+  for (auto& [id, p] : players) {
     Bucket& b = _bucket(p.pos);
     b.heroes.push_back(id);
     b.hero_refs.push_back(&p);
@@ -213,6 +210,7 @@ void ServerWorld::_rebuild_grid() {
     b.mob_rows.assign(b.mob_refs.size(), EncodedRow{});
   }
   grid_refs_valid_ = true;
+  ++grid_number_;
   // Buckets left empty keep no memory of cells nobody stands in any more.
   std::erase_if(_cells,
                 [](const auto& kv) { return kv.second.heroes.empty() && kv.second.mobs.empty(); });
