@@ -77,6 +77,12 @@ void BM_StormTick(benchmark::State& state) {
   state.counters["monsters_awake"] = s.world->awake_last_tick;
 }
 
+// The interest grid rebuilt alone (heroes and monsters into their cells, the awake cells).
+void BM_GridRebuild(benchmark::State& state, int heroes, double circle) {
+  Scene s(heroes, circle);
+  for (auto _ : state) s.world->_rebuild_grid();
+}
+
 // A tick with the snapshot round (every second tick): ground loot, grid, one snapshot per hero.
 void BM_SnapshotTick(benchmark::State& state, int heroes, double circle) {
   Scene s(heroes, circle);
@@ -158,6 +164,7 @@ BENCHMARK_CAPTURE(BM_PlainTick, meadows_500, 500, 0.0)->Unit(benchmark::kMicrose
 BENCHMARK_CAPTURE(BM_PlainTick, circle_50, 50, 70.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlainTick, meadows_1000, 1000, 0.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StormTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GridRebuild, meadows_1000, 1000, 0.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SnapshotTick, meadows_500, 500, 0.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SnapshotTick, circle_50, 50, 70.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SnapshotRound, meadows_500, 500, 0.0)->Unit(benchmark::kMicrosecond);
