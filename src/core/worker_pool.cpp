@@ -1,7 +1,5 @@
 #include "core/worker_pool.h"
 
-#include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,10 +13,9 @@ namespace wz {
 
 namespace {
 
+// The lowest priority of the normal class, not the idle class: an idle-class thread gets nothing
+// while any other program wants its core, and on a busy machine logins waited for seconds.
 void lower_this_thread() {
-  sched_param param{};
-  if (::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &param) == 0) return;
-  // A system without the idle class still lets a thread give way to the others.
   if (::setpriority(PRIO_PROCESS, ::gettid(), 19) != 0)
     log_warning("[server] the background threads run at normal priority");
 }

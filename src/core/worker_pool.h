@@ -18,8 +18,8 @@ class WorkerPool {
   using Completion = std::function<void()>;
   using Job = std::function<Completion()>;
 
-  // `background` threads run only while no other thread of the machine wants their core
-  // (SCHED_IDLE): sharing the tick's core, they never hold up a tick that is due.
+  // `background` threads run at the lowest priority (nice 19): sharing the tick's core, they
+  // give way to the tick at once and take only a sliver of the core while it runs.
   enum class Priority { normal, background };
 
   explicit WorkerPool(int threads, Priority priority = Priority::normal);

@@ -1,7 +1,8 @@
 #include "core/worker_pool.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,12 +13,12 @@ namespace {
 
 using wz::WorkerPool;
 
-// Runs one job on a pool of that priority and gives back the scheduling class it ran in.
+// Runs one job on a pool of that priority and gives back the nice value it ran at.
 int policy_of_a_job(WorkerPool::Priority priority) {
   WorkerPool pool(1, priority);
   std::atomic<int> policy{-2};
   pool.submit([&] {
-    policy = ::sched_getscheduler(0);
+    policy = ::getpriority(PRIO_PROCESS, ::gettid());
     return WorkerPool::Completion{};
   });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -29,9 +30,9 @@ int policy_of_a_job(WorkerPool::Priority priority) {
 }
 
 // Password checks share the tick's core on a pinned server: they must give way to it at once.
-TEST(WorkerPool, BackgroundThreadsRunInTheIdleClassOthersAsTheProcess) {
-  EXPECT_EQ(policy_of_a_job(WorkerPool::Priority::background), SCHED_IDLE);
-  EXPECT_EQ(policy_of_a_job(WorkerPool::Priority::normal), ::sched_getscheduler(0));
+TEST(WorkerPool, BackgroundThreadsRunAtTheLowestPriorityOthersAsTheProcess) {
+  EXPECT_EQ(policy_of_a_job(WorkerPool::Priority::background), 19);
+  EXPECT_EQ(policy_of_a_job(WorkerPool::Priority::normal), ::getpriority(PRIO_PROCESS, 0));
 }
 
 TEST(WorkerPool, CompletionsRunOnThePollingThreadAndAtOnceWithoutThreads) {
