@@ -8,6 +8,9 @@
 #include "rules/game_data_items.h"
 #include "rules/game_data_places.h"
 #include "rules/loot.h"
+#include "net/call_encoder.h"
+#include "rules/game_data_world.h"
+#include "server/events.h"
 #include "server/server_world.h"
 #include "server_bench_support.h"
 
@@ -74,6 +77,12 @@ void BM_StormTick(benchmark::State& state) {
   state.counters["monsters_awake"] = s.world->awake_last_tick;
 }
 
+// The interest grid rebuilt alone (heroes and monsters into their cells, the awake cells).
+void BM_GridRebuild(benchmark::State& state, int heroes, double circle) {
+  Scene s(heroes, circle);
+  for (auto _ : state) s.world->_rebuild_grid();
+}
+
 // A tick with the snapshot round (every second tick): ground loot, grid, one snapshot per hero.
 void BM_SnapshotTick(benchmark::State& state, int heroes, double circle) {
   Scene s(heroes, circle);
@@ -89,9 +98,7 @@ void BM_SnapshotTick(benchmark::State& state, int heroes, double circle) {
 void BM_SnapshotRound(benchmark::State& state, int heroes, double circle) {
   Scene s(heroes, circle);
   for (auto _ : state) {
-    s.world->_rebuild_grid();
-    s.world->begin_snapshot_round();
-    for (auto& [id, p] : s.world->players) s.world->_send_snapshot(p, 1000.0);
+    s.world->_snapshot_round(1000.0);
   }
   report(state, s.transport);
 }
@@ -110,19 +117,54 @@ void BM_WalkingRound(benchmark::State& state, int heroes, double circle, bool de
     int i = 0;
     for (auto& [id, p] : s.world->players)
       if (i++ % 5) p.pos = {double(float(p.pos.x + step)), double(float(p.pos.z))};
-    s.world->_rebuild_grid();
-    s.world->begin_snapshot_round();
-    for (auto& [id, p] : s.world->players) s.world->_send_snapshot(p, 1000.0);
+    s.world->_snapshot_round(1000.0);
     if (delta)
       for (auto& [id, p] : s.world->players) p.snaps.ack(round);
   }
   report(state, s.transport);
 }
 
+// An event for everyone within view of a hero, 2,000 heroes over 800 x 800 m: through the grid
+// that follows every move (what the world does), or by testing every hero's distance (what it
+// did before), with the same sends.
+void BM_EventAudience(benchmark::State& state, bool grid) {
+  bench::BenchWorld b;
+  SeededRng rng(42);
+  for (int i = 0; i < 2000; ++i) {
+    Hero h;
+    h.id = (int64_t(1) << 30) + i;
+    h.name = "Held" + std::to_string(i);
+    h.pos = {rng.range(-400.0, 400.0), rng.range(-400.0, 400.0)};
+    b.world->players[h.id] = std::move(h);
+  }
+  std::vector<Vec2> at;
+  for (const auto& [id, h] : b.world->players) at.push_back(h.pos);
+  const json event = Events::chat("", "Hallo");
+  size_t i = 0;
+  for (auto _ : state) {
+    const Vec2 pos = at[i++ % at.size()];
+    if (grid) {
+      b.world->_broadcast(pos, event);
+    } else {
+      SharedBytes bytes;
+      const double r2 = GameData::VIEW_RADIUS * GameData::VIEW_RADIUS;
+      for (const auto& [id, p] : b.world->players) {
+        if (p.pos.distance_squared_to(pos) > r2) continue;
+        if (!bytes) bytes = share_bytes(encode_event(event));
+        b.world->transport().send(id, CallId::s_event, bytes);
+      }
+    }
+  }
+  state.counters["heard"] = double(b.transport.events) / double(state.iterations());
+}
+
+BENCHMARK_CAPTURE(BM_EventAudience, grid, true);
+BENCHMARK_CAPTURE(BM_EventAudience, walk_every_hero, false);
 BENCHMARK_CAPTURE(BM_PlainTick, meadows_500, 500, 0.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlainTick, circle_50, 50, 70.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlainTick, meadows_1000, 1000, 0.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StormTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GridRebuild, meadows_1000, 1000, 0.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SnapshotTick, meadows_500, 500, 0.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SnapshotTick, circle_50, 50, 70.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SnapshotRound, meadows_500, 500, 0.0)->Unit(benchmark::kMicrosecond);

@@ -15,6 +15,8 @@ namespace wz::swarm {
 namespace {
 
 constexpr double WALK = GameData::PLAYER_SPEED * 0.95;
+// The refusal of a server with too many password checks under way: a player tries again.
+constexpr std::string_view BUSY = "Der Server ist gerade sehr beschäftigt.";
 constexpr const char* CHAT_LINES[] = {"Hallo zusammen!", "Gute Jagd euch allen!",
                                       "Wer kommt mit in die Wildwiesen?",
                                       "Meine Tasche wird langsam voll."};
@@ -62,7 +64,10 @@ SwarmBot::SwarmBot(EventLoop& loop, int index, const SwarmOptions& options, Swar
   net_.event_received.connect([this](const json& ev) {
     if (phase_ == Phase::joining && get_text(ev, "t") == "error") {
       error_ = get_text(ev, "text");
-      ++count_.refused;
+      if (error_.starts_with(BUSY))
+        busy_ = true;
+      else
+        ++count_.refused;
     }
   });
   net_.snapshot_bytes.connect([this](std::string_view bytes) { on_snapshot(bytes); });
@@ -168,6 +173,15 @@ void SwarmBot::pick_waypoint() {
 }
 
 void SwarmBot::step(double now, double dt) {
+  if (phase_ == Phase::joining && busy_) {
+    if (retry_at_ == 0.0) retry_at_ = now + rng_.range(1.0, 3.0);
+    if (now < retry_at_) return;
+    busy_ = false;
+    retry_at_ = 0.0;
+    ++count_.busy_retries;
+    net_.c_join(name_, index_class(), "", secret_);
+    return;
+  }
   if (phase_ != Phase::playing || seq_ == 0) return;
   if (dead_) {
     if (now >= next_skill_) {

@@ -35,6 +35,8 @@ struct SwarmOptions {
 struct SwarmCounters {
   using N = std::atomic<uint64_t>;
   N joined{0}, failed{0}, refused{0}, dropped{0};
+  // Joins tried again after the server said it was too busy (as a player tries again).
+  N busy_retries{0};
   N snapshots{0}, snapshot_bytes{0}, bad_snapshots{0};
   N moves{0}, skills{0}, chats{0}, corrections{0};
   N heroes_seen{0};  // sum of hero rows over all snapshots
@@ -81,6 +83,9 @@ class SwarmBot {
   bool dead_ = false;
   double pause_until_ = 0.0, next_skill_ = 0.0, next_chat_ = 0.0, next_gate_ = 0.0;
   double stuck_since_ = 0.0;
+  // Told the server is too busy for the join: tried again a moment later (0: not told).
+  bool busy_ = false;
+  double retry_at_ = 0.0;
   Vec2 stuck_pos_;
   int64_t mob_id_ = 0;
   Vec2 mob_pos_;

@@ -403,13 +403,14 @@ int main(int argc, char** argv) {
       std::printf("[swarm] server said: %s\n", l.c_str());
 
   std::printf("[swarm] done after %.0f s: %" PRIu64 " of %d joined, %" PRIu64 " failed, %" PRIu64
-              " refused, %" PRIu64 " dropped; bots sent %" PRIu64 " moves, %" PRIu64
+              " refused, %" PRIu64 " dropped (%" PRIu64
+              " joins tried again after \"too busy\"); bots sent %" PRIu64 " moves, %" PRIu64
               " skills, %" PRIu64 " chat lines; received %" PRIu64 " snapshots (%" PRIu64
               " unreadable), %" PRIu64 " position corrections; server exit %d\n",
               end, count.joined.load(), bots_n, count.failed.load(), count.refused.load(),
-              count.dropped.load(), count.moves.load(), count.skills.load(), count.chats.load(),
-              count.snapshots.load(), count.bad_snapshots.load(), count.corrections.load(),
-              exit_status);
+              count.dropped.load(), count.busy_retries.load(), count.moves.load(),
+              count.skills.load(), count.chats.load(), count.snapshots.load(),
+              count.bad_snapshots.load(), count.corrections.load(), exit_status);
   if (phase.started && !phase.tick_medians.empty()) {
     const double span = std::max(1e-6, end - phase.t0);
     const double cpu = (at_end.cpu_seconds - phase.cpu0.cpu_seconds) / span * 100.0;

@@ -47,7 +47,7 @@ const std::unordered_map<int64_t, std::vector<int>>& spots_by_cell() {
 // would join them too, but a short list is 18 % faster for the whole round, and a delta copies
 // a stretch at once.
 template <typename Ref>
-void take(std::vector<Ref>& list, Ref r) {
+[[gnu::always_inline]] inline void take(std::vector<Ref>& list, Ref r) {
   if (!list.empty() && list.back().off + list.back().len == r.off)
     list.back().len += r.len;
   else
@@ -87,7 +87,8 @@ class RowMatch {
         end_ = q + 1 < runs.size() ? runs[q + 1].second : had_->size();
       }
   }
-  void row(const Row& r) {
+  // Inlined: it runs for every row in view of every receiver.
+  [[gnu::always_inline]] void row(const Row& r) {
     keep_.push_back({r.id, r.ver});
     const SnapHistory::Seen* had = had_ ? had_->data() : nullptr;
     while (j_ < end_ && had[j_].id < r.id) ++j_;
@@ -296,6 +297,17 @@ ServerWorld::EncodedRow ServerWorld::encode_mob_row(const Monster& m, WireWriter
   return r;
 }
 
+// Receivers go cell by cell: those of one cell list rows of the same nine cells, which then stay
+// in the cache from one receiver to the next (in the order of the hero map, a thousand heroes
+// over four regions, each receiver found them evicted by the last one's region).
+void ServerWorld::_snapshot_round(double t) {
+  _rebuild_grid();
+  begin_snapshot_round();
+  for (auto& [key, b] : _cells)
+    for (Hero* h : b.hero_refs) _send_snapshot(*h, t);
+  grid_refs_valid_ = false;
+}
+
 // Called right after the grid was rebuilt (the tick's snapshot round), so the grid's record
 // addresses are valid. The first receiver that lists a row of a cell encodes the rows of the
 // whole cell one after the other, so the rows a receiver lists mostly lie side by side and its
@@ -343,10 +355,22 @@ void ServerWorld::_send_snapshot(Hero& p, double t) {
                       Match::Out{delta_changed_[1], delta_gone_[1], delta_matched_[1]});
   }
   uint32_t heroes_seen = 0, mobs_seen = 0;
-  for (CellKey key : _cells_around(p.pos)) {
-    auto it = _cells.find(key);
-    if (it == _cells.end()) continue;
-    Bucket& b = it->second;
+  // The nine cells around the receiver: looked up once per grid for everyone in his cell (the
+  // receiver is in a cell the grid has, unless a test moved him since it was built).
+  std::array<std::pair<CellKey, Bucket*>, 9> found;
+  auto home = _cells.find(_cell_of(p.pos));
+  auto& around = home != _cells.end() ? home->second.around : found;
+  if (home == _cells.end() || home->second.around_of != grid_number_) {
+    const std::array<CellKey, 9> keys = _cells_around(p.pos);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      auto it = _cells.find(keys[i]);
+      around[i] = {keys[i], it == _cells.end() ? nullptr : &it->second};
+    }
+    if (home != _cells.end()) home->second.around_of = grid_number_;
+  }
+  for (const auto& [key, cell] : around) {
+    if (!cell) continue;
+    Bucket& b = *cell;
     if (delta) {
       hero_match->cell(key);
       mob_match->cell(key);
@@ -536,7 +560,11 @@ void ServerWorld::_send_delta(Hero& p, double t, SnapHistory::State& next,
   }
   // A message of its own rather than a piece of the round's store: a connection that writes
   // slowly then holds its message alone, not the whole round's store with it.
-  transport_.send_snapshot(p.id, w.bytes());
+  // The writer's buffer goes with the message instead of a copy of it; the next message starts
+  // with room for about as much.
+  const size_t size = w.size();
+  transport_.send_snapshot(p.id, w.take());
+  w.reserve(size + size / 4);
 }
 
 // The own record's 22 key-value pairs, without the map's head; `at` (when given) gets where each

@@ -29,9 +29,18 @@ void ServerWorld::tick(double dt) {
   // The answers of the password, store and save threads continue logins and entries here. Each
   // costs the tick something (a hero placed in the world is announced to everyone), so a storm
   // of them is spread over ticks: one by one while ANSWER_BUDGET lasts, the rest next tick.
+  // The three in turn, the clock read after each answer, so the budget is passed by one at most.
   const auto answers_until = std::chrono::steady_clock::now() + ANSWER_BUDGET;
-  while (workers_->poll(1) + readers_->poll(1) + saves_->poll(1) > 0 &&
-         std::chrono::steady_clock::now() < answers_until) {
+  for (bool more = true; more;) {
+    more = false;
+    for (int source = 0; source < 3; ++source) {
+      const size_t ran = source == 0   ? workers_->poll(1)
+                         : source == 1 ? readers_->poll(1)
+                                       : saves_->poll(1);
+      if (ran == 0) continue;
+      more = std::chrono::steady_clock::now() < answers_until;
+      if (!more) break;
+    }
   }
   const double cpu_after_answers = ServerStatus::thread_cpu_seconds();
   double snapshots = 0.0;
@@ -69,10 +78,7 @@ void ServerWorld::tick(double dt) {
   if (_tick % GameData::SNAPSHOT_EVERY == 0) {
     _tick_ground_loot(t);
     const double cpu_at_round = ServerStatus::thread_cpu_seconds();
-    _rebuild_grid();
-    begin_snapshot_round();
-    for (auto& [id, p] : players) _send_snapshot(p, t);
-    grid_refs_valid_ = false;
+    _snapshot_round(t);
     snapshots = ServerStatus::thread_cpu_seconds() - cpu_at_round;
   }
 
@@ -195,7 +201,7 @@ void ServerWorld::_rebuild_grid() {
     b.mob_pos.clear();
   }
   _awake.clear();
-  for (const auto& [id, p] : players) {
+  for (auto& [id, p] : players) {
     Bucket& b = _bucket(p.pos);
     b.heroes.push_back(id);
     b.hero_refs.push_back(&p);
@@ -213,11 +219,15 @@ void ServerWorld::_rebuild_grid() {
     b.mob_rows.assign(b.mob_refs.size(), EncodedRow{});
   }
   grid_refs_valid_ = true;
+  ++grid_number_;
   // Buckets left empty keep no memory of cells nobody stands in any more.
   std::erase_if(_cells,
                 [](const auto& kv) { return kv.second.heroes.empty() && kv.second.mobs.empty(); });
-  for (const auto& [id, p] : players)
-    for (CellKey key : _cells_around(p.pos)) _awake.insert(key);
+  // The cells around each cell with heroes: the same set as around each hero, for nine lookups
+  // per such cell instead of nine per hero (a thousand heroes stand in a few dozen cells).
+  for (const auto& [key, b] : _cells)
+    if (!b.hero_pos.empty())
+      for (CellKey near : _cells_around(b.hero_pos.front())) _awake.insert(near);
 }
 
 std::vector<int64_t> ServerWorld::_near(Vec2 pos, int kind) const {

@@ -275,7 +275,7 @@ class ServerWorld : public NetWorld {
     std::vector<int64_t> mobs;
     // The same records by address, and their encoded snapshot rows: valid only during the
     // snapshot round that follows the rebuild (nothing enters or leaves in between).
-    std::vector<const Hero*> hero_refs;
+    std::vector<Hero*> hero_refs;
     std::vector<const Monster*> mob_refs;
     // Their positions side by side: the snapshot round tests every candidate's distance, and
     // reading it from the records missed the cache on every one.
@@ -283,6 +283,10 @@ class ServerWorld : public NetWorld {
     std::vector<Vec2> mob_pos;
     std::vector<EncodedRow> hero_rows;
     std::vector<EncodedRow> mob_rows;
+    // The cells of the 3x3 block around this one that have a bucket, in _cells_around's order
+    // (null where none), found once per grid (`around_of` says which) instead of per receiver.
+    std::array<std::pair<CellKey, Bucket*>, 9> around{};
+    uint64_t around_of = 0;
   };
   std::unordered_map<CellKey, Bucket> _cells;
   std::unordered_set<CellKey> _awake;
@@ -426,6 +430,8 @@ class ServerWorld : public NetWorld {
   // Tells each hero once when the file's save failed, and again only after one succeeded; in
   // a world without the writer thread it also retries the failed writes.
   void _check_saves();
+  // Rebuilds the grid and sends every hero its snapshot.
+  void _snapshot_round(double t);
   // Builds and sends one snapshot. Within the tick's snapshot round it uses the fresh grid;
   // called at any other time it rebuilds the grid first.
   void _send_snapshot(Hero& p, double t);
@@ -620,6 +626,8 @@ class ServerWorld : public NetWorld {
   // True from a grid rebuild until the tick's snapshot round is over: the grid's record
   // addresses may be used.
   bool grid_refs_valid_ = false;
+  // Counts the grid's rebuilds (a bucket's neighbours are good for one grid).
+  uint64_t grid_number_ = 0;
   // Heroes being deleted (lower-case names): not entered until the delete is done.
   std::set<std::string> deleting_;
   EncodedRow encode_hero_row(const Hero& p, double t, WireWriter& w);

@@ -26,10 +26,11 @@ namespace {
 
 // Draws of the whole frame, main and shadow passes: 1,935 before equal draws were batched, 854
 // after, 1,043 with the figures' skinned bodies and gear, 819 once equal transparent neighbours
-// (the figures' ground shadows) were batched too (see docs/PERFORMANCE.md, "Frame budget"). The
-// frame drawn here is a first frame, so no shadow comes from the kept map. Lower it as draws are
-// saved; raise it only for a feature worth its draws.
-constexpr int VILLAGE_DRAW_CEILING = 1000;
+// (the figures' ground shadows) were batched too, 653 once equal skinned figures went out as one
+// draw (see docs/PERFORMANCE.md, "Frame budget"). The frame drawn here is a first frame, so no
+// shadow comes from the kept map. Lower it as draws are saved; raise it only for a feature worth
+// its draws.
+constexpr int VILLAGE_DRAW_CEILING = 800;
 
 json crowd(Vec2 home) {
   static const char* const TYPES[] = {"wolf", "boar", "kobold"};

@@ -20,6 +20,7 @@ class TestWorld : public ServerWorld {
   using ServerWorld::_gone_spots;
   using ServerWorld::_rebuild_grid;
   using ServerWorld::_send_snapshot;
+  using ServerWorld::_snapshot_round;
   // monsters, fights and kills
   using ServerWorld::_count_quest_kill;
   using ServerWorld::_drop_cap;
