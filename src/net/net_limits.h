@@ -50,6 +50,8 @@ inline constexpr size_t MAX_HELD_BYTES = 32 * 1024 * 1024;
 // Compressing a snapshot round's messages takes longer than building them: two threads beside
 // the main one do it, on the cores the machine lends them.
 inline constexpr int DEFLATE_THREADS = 2;
+// Half a snapshot interval.
+inline constexpr double DEFLATE_MAX_WAIT = 0.05;
 
 // The upgrade request's header; a longer one is answered "431 Request Header Fields Too Large".
 inline constexpr size_t MAX_UPGRADE_HEADER = 8 * 1024;
@@ -82,6 +84,9 @@ struct NetLimits {
   // threads beside the main one that compress a round's messages with it.
   bool permessage_deflate = true;
   int deflate_threads = DEFLATE_THREADS;
+  // Seconds a peer's batch may wait for a compression thread; one that waited longer goes
+  // uncompressed.
+  double deflate_max_wait = DEFLATE_MAX_WAIT;
   // Fronts (TLS proxies) whose X-Forwarded-For header names the player: their connections are
   // counted, limited and logged by the player's address instead of theirs. "loopback" stands for
   // this machine. Empty: the header is ignored, since any client can write one.

@@ -1,6 +1,7 @@
 #include "net/net_server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <random>
 #include <unordered_map>
@@ -479,8 +480,17 @@ struct NetServerCore : std::enable_shared_from_this<NetServerCore> {
     // Compressed beside the main thread; the batch counts as written until it is, so the
     // peer's next batch waits for this one and leaves after it.
     s->write_started = Clock::now();
-    compressor.submit([w = weak(), s, batch = std::move(batch), &loop = loop]() mutable {
-      s->ws->compress(batch);
+    const double max_wait = limits.deflate_max_wait;
+    compressor.submit([w = weak(), s, batch = std::move(batch), &loop = loop, max_wait,
+                       queued = s->write_started]() mutable {
+      // A batch that waited too long for a thread goes as it is: the peer's snapshots should
+      // not fall behind because the threads cannot keep up (a crowd's complete snapshots).
+      const double waited = std::chrono::duration<double>(Clock::now() - queued).count();
+      if (waited <= max_wait) {
+        s->ws->compress(batch);
+      } else {
+        for (OutMessage& m : batch) m.packing = OutMessage::Packing::plain;
+      }
       loop.post([w, s = std::move(s), batch = std::move(batch)]() mutable {
         auto core = w.lock();
         if (!core) return;

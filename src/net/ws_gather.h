@@ -185,9 +185,11 @@ struct Output {
         parts.emplace_back(pm.store->bytes.data() + p.off, p.len);
       }
     }
-    std::string packed;
+    // Written into a buffer this thread keeps, then copied at its size: the compressor needs
+    // room for the worst case, which a message in flight should not hold.
+    static thread_local std::string packed;
     if (!deflater.compress(parts.data(), parts.size(), m.size(), packed)) return false;
-    m = OutMessage(share_bytes(std::move(packed)));
+    m = OutMessage(share_bytes(std::string(packed)));
     return true;
   }
 

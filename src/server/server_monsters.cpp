@@ -130,10 +130,12 @@ void ServerWorld::_index_seekers() {
   for (auto& [id, p] : players)
     seekers_.push_back({cell_key(int64_t(std::floor(p.pos.x / SEEK_CELL)),
                                  int64_t(std::floor(p.pos.z / SEEK_CELL))),
-                        &p});
-  // Stable: within a cell the heroes stay in the order of their ids.
-  std::stable_sort(seekers_.begin(), seekers_.end(),
-                   [](const Seeker& a, const Seeker& b) { return a.cell < b.cell; });
+                        id, &p});
+  // Not a stable sort: its buffer, taken from malloc in every tick, made malloc tidy up its
+  // small chunks each time, which cost more than the rest of the index.
+  std::sort(seekers_.begin(), seekers_.end(), [](const Seeker& a, const Seeker& b) {
+    return a.cell < b.cell || (a.cell == b.cell && a.id < b.id);
+  });
   seekers_valid_ = true;
 }
 

@@ -566,6 +566,7 @@ class ServerWorld : public NetWorld {
   // it serves the rest of them; at other times a look tests every hero.
   struct Seeker {
     CellKey cell;
+    PeerId id;
     Hero* hero;
   };
   static constexpr double SEEK_CELL = 16.0;

@@ -526,6 +526,28 @@ TEST_F(Transport, ACompressingClientGetsEveryMessageAsSentInFewerBytes) {
       has_call(world, "on_chat " + std::to_string(id) + " Hallo zusammen, Hallo zusammen 4"));
 }
 
+TEST_F(Transport, ABatchThatWaitedTooLongForCompressionGoesAsItIs) {
+  NetLimits limits = NetLimits::server();
+  limits.deflate_max_wait = -1.0;  // every batch has waited too long
+  server.reset();
+  start(limits);
+  NetClient c(loop);
+  c.set_compression(true);
+  PeerId id = join(c);
+  std::vector<json> events;
+  c.event_received.connect([&](const json& e) { events.push_back(e); });
+  const uint64_t before = server->stats().bytes_sent;
+  size_t raw = 0;
+  for (int i = 0; i < 10; ++i) {
+    raw += encode_event(long_chat()).size();
+    ASSERT_TRUE(server->send_event(id, long_chat()));
+    loop.run_for(0.002);
+  }
+  ASSERT_TRUE(wait([&] { return events.size() == 10; }));
+  for (const json& e : events) EXPECT_EQ(e, long_chat());
+  EXPECT_GE(server->stats().bytes_sent - before, raw);
+}
+
 TEST_F(Transport, AClientThatStopsReadingIsDropped) {
   RawSocket slow(server->port(), 4096);
   ASSERT_TRUE(slow.ok());
