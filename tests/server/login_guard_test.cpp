@@ -83,10 +83,15 @@ class ThreadedLogins : public ::testing::Test {
     f.restart();
   }
   // Ticks until the peer has an answer of that type (events arrive at a tick, not in the call).
-  bool tick_until(PeerId peer, const std::string& type, size_t count = 1) {
+  // With `clock_moves` false the world's clock stands still while it waits, so what the server
+  // counts in its own time does not depend on how fast the password threads answer.
+  bool tick_until(PeerId peer, const std::string& type, size_t count = 1, bool clock_moves = true) {
     for (int i = 0; i < 2000; ++i) {
       if (f.transport.events(peer, type).size() >= count) return true;
-      f.ticks(1);
+      if (clock_moves)
+        f.ticks(1);
+      else
+        f.world->tick(0.0);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
@@ -139,12 +144,13 @@ TEST_F(ThreadedLogins, AnOlderHashIsRewrittenOnTheFirstRightLogin) {
 TEST_F(ThreadedLogins, GuessesAtOneAccountAreDelayedAndSignUpsPerAddressLimited) {
   f.world->on_login(1, "Eike", "richtig1");
   ASSERT_TRUE(tick_until(1, "heroes"));
-  // Many connections guess in turn, each after its answer, for ten seconds of server time.
+  // Many connections guess in turn, each after its answer, for ten seconds of server time
+  // (the clock moves only between guesses).
   int answered = 0, held = 0;
   for (PeerId p = 100; p < 160; ++p) {
     f.transport.addresses[p] = "203.0.113." + std::to_string(p % 7);
     f.world->on_login(p, "Eike", "rate" + std::to_string(p));
-    tick_until(p, "error");
+    EXPECT_TRUE(tick_until(p, "error", 1, false)) << p;
     const std::string e = last_error(p);
     if (e == "Falsches Passwort für diesen Helden.") ++answered;
     if (e.rfind("Zu viele Fehlversuche. Bitte warte ", 0) == 0) ++held;
@@ -159,16 +165,26 @@ TEST_F(ThreadedLogins, GuessesAtOneAccountAreDelayedAndSignUpsPerAddressLimited)
   f.world->on_login(2, "eike", "tok:" + token);
   EXPECT_TRUE(tick_until(2, "heroes"));
 
-  // Sign-ups: the burst of one address, then a clear answer; another address still may.
+  // Sign-ups: the burst of one address, then a clear answer; another address still may. The
+  // store's threads answer in any order, so which five of the ten get in is theirs to decide.
   for (PeerId p = 200; p < 210; ++p) {
     f.transport.addresses[p] = "198.51.100.20";
     f.world->on_login(p, "Neu" + std::to_string(p), "geheim1");
   }
-  for (PeerId p = 200; p < 205; ++p) ASSERT_TRUE(tick_until(p, "heroes")) << p;
-  for (PeerId p = 205; p < 210; ++p)
-    EXPECT_EQ(last_error(p),
-              "Von deiner Adresse wurden gerade viele Konten angelegt. Bitte "
-              "versuche es später noch einmal.");
+  int signed_up = 0, held_back = 0;
+  for (PeerId p = 200; p < 210; ++p) {
+    for (int i = 0; i < 2000 && f.transport.events(p).empty(); ++i) {
+      f.world->tick(0.0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!f.transport.events(p, "heroes").empty()) ++signed_up;
+    if (last_error(p) ==
+        "Von deiner Adresse wurden gerade viele Konten angelegt. Bitte versuche es später noch "
+        "einmal.")
+      ++held_back;
+  }
+  EXPECT_EQ(signed_up, 5);
+  EXPECT_EQ(held_back, 5);
   f.transport.addresses[300] = "198.51.100.21";
   f.world->on_login(300, "Anders", "geheim1");
   ASSERT_TRUE(tick_until(300, "heroes"));
